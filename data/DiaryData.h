@@ -1,0 +1,51 @@
+// The diary's content: the entry list with its unsaved-changes flag, and the
+// reader and writer of the diary file format. The main window derives from
+// this class, so these are its members; tests use the class alone.
+#pragma once
+
+#include <string>
+
+#include "data/DiaryEntry.h"
+#include "data/DiaryStream.h"
+#include "framework/PortableTypes.h"
+
+class CDiaryData {
+public:
+    CDiaryData() = default;
+    virtual ~CDiaryData();
+    CDiaryData(const CDiaryData&) = delete;
+    CDiaryData& operator=(const CDiaryData&) = delete;
+
+    // Empties the list down to the head and stores the end marker.
+    void ResetEntries();
+
+    void SetEntry(short day, short month, short year, const CString& text);
+    void RemoveEntry(short day, short month, short year);
+    CString GetEntry(short day, short month, short year) const;
+    void ClearEntries();
+
+    // The file's bytes for the whole list, appended to out.
+    void WriteDiary(std::string& out) const;
+    void WriteNumber(short value, std::string& out) const;
+
+    // Replaces the list with the records of the stream. Returns false after
+    // an unexpected end of the file, which OnUnexpectedEndOfFile reports.
+    bool ReadDiary(DiaryStream& stream);
+    int ReadNumber(DiaryStream& stream);
+    CString ReadText(DiaryStream& stream);
+    int ReadChar(DiaryStream& stream);
+
+    BOOL m_bModified = FALSE;
+
+protected:
+    // Called once when the file ends before the field being read; the window
+    // tells the user and ends the process, so it does not return there.
+    virtual void OnUnexpectedEndOfFile() {}
+
+private:
+    DiaryEntry* Find(short day, short month, short year) const;
+
+    // The list's last node, the end marker: lets records that arrive in key
+    // order be appended without a walk. The list has one owner at a time.
+    DiaryEntry* m_pLast = nullptr;
+};

@@ -1,0 +1,180 @@
+// The diary file format: a count, then day, month, year and text of every
+// record, each field followed by the separator byte 0x80, in the bytes that
+// the C runtime's text mode gives (LF stored as CR LF).
+//
+// Two bytes of a text cannot stand as they are: 0x80 is the separator and
+// 0x1A ends a text-mode file. They are stored as NUL pairs, which no text
+// holds otherwise:
+//     0x80 -> 0x00 0x01        0x1A -> 0x00 0x02
+// A file without those bytes keeps the plain layout byte for byte, and a
+// reader that ends a text at its first NUL loses only the rest of that text.
+#include <climits>
+#include <cstdio>
+
+#include "data/DiaryData.h"
+
+namespace {
+
+constexpr int kSeparator = 0x80;
+constexpr char kEscape = '\0';
+constexpr char kEscapedSeparator = '\x01';
+constexpr char kEscapedCtrlZ = '\x02';
+
+void AppendText(const CString& text, std::string& out) {
+    for (const char c : text.Str()) {
+        switch (c) {
+        case '\0': // a text ends at its first NUL, as fputs writes it
+            return;
+        case '\n':
+            out += "\r\n";
+            break;
+        case '\x80':
+            out += kEscape;
+            out += kEscapedSeparator;
+            break;
+        case '\x1A':
+            out += kEscape;
+            out += kEscapedCtrlZ;
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// atoi's rules, with a value beyond int saturating instead of overflowing.
+int ParseNumber(const std::string& field) {
+    size_t i = 0;
+    while (i < field.size() && IsSpace(field[i]))
+        ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        negative = field[i++] == '-';
+    long long value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        value = value * 10 + (field[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        value = INT_MAX;
+    return static_cast<int>(value);
+}
+
+// Keys are 16-bit; a damaged file's larger value keeps its side of the
+// range rather than wrapping round into a plausible date.
+short NarrowKey(int value) {
+    if (value < SHRT_MIN)
+        return SHRT_MIN;
+    if (value > SHRT_MAX)
+        return SHRT_MAX;
+    return static_cast<short>(value);
+}
+
+} // namespace
+
+void CDiaryData::WriteNumber(short value, std::string& out) const {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(value));
+    out += buffer;
+}
+
+void CDiaryData::WriteDiary(std::string& out) const {
+    int count = 0;
+    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext; node = node->m_pNext)
+        ++count;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", count);
+    out += buffer;
+    out += static_cast<char>(kSeparator);
+    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
+         node = node->m_pNext) {
+        WriteNumber(node->m_nDay, out);
+        out += static_cast<char>(kSeparator);
+        WriteNumber(node->m_nMonth, out);
+        out += static_cast<char>(kSeparator);
+        WriteNumber(node->m_nYear, out);
+        out += static_cast<char>(kSeparator);
+        AppendText(node->m_strText, out);
+        out += static_cast<char>(kSeparator);
+    }
+}
+
+int CDiaryData::ReadChar(DiaryStream& stream) {
+    if (stream.stopped)
+        return EOF;
+    if (stream.eof) {
+        stream.stopped = true;
+        OnUnexpectedEndOfFile();
+        return EOF;
+    }
+    return stream.Get();
+}
+
+int CDiaryData::ReadNumber(DiaryStream& stream) {
+    std::string field;
+    for (;;) {
+        const int c = ReadChar(stream);
+        if (stream.stopped || (c & 0xFF) == kSeparator)
+            break;
+        field += static_cast<char>(c);
+    }
+    return ParseNumber(field);
+}
+
+CString CDiaryData::ReadText(DiaryStream& stream) {
+    std::string text;
+    bool ended = false; // a NUL that starts no escape pair ends the text
+    bool escape = false;
+    for (;;) {
+        const int c = ReadChar(stream);
+        if (stream.stopped || (c & 0xFF) == kSeparator)
+            break;
+        if (ended)
+            continue;
+        const char byte = static_cast<char>(c);
+        if (escape) {
+            escape = false;
+            if (byte == kEscapedSeparator) {
+                text += '\x80';
+                continue;
+            }
+            if (byte == kEscapedCtrlZ) {
+                text += '\x1A';
+                continue;
+            }
+            ended = true;
+            continue;
+        }
+        if (byte == kEscape)
+            escape = true;
+        else
+            text += byte;
+    }
+    return CString(std::move(text));
+}
+
+bool CDiaryData::ReadDiary(DiaryStream& stream) {
+    ClearEntries();
+    const int count = ReadNumber(stream);
+    if (stream.stopped)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const int day = ReadNumber(stream);
+        const int month = ReadNumber(stream);
+        const int year = ReadNumber(stream);
+        const CString text = ReadText(stream);
+        if (stream.stopped)
+            return false;
+        // Keys outside the list's range come only from damaged files and are
+        // skipped by SetEntry.
+        SetEntry(NarrowKey(day), NarrowKey(month), NarrowKey(year), text);
+    }
+    return true;
+}
