@@ -1,0 +1,132 @@
+#include "app/DiaryDlg.h"
+
+#include <cstdlib>
+
+CString g_strFileName;
+
+CDiaryDlg::CDiaryDlg(CWnd* parent) : CDialog(IDD_DIARY_DIALOG, parent) {
+    g_strFileName.Empty();
+    m_bModified = FALSE;
+    m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
+}
+
+CDiaryDlg::~CDiaryDlg() = default;
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_NOTIFY(MCN_SELCHANGE, IDC_CALENDAR, OnSelChangeCalendar)
+    ON_EN_KILLFOCUS(IDC_ENTRY_EDIT, OnKillFocusEntryEdit)
+    ON_WM_HELPINFO()
+    ON_WM_DESTROY()
+    ON_BN_CLICKED(IDC_TODAY, OnToday)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+// clang-format on
+
+BOOL CDiaryDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    if (const HMENU systemMenu = GetSystemMenu(FALSE)) {
+        char about[256] = "";
+        ::LoadStringA(AfxGetInstanceHandle(), IDS_ABOUTBOX, about, sizeof about);
+        if (about[0] != '\0') {
+            ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    ResetEntries();
+    m_bModified = FALSE;
+
+    m_pEdit = GetDlgItem(IDC_ENTRY_EDIT);
+    m_pCalendar = GetDlgItem(IDC_CALENDAR);
+    // The file reader takes texts of this length; typing and pasting stop here.
+    m_pEdit->SendMessage(EM_LIMITTEXT, 4095);
+
+    SetTimer(IDT_CLOCK, 1000, nullptr);
+    ShowSelectedEntry();
+    return TRUE;
+}
+
+void CDiaryDlg::ShowSelectedEntry() {
+    SYSTEMTIME selected = {};
+    m_pCalendar->SendMessage(MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
+    const short day = static_cast<short>(selected.wDay);
+    const short month = static_cast<short>(selected.wMonth);
+    const short year = static_cast<short>(selected.wYear);
+    SetDlgItemText(IDC_ENTRY_EDIT, GetEntry(day, month, year));
+    m_nCurDay = day;
+    m_nCurMonth = month;
+    m_nCurYear = year;
+}
+
+void CDiaryDlg::CommitEntry(short day, short month, short year) {
+    CString text;
+    GetDlgItemText(IDC_ENTRY_EDIT, text);
+    if (text.GetLength() == 0)
+        RemoveEntry(day, month, year);
+    else
+        SetEntry(day, month, year, text);
+}
+
+void CDiaryDlg::OnSelChangeCalendar(NMHDR*, LRESULT* result) {
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    ShowSelectedEntry();
+    *result = 0;
+}
+
+void CDiaryDlg::OnKillFocusEntryEdit() {
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    ShowSelectedEntry();
+}
+
+void CDiaryDlg::OnToday() {
+    SYSTEMTIME now;
+    AfxGetLocalTime(&now);
+    m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&now));
+    ShowSelectedEntry();
+}
+
+void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX)
+        return;
+    CDialog::OnSysCommand(id, lParam);
+}
+
+void CDiaryDlg::OnPaint() {
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    const int cx = ::GetSystemMetrics(SM_CXICON);
+    const int cy = ::GetSystemMetrics(SM_CYICON);
+    RECT rect;
+    GetClientRect(&rect);
+    const int x = (rect.right - rect.left - cx + 1) / 2;
+    const int y = (rect.bottom - rect.top - cy + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CDiaryDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+BOOL CDiaryDlg::OnHelpInfo(HELPINFO*) { return TRUE; }
+
+void CDiaryDlg::OnDestroy() { CDialog::OnDestroy(); }
+
+void CDiaryDlg::OnTimer(UINT_PTR) {
+    SYSTEMTIME now;
+    AfxGetLocalTime(&now);
+    m_pCalendar->SendMessage(MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(&now));
+}
+
+void CDiaryDlg::OnUnexpectedEndOfFile() {
+    AfxMessageBox("Unexpected End Of File", MB_ICONERROR);
+    std::exit(-1);
+}

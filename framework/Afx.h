@@ -1,0 +1,15 @@
+// The program's own small framework over Win32, in one include.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "framework/CString.h"
+#include "framework/Dialog.h"
+#include "framework/FileDialog.h"
+#include "framework/MessageBox.h"
+#include "framework/PaintDC.h"
+#include "framework/Seams.h"
+#include "framework/WinApp.h"
+#include "framework/Wnd.h"

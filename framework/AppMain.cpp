@@ -1,0 +1,23 @@
+// The program's entry point: the common controls the templates use are
+// registered, then the application object runs.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "framework/WinApp.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_DATE_CLASSES | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    CWinApp* const app = AfxGetApp();
+    if (!app)
+        return 1;
+    if (app->InitInstance()) {
+        MSG msg;
+        while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    return app->ExitInstance();
+}

@@ -1,0 +1,98 @@
+// Static message maps: each window class lists the messages and control
+// notifications it handles; lookup walks from the most derived class's map
+// to its bases', so a derived entry wins over the base's.
+#pragma once
+
+#include <windows.h>
+
+class CWnd;
+
+typedef void (CWnd::*AFX_PMSG)();
+
+// How a handler is called, by the message it serves.
+enum AfxSig {
+    AfxSig_end = 0,
+    AfxSig_v,        // void ()                      commands, WM_PAINT, WM_DESTROY
+    AfxSig_vSysCmd,  // void (UINT, LPARAM)          WM_SYSCOMMAND
+    AfxSig_hIcon,    // HCURSOR ()                   WM_QUERYDRAGICON
+    AfxSig_bHelp,    // BOOL (HELPINFO*)             WM_HELP
+    AfxSig_vTimer,   // void (UINT_PTR)              WM_TIMER
+    AfxSig_vNotify,  // void (NMHDR*, LRESULT*)      WM_NOTIFY
+};
+
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage;
+    UINT nCode; // notification code, for WM_COMMAND and WM_NOTIFY
+    UINT nID;   // control id, for WM_COMMAND and WM_NOTIFY
+    AfxSig nSig;
+    AFX_PMSG pfn;
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                                                                      \
+protected:                                                                                         \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                  \
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }              \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                              \
+        typedef theClass ThisClass;                                                                \
+        typedef baseClass TheBaseClass;                                                            \
+        static const AFX_MSGMAP_ENTRY entries[] = {
+
+#define END_MESSAGE_MAP()                                                                          \
+    { 0, 0, 0, AfxSig_end, nullptr }                                                               \
+    }                                                                                              \
+    ;                                                                                              \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &entries[0]};          \
+    return &messageMap;                                                                            \
+    }
+
+#define ON_COMMAND(id, memberFxn)                                                                  \
+    {WM_COMMAND, 0, static_cast<UINT>(id), AfxSig_v,                                               \
+     static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
+
+#define ON_CONTROL(code, id, memberFxn)                                                            \
+    {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), AfxSig_v,                         \
+     static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
+
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
+#define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
+
+#define ON_NOTIFY(code, id, memberFxn)                                                             \
+    {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), AfxSig_vNotify,                    \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(NMHDR*, LRESULT*)>(                     \
+         static_cast<void (ThisClass::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)))},
+
+#define ON_WM_SYSCOMMAND()                                                                         \
+    {WM_SYSCOMMAND, 0, 0, AfxSig_vSysCmd,                                                          \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(UINT, LPARAM)>(                         \
+         static_cast<void (ThisClass::*)(UINT, LPARAM)>(&ThisClass::OnSysCommand)))},
+
+#define ON_WM_PAINT()                                                                              \
+    {WM_PAINT, 0, 0, AfxSig_v,                                                                     \
+     static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::OnPaint))},
+
+#define ON_WM_DESTROY()                                                                            \
+    {WM_DESTROY, 0, 0, AfxSig_v,                                                                   \
+     static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::OnDestroy))},
+
+#define ON_WM_QUERYDRAGICON()                                                                      \
+    {WM_QUERYDRAGICON, 0, 0, AfxSig_hIcon,                                                         \
+     reinterpret_cast<AFX_PMSG>(static_cast<HCURSOR (CWnd::*)()>(                                  \
+         static_cast<HCURSOR (ThisClass::*)()>(&ThisClass::OnQueryDragIcon)))},
+
+#define ON_WM_HELPINFO()                                                                           \
+    {WM_HELP, 0, 0, AfxSig_bHelp,                                                                  \
+     reinterpret_cast<AFX_PMSG>(static_cast<BOOL (CWnd::*)(HELPINFO*)>(                            \
+         static_cast<BOOL (ThisClass::*)(HELPINFO*)>(&ThisClass::OnHelpInfo)))},
+
+#define ON_WM_TIMER()                                                                              \
+    {WM_TIMER, 0, 0, AfxSig_vTimer,                                                                \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(UINT_PTR)>(                             \
+         static_cast<void (ThisClass::*)(UINT_PTR)>(&ThisClass::OnTimer)))},

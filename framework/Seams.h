@@ -1,0 +1,14 @@
+// The edges of the operating system that a test must answer or must not
+// let through: the clock, message boxes, the common file dialogs and the
+// start of another program. The program calls the system directly
+// (SeamsOs.cpp); the Windows tests link their own answers instead.
+#pragma once
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+void AfxGetLocalTime(SYSTEMTIME* time);
+int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog);
+UINT AfxWinExec(const char* commandLine, UINT show);

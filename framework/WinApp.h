@@ -1,0 +1,36 @@
+// The application object: the program's one instance runs InitInstance and
+// names the main window that owns the dialogs and message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include "framework/CString.h"
+
+class CWnd;
+
+class CWinApp {
+public:
+    explicit CWinApp(const char* appName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+
+    // Controls draw in the system's own three-dimensional look already;
+    // kept so that start-up reads as it always has.
+    void Enable3dControlsStatic() {}
+
+    HICON LoadIcon(UINT id) const;
+
+    CWnd* m_pMainWnd = nullptr;
+    // The title of every message box: the executable's name without its
+    // extension, unless the application names itself.
+    CString m_strAppName;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+const char* AfxGetAppName();

@@ -1,0 +1,57 @@
+// The Windows tests' answers at the edges of the operating system: a clock
+// that stands where a test puts it, message boxes and file dialogs that a
+// test sees and answers, and program starts that are recorded, not run.
+#pragma once
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+struct MessageBoxCall {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+struct FileDialogCall {
+    bool open;
+    DWORD flags;
+    std::string filter; // with its NULs turned into '|'
+    std::string defaultExtension;
+    std::string initialFileName;
+    HWND owner;
+};
+
+struct WinExecCall {
+    std::string commandLine;
+    UINT show;
+};
+
+// The local time the program reads; empty means the real clock.
+extern std::optional<SYSTEMTIME> now;
+
+extern std::vector<MessageBoxCall> messageBoxes;
+// Answers a message box; by default OK for an OK box and No for a question.
+extern std::function<int(const MessageBoxCall&)> answerMessageBox;
+
+extern std::vector<FileDialogCall> fileDialogs;
+// The path the user picks, or empty to cancel.
+extern std::function<std::string(const FileDialogCall&)> answerFileDialog;
+
+extern std::vector<WinExecCall> winExecs;
+
+// Back to the real clock, no recorded calls and the default answers.
+void Reset();
+
+SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour = 12, WORD minute = 0,
+                    WORD second = 0);
+
+} // namespace fake

@@ -1,0 +1,243 @@
+// The main window driven through its real controls: calendar clicks, typed
+// text, focus changes and keys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/DiaryApp.h"
+#include "app/DiaryDlg.h"
+#include "tests/win/FakeSeams.h"
+#include "tests/win/WinTestUtil.h"
+
+namespace {
+
+bool SameDay(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
+}
+
+// A main window made without a loop of its own, so that the test drives it.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteSettingsKey();
+        WriteRawSetting("SplashScreen", "FALSE");
+        theApp.m_pMainWnd = &dlg;
+        Open();
+    }
+    void Open() {
+        ASSERT_TRUE(dlg.Create());
+        SetForegroundWindow(dlg.m_hWnd);
+        Pump();
+        calendar = GetDlgItem(dlg.m_hWnd, IDC_CALENDAR);
+        edit = GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT);
+    }
+    void TearDown() override {
+        if (dlg.m_hWnd)
+            dlg.DestroyWindow();
+        theApp.m_pMainWnd = nullptr;
+        DeleteSettingsKey();
+    }
+    void TypeInEdit(const std::string& text) {
+        SetFocus(edit);
+        Pump();
+        TypeText(edit, text);
+    }
+    void LeaveEdit() {
+        SetFocus(calendar);
+        Pump();
+    }
+
+    CDiaryDlg dlg;
+    HWND calendar = nullptr;
+    HWND edit = nullptr;
+};
+
+TEST_F(MainWindow, OpensOnTodayWithAnEmptyUnmodifiedDiary) {
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    EXPECT_TRUE(SameDay(CalendarSelection(calendar), today));
+    EXPECT_EQ(WindowText(edit), "");
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(WindowText(dlg.m_hWnd), "A Tamsel Diary");
+    EXPECT_EQ(GetFocus(), calendar);
+}
+
+TEST_F(MainWindow, TextTypedUnderOneDateStaysWithItWhenAnotherIsPicked) {
+    const SYSTEMTIME fifth = fake::MakeTime(2002, 3, 5);
+    const SYSTEMTIME seventh = fake::MakeTime(2002, 3, 7);
+    const SYSTEMTIME eighth = fake::MakeTime(2002, 4, 8);
+    dlg.SetEntry(8, 4, 2002, "eighth of April");
+
+    ASSERT_TRUE(ClickCalendarDay(calendar, fifth));
+    TypeInEdit("Hi there");
+    ASSERT_TRUE(ClickCalendarDay(calendar, seventh));
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi there");
+    EXPECT_EQ(WindowText(edit), "");
+    EXPECT_TRUE(dlg.m_bModified);
+
+    ASSERT_TRUE(ClickCalendarDay(calendar, eighth));
+    EXPECT_EQ(WindowText(edit), "eighth of April");
+    ASSERT_TRUE(ClickCalendarDay(calendar, fifth));
+    EXPECT_EQ(WindowText(edit), "Hi there");
+    EXPECT_EQ(dlg.GetEntry(7, 3, 2002), "");
+}
+
+TEST_F(MainWindow, LeavingTheEditStoresWhatItHolds) {
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    const short d = static_cast<short>(today.wDay);
+    const short m = static_cast<short>(today.wMonth);
+    const short y = static_cast<short>(today.wYear);
+    struct Case {
+        const char* name;
+        const char* stored;  // the entry before
+        const char* typed;   // typed after selecting all, or null to leave it
+        const char* expected;
+        BOOL modified;
+    };
+    const Case cases[] = {
+        {"blanks are an entry", "", "   ", "   ", TRUE},
+        {"line breaks are an entry", "", "\r\r", "\r\n\r\n", TRUE},
+        {"emptied edit removes the entry", "old", "", "", TRUE},
+        {"unchanged text", "same", nullptr, "same", FALSE},
+        {"no entry and nothing typed", "", nullptr, "", FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.ClearEntries();
+        if (*c.stored)
+            dlg.SetEntry(d, m, y, c.stored);
+        dlg.ShowSelectedEntry();
+        dlg.m_bModified = FALSE;
+        SetFocus(edit);
+        Pump();
+        if (c.typed) {
+            SendMessageA(edit, EM_SETSEL, 0, -1);
+            SendMessageA(edit, WM_CLEAR, 0, 0);
+            TypeText(edit, c.typed);
+        }
+        LeaveEdit();
+        EXPECT_EQ(dlg.GetEntry(d, m, y), c.expected);
+        EXPECT_EQ(WindowText(edit), c.expected);
+        EXPECT_EQ(dlg.m_bModified, c.modified);
+    }
+}
+
+TEST_F(MainWindow, UnchangedEditKeepsAnEarlierModifiedFlag) {
+    dlg.m_bModified = TRUE;
+    SetFocus(edit);
+    Pump();
+    LeaveEdit();
+    EXPECT_TRUE(dlg.m_bModified);
+}
+
+TEST_F(MainWindow, EditTakesAtMost4095Characters) {
+    SetFocus(edit);
+    Pump();
+    const std::string pasted(5000, 'a');
+    SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+    EXPECT_EQ(GetWindowTextLengthA(edit), 4095);
+    TypeText(edit, "b");
+    EXPECT_EQ(GetWindowTextLengthA(edit), 4095);
+    LeaveEdit();
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    EXPECT_EQ(dlg.GetEntry(today.wDay, today.wMonth, today.wYear).GetLength(), 4095);
+}
+
+TEST_F(MainWindow, TodayMovesCalendarAndEditToTheClocksDate) {
+    fake::now = fake::MakeTime(2002, 3, 5, 9, 30);
+    dlg.SetEntry(5, 3, 2002, "today's text");
+    ASSERT_TRUE(ClickCalendarDay(calendar, fake::MakeTime(2001, 7, 10)));
+    TypeInEdit("July");
+    SendMessageA(GetDlgItem(dlg.m_hWnd, IDC_TODAY), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(SameDay(CalendarSelection(calendar), *fake::now));
+    EXPECT_EQ(WindowText(edit), "today's text");
+    EXPECT_EQ(dlg.GetEntry(10, 7, 2001), "July");
+    EXPECT_EQ(dlg.m_nCurDay, 5);
+    EXPECT_EQ(dlg.m_nCurMonth, 3);
+    EXPECT_EQ(dlg.m_nCurYear, 2002);
+}
+
+TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
+    struct Case {
+        const char* name;
+        bool keyInEdit; // Esc in the edit; Enter where no control takes it
+        WPARAM key;
+        INT_PTR result;
+    };
+    const Case cases[] = {{"Esc in the edit", true, VK_ESCAPE, IDCANCEL},
+                          {"Enter on the calendar", false, VK_RETURN, IDOK}};
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!dlg.m_hWnd)
+            Open();
+        dlg.m_bModified = FALSE;
+        TypeInEdit(c.name);
+        if (!c.keyInEdit)
+            LeaveEdit();
+        PressKey(dlg.m_hWnd, GetFocus(), c.key);
+        EXPECT_TRUE(dlg.IsEnded());
+        EXPECT_EQ(dlg.GetModalResult(), c.result);
+        EXPECT_FALSE(IsWindowVisible(dlg.m_hWnd));
+        EXPECT_EQ(dlg.GetEntry(today.wDay, today.wMonth, today.wYear), c.name);
+        EXPECT_TRUE(dlg.m_bModified);
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(MainWindow, SystemMenuEndsWithTheAboutItemUnderASeparator) {
+    const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
+    const int count = GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+    char text[64] = "";
+    GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&About Diary...");
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
+    EXPECT_TRUE(GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR);
+}
+
+TEST_F(MainWindow, F1OpensNothing) {
+    SetFocus(edit);
+    Pump();
+    HELPINFO help = {sizeof help, HELPINFO_WINDOW, IDC_ENTRY_EDIT, edit, 0, {0, 0}};
+    SendMessageA(dlg.m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    Pump(50);
+    EXPECT_TRUE(fake::messageBoxes.empty());
+    EXPECT_EQ(GetForegroundWindow(), dlg.m_hWnd);
+}
+
+TEST_F(MainWindow, TheClockTickMovesTheTodayMarker) {
+    fake::now = fake::MakeTime(2003, 6, 14);
+    SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_CLOCK, 0);
+    SYSTEMTIME marker = {};
+    SendMessageA(calendar, MCM_GETTODAY, 0, reinterpret_cast<LPARAM>(&marker));
+    EXPECT_TRUE(SameDay(marker, *fake::now));
+}
+
+// The real modal loop: a user types and presses Esc while the window runs.
+TEST(MainWindowModal, EscInTheRunningWindowCommitsTheTextAndEndsIt) {
+    DeleteSettingsKey();
+    WriteRawSetting("SplashScreen", "FALSE");
+    CDiaryDlg modal;
+    theApp.m_pMainWnd = &modal;
+    RunInModalLoop([&] {
+        const HWND edit = GetDlgItem(modal.m_hWnd, IDC_ENTRY_EDIT);
+        SetFocus(edit);
+        TypeText(edit, "typed last");
+        PostMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 1);
+    });
+    EXPECT_EQ(modal.DoModal(), IDCANCEL);
+    theApp.m_pMainWnd = nullptr;
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    EXPECT_EQ(modal.GetEntry(today.wDay, today.wMonth, today.wYear), "typed last");
+    EXPECT_TRUE(modal.m_bModified);
+    EXPECT_EQ(modal.m_hWnd, nullptr);
+    DeleteSettingsKey();
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "tests/win/WinTestUtil.h"
+
+#include <commctrl.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+const char* const kSettingsKeyPath = "Software\\Corvane\\Tamsel Diary\\Settings";
+
+void Pump(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (milliseconds)
+            Sleep(5);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+namespace {
+std::vector<std::pair<UINT_PTR, std::function<void()>>>& PendingActions() {
+    static std::vector<std::pair<UINT_PTR, std::function<void()>>> actions;
+    return actions;
+}
+
+void CALLBACK RunPendingAction(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto& actions = PendingActions();
+    for (auto it = actions.begin(); it != actions.end(); ++it) {
+        if (it->first == id) {
+            const std::function<void()> action = std::move(it->second);
+            actions.erase(it);
+            action();
+            return;
+        }
+    }
+}
+} // namespace
+
+void RunInModalLoop(std::function<void()> action, UINT delay) {
+    const UINT_PTR id = SetTimer(nullptr, 0, delay, RunPendingAction);
+    PendingActions().emplace_back(id, std::move(action));
+}
+
+HWND FindOwnWindow(const char* caption) {
+    struct Search {
+        const char* caption;
+        HWND found;
+    } search{caption, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            Search* const s = reinterpret_cast<Search*>(param);
+            char text[256] = "";
+            GetWindowTextA(hwnd, text, sizeof text);
+            if (IsWindowVisible(hwnd) && lstrcmpA(text, s->caption) == 0) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void TypeText(HWND hwnd, const std::string& text) {
+    for (const char c : text) {
+        if (c == '\n')
+            continue; // a line break is typed as the Return key's '\r'
+        SendMessageA(hwnd, WM_CHAR, static_cast<unsigned char>(c), 1);
+    }
+}
+
+void PressKey(HWND dialog, HWND target, WPARAM key) {
+    MSG down = {target, WM_KEYDOWN, key, 1, 0, {}};
+    if (!IsDialogMessageA(dialog, &down)) {
+        TranslateMessage(&down);
+        DispatchMessageA(&down);
+    }
+    Pump();
+    MSG up = {target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001), 0, {}};
+    if (!IsDialogMessageA(dialog, &up))
+        DispatchMessageA(&up);
+    Pump();
+}
+
+bool ClickCalendarDay(HWND calendar, const SYSTEMTIME& day) {
+    // Bring the month into view without selecting the day itself: select the
+    // first of that month (or the second, if the day is the first), which a
+    // user would see as turning the page.
+    SYSTEMTIME page = day;
+    page.wDay = day.wDay == 1 ? 2 : 1;
+    SendMessageA(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&page));
+    RECT client;
+    GetClientRect(calendar, &client);
+    for (int y = client.top + 1; y < client.bottom; y += 3) {
+        for (int x = client.left + 1; x < client.right; x += 3) {
+            MCHITTESTINFO hit = {};
+            hit.cbSize = sizeof hit;
+            hit.pt = {x, y};
+            SendMessageA(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+            if (hit.uHit == MCHT_CALENDARDATE && hit.st.wDay == day.wDay &&
+                hit.st.wMonth == day.wMonth && hit.st.wYear == day.wYear) {
+                SendMessageA(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+                SendMessageA(calendar, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+                Pump();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+SYSTEMTIME CalendarSelection(HWND calendar) {
+    SYSTEMTIME selected = {};
+    SendMessageA(calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
+    return selected;
+}
+
+std::string WindowText(HWND hwnd) {
+    const int length = GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(hwnd, &text[0], length + 1);
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+void DeleteSettingsKey() { RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKeyPath); }
+
+void WriteRawSetting(const char* name, const std::string& text) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+TempFolder::TempFolder() {
+    char base[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, base);
+    static unsigned counter = 0;
+    std::ostringstream name;
+    name << base << "diarytest-" << GetCurrentProcessId() << "-" << ++counter;
+    m_path = name.str();
+    CreateDirectoryA(m_path.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() {
+    WIN32_FIND_DATAA found;
+    const std::string pattern = m_path + "\\*";
+    const HANDLE find = FindFirstFileA(pattern.c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name != "." && name != "..") {
+                const std::string path = m_path + "\\" + name;
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryA(m_path.c_str());
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
