@@ -1,0 +1,43 @@
+// The start-up options: named text values under one key of the current
+// user's registry. Nothing is cached; every read and write goes to the
+// registry, and no failure is reported.
+#pragma once
+
+#include "framework/CString.h"
+#include "settings/RegistryApi.h"
+
+extern const char* const kSettingsKeyPath;
+
+// Value names.
+extern const char* const kSettingSplashScreen;
+extern const char* const kSettingLoadType;
+extern const char* const kSettingLoadPath;
+
+// The texts the program stores; stored texts are compared exactly.
+extern const char* const kSplashScreenOff; // "FALSE"
+extern const char* const kLoadTypeNew;     // "New"
+extern const char* const kLoadTypeLast;    // "Last"
+extern const char* const kLoadTypeSpecify; // "Specify"
+
+// Every value is stored as REG_SZ with exactly this many data bytes: the text,
+// then zero bytes; so the longest text is one byte shorter.
+const int kSettingDataSize = 256;
+
+// Null until OpenSettingsRegistryKey succeeds; then held until the process
+// ends (the system releases it).
+extern RegistryKey g_hSettingsKey;
+
+// Opens the settings key, creating it with its parents on the first start.
+// Returns the registry status; on failure the key stays null, reads give ""
+// and writes are lost.
+long OpenSettingsRegistryKey();
+
+// Sets *result to the value's text, or "" when it is absent or unreadable.
+void ReadSetting(const CString& name, CString* result);
+
+// Stores value as REG_SZ in 256 bytes, cut to its first 255 characters.
+void WriteSetting(const CString& name, const CString& value);
+
+// While the start-up choice is exactly "Last", the file to open at the next
+// start follows the current diary file (empty while it is unnamed).
+void ApplyLastFileRule(const CString& currentFileName);

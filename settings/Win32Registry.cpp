@@ -1,0 +1,51 @@
+// The settings store's registry: the real one of the current user. Only the
+// Windows build compiles this file.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include "settings/RegistryApi.h"
+
+static_assert(kRegistrySuccess == ERROR_SUCCESS, "status codes are Win32's");
+static_assert(kRegistryFileNotFound == ERROR_FILE_NOT_FOUND, "status codes are Win32's");
+static_assert(kRegistryInvalidHandle == ERROR_INVALID_HANDLE, "status codes are Win32's");
+static_assert(kRegistryMoreData == ERROR_MORE_DATA, "status codes are Win32's");
+static_assert(kRegistryNone == REG_NONE && kRegistrySz == REG_SZ &&
+                  kRegistryExpandSz == REG_EXPAND_SZ && kRegistryBinary == REG_BINARY &&
+                  kRegistryDword == REG_DWORD,
+              "value types are Win32's");
+static_assert(sizeof(RegistryKey) == sizeof(HKEY), "a key holds an HKEY");
+
+namespace {
+
+class Win32Registry : public RegistryApi {
+public:
+    long CreateUserKey(const char* subKey, RegistryKey* key) override {
+        HKEY created = nullptr;
+        const LONG status =
+            RegCreateKeyExA(HKEY_CURRENT_USER, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &created, nullptr);
+        if (status == ERROR_SUCCESS)
+            *key = created;
+        return status;
+    }
+
+    long QueryValue(RegistryKey key, const char* name, unsigned long* type, unsigned char* data,
+                    unsigned long* size) override {
+        return RegQueryValueExA(static_cast<HKEY>(key), name, nullptr, type, data, size);
+    }
+
+    long SetValue(RegistryKey key, const char* name, unsigned long type, const unsigned char* data,
+                  unsigned long size) override {
+        return RegSetValueExA(static_cast<HKEY>(key), name, 0, type, data, size);
+    }
+};
+
+} // namespace
+
+RegistryApi& SettingsRegistry() {
+    static Win32Registry registry;
+    return registry;
+}
+
+#endif
