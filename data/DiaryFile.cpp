@@ -21,7 +21,14 @@ constexpr char kEscapedSeparator = '\x01';
 constexpr char kEscapedCtrlZ = '\x02';
 
 void AppendText(const CString& text, std::string& out) {
-    for (const char c : text.Str()) {
+    const std::string& bytes = text.Str();
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\0' && c != '\n' && c != '\x80' && c != '\x1A')
+            continue;
+        out.append(bytes, start, i - start);
+        start = i + 1;
         switch (c) {
         case '\0': // a text ends at its first NUL, as fputs writes it
             return;
@@ -32,14 +39,12 @@ void AppendText(const CString& text, std::string& out) {
             out += kEscape;
             out += kEscapedSeparator;
             break;
-        case '\x1A':
+        default: // 0x1A
             out += kEscape;
             out += kEscapedCtrlZ;
-            break;
-        default:
-            out += c;
         }
     }
+    out.append(bytes, start, std::string::npos);
 }
 
 bool IsSpace(char c) {
@@ -67,8 +72,11 @@ int ParseNumber(const std::string& field) {
     return static_cast<int>(value);
 }
 
-// Keys are 16-bit; a damaged file's larger value keeps its side of the
-// range rather than wrapping round into a plausible date.
+// Keys are 16-bit. A damaged file's value beyond that range saturates
+// rather than wrapping round into a plausible date: 32768 and above become
+// 32767, -32769 and below become -32768 (65537 stays far off, not day 1).
+// A year saturated either way orders outside the list's range, so SetEntry
+// skips the record; a saturated day or month of a sound year is kept.
 short NarrowKey(int value) {
     if (value < SHRT_MIN)
         return SHRT_MIN;
@@ -87,8 +95,14 @@ void CDiaryData::WriteNumber(short value, std::string& out) const {
 
 void CDiaryData::WriteDiary(std::string& out) const {
     int count = 0;
-    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext; node = node->m_pNext)
+    size_t textBytes = 0;
+    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
+         node = node->m_pNext) {
         ++count;
+        textBytes += static_cast<size_t>(node->m_strText.GetLength());
+    }
+    // Room for the usual file at once; line breaks and escapes may add more.
+    out.reserve(out.size() + textBytes + 24 * static_cast<size_t>(count) + 16);
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%d", count);
     out += buffer;
@@ -120,6 +134,7 @@ int CDiaryData::ReadChar(DiaryStream& stream) {
 int CDiaryData::ReadNumber(DiaryStream& stream) {
     std::string field;
     for (;;) {
+        stream.TakeRun(field);
         const int c = ReadChar(stream);
         if (stream.stopped || (c & 0xFF) == kSeparator)
             break;
@@ -133,6 +148,8 @@ CString CDiaryData::ReadText(DiaryStream& stream) {
     bool ended = false; // a NUL that starts no escape pair ends the text
     bool escape = false;
     for (;;) {
+        if (!ended && !escape)
+            stream.TakeRun(text);
         const int c = ReadChar(stream);
         if (stream.stopped || (c & 0xFF) == kSeparator)
             break;

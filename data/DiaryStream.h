@@ -4,7 +4,9 @@
 // which thus counts as the end) and the reader takes its bytes from here.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 struct DiaryStream {
@@ -28,5 +30,34 @@ struct DiaryStream {
             return '\n';
         }
         return c;
+    }
+
+    // Appends to out, in bulk, what Get would return for the bytes up to
+    // the next 0x1A, 0x80 or NUL, and stops in front of that byte, which is
+    // left for Get and the field routines. Loading is fast only when the bulk
+    // of a field goes this way.
+    void TakeRun(std::string& out) {
+        const char* const data = bytes.c_str(); // its terminator ends every scan
+        const size_t end = pos + std::strcspn(data + pos, "\x1A\x80");
+        // Room for the whole run, which translation only shortens; growing at
+        // least twofold keeps a field of many short runs linear.
+        if (out.capacity() < out.size() + (end - pos))
+            out.reserve(std::max(2 * out.capacity(), out.size() + (end - pos)));
+        while (pos < end) {
+            const void* const cr = std::memchr(data + pos, '\r', end - pos);
+            const size_t next = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : end;
+            out.append(data + pos, next - pos);
+            pos = next;
+            if (pos == end)
+                break;
+            // A CR LF pair never straddles the end: the byte there is no LF.
+            if (data[pos + 1] == '\n') {
+                out += '\n';
+                pos += 2;
+            } else {
+                out += '\r';
+                ++pos;
+            }
+        }
     }
 };

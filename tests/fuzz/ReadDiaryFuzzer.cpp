@@ -1,0 +1,60 @@
+// Feeds arbitrary bytes to the diary reader. Whatever the file says, the list
+// keeps its invariants, what was loaded saves and loads back unchanged, and
+// every node is freed again by the list's own operations and the owner's
+// destruction (the leak check runs after each input).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "data/DiaryData.h"
+#include "tests/native/ListInvariants.h"
+
+namespace {
+
+class FuzzDiary : public CDiaryData {
+public:
+    int unexpectedEnds = 0;
+
+protected:
+    void OnUnexpectedEndOfFile() override { ++unexpectedEnds; }
+};
+
+void Require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+}
+
+void RequireSound(const CDiaryData& diary) {
+    const std::string fault = ListFault(diary);
+    Require(fault.empty(), fault.c_str());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzDiary diary;
+    diary.ResetEntries();
+    DiaryStream stream(std::string(reinterpret_cast<const char*>(data), size));
+    const bool complete = diary.ReadDiary(stream);
+    Require(diary.unexpectedEnds == (complete ? 0 : 1), "the unexpected end was not reported once");
+    RequireSound(diary);
+
+    if (complete) {
+        std::string saved;
+        diary.WriteDiary(saved);
+        // A load over a loaded diary, as the Load command does.
+        DiaryStream reread(saved);
+        Require(diary.ReadDiary(reread), "a saved diary did not load");
+        RequireSound(diary);
+        std::string resaved;
+        diary.WriteDiary(resaved);
+        Require(resaved == saved, "a saved diary did not load back unchanged");
+    }
+
+    diary.ClearEntries();
+    Require(g_entryHead.m_pNext && !g_entryHead.m_pNext->m_pNext, "clearing left nodes behind");
+    return 0;
+}

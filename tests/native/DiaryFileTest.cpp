@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "data/DiaryData.h"
+#include "tests/native/ListInvariants.h"
+
+namespace {
+
+// Fields are glued with these; a hex escape in a literal would swallow the
+// letters and digits that follow it.
+const std::string S = "\x80";
+const std::string kCtrlZ = "\x1A";
+const std::string kNul(1, '\0');
+
+struct Record {
+    short day;
+    short month;
+    short year;
+    std::string text;
+    bool operator==(const Record& o) const {
+        return std::tie(day, month, year, text) == std::tie(o.day, o.month, o.year, o.text);
+    }
+};
+
+void PrintTo(const Record& r, std::ostream* os) {
+    *os << r.day << '/' << r.month << '/' << r.year << " \"" << ::testing::PrintToString(r.text)
+        << '"';
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string s;
+    for (const int b : bytes)
+        s += static_cast<char>(b);
+    return s;
+}
+
+// One record as a file holds it, the text given as its bytes on disk.
+std::string Rec(const std::string& day, const std::string& month, const std::string& year,
+                const std::string& text) {
+    return day + S + month + S + year + S + text + S;
+}
+
+// The list between the head and the end marker.
+std::vector<Record> Records() {
+    std::vector<Record> records;
+    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext; node = node->m_pNext)
+        records.push_back({node->m_nDay, node->m_nMonth, node->m_nYear, node->m_strText.Str()});
+    return records;
+}
+
+// The window ends the process at an unexpected end; here the call is counted.
+class TestDiary : public CDiaryData {
+public:
+    int unexpectedEnds = 0;
+
+protected:
+    void OnUnexpectedEndOfFile() override { ++unexpectedEnds; }
+};
+
+class DiaryFile : public ::testing::Test {
+protected:
+    void SetUp() override { diary.ResetEntries(); }
+
+    void Store(const std::vector<Record>& records) {
+        for (const Record& r : records)
+            diary.SetEntry(r.day, r.month, r.year, CString(r.text));
+    }
+    std::string Save() const {
+        std::string out;
+        diary.WriteDiary(out);
+        return out;
+    }
+    bool Load(const std::string& bytes) {
+        DiaryStream stream(bytes);
+        return diary.ReadDiary(stream);
+    }
+
+    TestDiary diary;
+};
+
+TEST_F(DiaryFile, WritesTheDocumentedBytesAndReadsThemBack) {
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty diary", {}, Bytes({0x30, 0x80})},
+        {"entry and to-do",
+         {{5, 3, 2002, "Hi"}, {98, 98, 9999, "milk"}},
+         Bytes({0x32, 0x80, 0x35, 0x80, 0x33, 0x80, 0x32, 0x30, 0x30, 0x32,
+                0x80, 0x48, 0x69, 0x80, 0x39, 0x38, 0x80, 0x39, 0x38, 0x80,
+                0x39, 0x39, 0x39, 0x39, 0x80, 0x6D, 0x69, 0x6C, 0x6B, 0x80})},
+        {"line break",
+         {{5, 3, 2002, "a\r\nb"}},
+         Bytes({0x31, 0x80, 0x35, 0x80, 0x33, 0x80, 0x32, 0x30, 0x30, 0x32, 0x80, 0x61, 0x0D, 0x0D,
+                0x0A, 0x62, 0x80})},
+        {"negative key", {{-1, 3, 2002, "x"}}, "1" + S + Rec("-1", "3", "2002", "x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        diary.ResetEntries();
+        Store(c.records);
+        EXPECT_EQ(Save(), c.bytes);
+        diary.ResetEntries();
+        EXPECT_TRUE(Load(c.bytes));
+        EXPECT_EQ(Records(), c.records);
+    }
+    EXPECT_EQ(diary.unexpectedEnds, 0);
+}
+
+TEST_F(DiaryFile, ReadsForeignAndDamagedFiles) {
+    const std::string hiMilk =
+        "2" + S + Rec("5", "3", "2002", "Hi") + Rec("98", "98", "9999", "milk");
+    const std::string longText = std::string(5000, 'x') + "\r\r\n" + std::string(5000, 'y');
+    struct Case {
+        const char* name;
+        std::string file;
+        bool complete; // false: the file ends unexpectedly
+        std::vector<Record> records;
+    };
+    const Case cases[] = {
+        {"zero count, the rest ignored", "0" + S + Rec("5", "3", "2002", "Hi") + kCtrlZ, true, {}},
+        {"negative count", "-3" + S + Rec("5", "3", "2002", "Hi"), true, {}},
+        {"ends right after the last separator",
+         hiMilk,
+         true,
+         {{5, 3, 2002, "Hi"}, {98, 98, 9999, "milk"}}},
+        {"bytes behind the last record are not read",
+         hiMilk + kCtrlZ + "junk",
+         true,
+         {{5, 3, 2002, "Hi"}, {98, 98, 9999, "milk"}}},
+        {"last byte missing", hiMilk.substr(0, hiMilk.size() - 1), false, {}},
+        {"zero-length file", "", false, {}},
+        {"count without separator", "1", false, {}},
+        {"count promises more records", "2" + S + Rec("5", "3", "2002", "Hi"), false, {}},
+        {"file ends inside a number", "1" + S + "5" + S + "3" + S + "20", false, {}},
+        {"0x1A inside a text", "1" + S + Rec("5", "3", "2002", "a" + kCtrlZ + "b"), false, {}},
+        {"a key read twice keeps the later text",
+         "2" + S + Rec("5", "3", "2002", "one") + Rec("5", "3", "2002", "two"),
+         true,
+         {{5, 3, 2002, "two"}}},
+        {"unsorted records load sorted",
+         "4" + S + Rec("98", "98", "9999", "todo") + Rec("1", "3", "2002", "c") +
+             Rec("31", "12", "2001", "b") + Rec("1", "1", "2002", "a2"),
+         true,
+         {{31, 12, 2001, "b"}, {1, 1, 2002, "a2"}, {1, 3, 2002, "c"}, {98, 98, 9999, "todo"}}},
+        {"day -1, month of letters",
+         "1" + S + Rec("-1", "abc", "2002", "x"),
+         true,
+         {{-1, 0, 2002, "x"}}},
+        {"numbers by atoi's rules",
+         "1" + S + Rec(" \t7", "+3junk", "\r\n2002", "x"),
+         true,
+         {{7, 3, 2002, "x"}}},
+        {"number fields of any length",
+         "0000000000000000000001" + S + Rec("000000000005", "00000003", "00000000002002", "x"),
+         true,
+         {{5, 3, 2002, "x"}}},
+        {"lone CR, CR CR LF and a trailing CR",
+         "1" + S + Rec("5", "3", "2002", "a\rb\r\r\nc\r"),
+         true,
+         {{5, 3, 2002, "a\rb\r\nc\r"}}},
+        {"text longer than 4095 bytes kept whole",
+         "1" + S + Rec("5", "3", "2002", longText),
+         true,
+         {{5, 3, 2002, std::string(5000, 'x') + "\r\n" + std::string(5000, 'y')}}},
+        {"a NUL ends a text, the rest of the field is skipped",
+         "2" + S + Rec("5", "3", "2002", "ab" + kNul + "cd") + Rec("6", "3", "2002", "e"),
+         true,
+         {{5, 3, 2002, "ab"}, {6, 3, 2002, "e"}}},
+        {"escape pairs",
+         "1" + S + Rec("5", "3", "2002", "a" + kNul + "\x01" + "b" + kNul + "\x02" + "c"),
+         true,
+         {{5, 3, 2002, "a\x80" + std::string("b\x1A") + "c"}}},
+        {"an escape pair cut short ends the text",
+         "1" + S + Rec("5", "3", "2002", "a" + kNul),
+         true,
+         {{5, 3, 2002, "a"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        diary.ResetEntries();
+        diary.unexpectedEnds = 0;
+        EXPECT_EQ(Load(c.file), c.complete);
+        EXPECT_EQ(diary.unexpectedEnds, c.complete ? 0 : 1);
+        EXPECT_EQ(ListFault(diary), "");
+        if (c.complete) {
+            EXPECT_EQ(Records(), c.records);
+        }
+    }
+}
+
+TEST_F(DiaryFile, UnsortedFileIsWrittenBackInKeyOrder) {
+    ASSERT_TRUE(Load("2" + S + Rec("98", "98", "9999", "milk") + Rec("5", "3", "2002", "Hi")));
+    EXPECT_EQ(Save(), "2" + S + Rec("5", "3", "2002", "Hi") + Rec("98", "98", "9999", "milk"));
+}
+
+// The first read past the end returns EOF quietly; only the next one reports.
+TEST_F(DiaryFile, ReadCharReportsTheEndOnTheReadAfterIt) {
+    DiaryStream stream("7");
+    EXPECT_EQ(diary.ReadChar(stream), '7');
+    EXPECT_EQ(diary.ReadChar(stream), EOF);
+    EXPECT_EQ(diary.unexpectedEnds, 0);
+    EXPECT_EQ(diary.ReadChar(stream), EOF);
+    EXPECT_EQ(diary.ReadChar(stream), EOF);
+    EXPECT_EQ(diary.unexpectedEnds, 1);
+}
+
+TEST_F(DiaryFile, NumbersSaturateAtTheIntRange) {
+    const std::pair<const char*, int> cases[] = {
+        {"2147483647", INT_MAX},  {"2147483648", INT_MAX},  {"99999999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN}, {"-99999999999999999999999", INT_MIN},
+        {"65537", 65537},
+    };
+    for (const auto& [field, value] : cases) {
+        SCOPED_TRACE(field);
+        DiaryStream stream(field + S + "12" + S);
+        EXPECT_EQ(diary.ReadNumber(stream), value);
+        EXPECT_EQ(diary.ReadNumber(stream), 12); // the separator was consumed
+    }
+}
+
+TEST_F(DiaryFile, KeysBeyondSixteenBitsKeepTheirSide) {
+    struct Case {
+        const char* day;
+        const char* month;
+        const char* year;
+        std::vector<Record> records;
+    };
+    const Case cases[] = {
+        {"32767", "-32768", "2002", {{32767, -32768, 2002, "x"}}},
+        {"32768", "3", "2002", {{32767, 3, 2002, "x"}}},
+        {"65537", "3", "2002", {{32767, 3, 2002, "x"}}}, // not 1, as wrapping would give
+        {"5", "-32769", "2002", {{5, -32768, 2002, "x"}}},
+        {"5", "3", "70000", {}},  // year 32767: after the end marker, skipped
+        {"5", "3", "-70000", {}}, // year -32768: before the head, skipped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.day) + "/" + c.month + "/" + c.year);
+        diary.ResetEntries();
+        EXPECT_TRUE(Load("1" + S + Rec(c.day, c.month, c.year, "x")));
+        EXPECT_EQ(Records(), c.records);
+        EXPECT_EQ(ListFault(diary), "");
+    }
+}
+
+// Keys only a damaged file holds: those at or before the head's and at or
+// after the end marker's are skipped, every other one is kept in order.
+TEST_F(DiaryFile, DamagedKeysKeepTheListSound) {
+    const short values[] = {SHRT_MIN, -1, 0, 1, 12, 97, 98, 99, 100, 9998, 9999, 10000, SHRT_MAX};
+    std::mt19937 random(7);
+    auto pick = [&] { return values[random() % std::size(values)]; };
+    for (int round = 0; round < 200; ++round) {
+        std::map<std::tuple<short, short, short>, std::string> model;
+        const int count = static_cast<int>(random() % 40);
+        std::string file = std::to_string(count) + S;
+        for (int i = 0; i < count; ++i) {
+            const short day = pick(), month = pick(), year = pick();
+            const std::string text = "t" + std::to_string(i);
+            file += Rec(std::to_string(day), std::to_string(month), std::to_string(year), text);
+            if (CompareKeys(0, 0, 0, day, month, year) < 0 &&
+                CompareKeys(day, month, year, kEndMarkerKey, kEndMarkerKey, kPseudoYear) < 0)
+                model[{year, month, day}] = text;
+        }
+        diary.ResetEntries();
+        ASSERT_TRUE(Load(file));
+        ASSERT_EQ(ListFault(diary), "") << "round " << round;
+        std::vector<Record> expected;
+        for (const auto& [key, text] : model)
+            expected.push_back({std::get<2>(key), std::get<1>(key), std::get<0>(key), text});
+        ASSERT_EQ(Records(), expected) << "round " << round;
+        diary.ClearEntries();
+        ASSERT_EQ(Records(), std::vector<Record>());
+    }
+}
+
+// More than 9999 records make a count of five digits, which reads back whole.
+TEST_F(DiaryFile, DiaryOfMoreThan9999RecordsRoundTrips) {
+    std::vector<Record> records;
+    for (short year = 1980; records.size() < 10001; ++year)
+        for (short month = 1; month <= 12; ++month)
+            for (short day = 1; day <= 28 && records.size() < 10001; ++day)
+                records.push_back({day, month, year, std::to_string(records.size()) + "\r\n."});
+    records.push_back({97, 97, 9999, "alarm"});
+    records.push_back({98, 98, 9999, "todo"});
+    Store(records);
+    const std::string bytes = Save();
+    EXPECT_EQ(bytes.substr(0, 6), "10003" + S);
+    diary.ResetEntries();
+    EXPECT_TRUE(Load(bytes));
+    EXPECT_EQ(Records(), records);
+    EXPECT_EQ(diary.unexpectedEnds, 0);
+}
+
+// The fields a reader following the plain layout sees: text-mode translation,
+// then a split at every separator.
+std::vector<std::string> PlainFields(const std::string& bytes) {
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == S[0])
+            fields.emplace_back();
+        else if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+            fields.back() += bytes[i];
+    }
+    fields.pop_back(); // nothing follows the last separator
+    return fields;
+}
+
+std::string RandomText(std::mt19937& random) {
+    static const char special[] = {'\x80', '\x1A', '\xFF', '\r', '\n', '\x01', '\x02', ' '};
+    const size_t length = random() % 8 == 0 ? random() % 6000 : random() % 40;
+    std::string text;
+    for (size_t i = 0; i < length; ++i)
+        text += random() % 2 ? special[random() % sizeof special]
+                             : static_cast<char>(1 + random() % 255);
+    return text;
+}
+
+// Any list of calendar keys and texts of any bytes but NUL survives a save
+// and a load byte for byte; a reader of the plain layout keeps the file's
+// structure and loses at most the rest of a text behind an encoded byte.
+TEST_F(DiaryFile, RoundTripKeepsEveryListByteForByte) {
+    std::mt19937 random(20020305);
+    for (int round = 0; round < 300; ++round) {
+        std::map<std::tuple<short, short, short>, std::string> model;
+        const int count = static_cast<int>(random() % 30);
+        diary.ResetEntries();
+        for (int i = 0; i < count; ++i) {
+            short day = static_cast<short>(1 + random() % 31);
+            short month = static_cast<short>(1 + random() % 12);
+            short year = static_cast<short>(1 + random() % 9999);
+            if (random() % 10 == 0) {
+                day = month = random() % 2 ? kAlarmKey : kTodoKey;
+                year = kPseudoYear;
+            }
+            const std::string text = RandomText(random);
+            model[{year, month, day}] = text;
+            diary.SetEntry(day, month, year, CString(text));
+        }
+        std::vector<Record> expected;
+        for (const auto& [key, text] : model)
+            expected.push_back({std::get<2>(key), std::get<1>(key), std::get<0>(key), text});
+
+        const std::string bytes = Save();
+        ASSERT_EQ(bytes.find(kCtrlZ), std::string::npos);
+        const std::vector<std::string> fields = PlainFields(bytes);
+        ASSERT_EQ(fields.size(), 1 + 4 * expected.size()) << "round " << round;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const std::string& text = expected[i].text;
+            const std::string plain = fields[4 + 4 * i];
+            EXPECT_EQ(plain.substr(0, plain.find('\0')),
+                      text.substr(0, text.find_first_of("\x80\x1A")));
+        }
+
+        diary.ResetEntries();
+        ASSERT_TRUE(Load(bytes));
+        ASSERT_EQ(Records(), expected) << "round " << round;
+        ASSERT_EQ(Save(), bytes);
+    }
+    EXPECT_EQ(diary.unexpectedEnds, 0);
+}
+
+} // namespace

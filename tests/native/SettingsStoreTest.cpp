@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/SettingsStore.h"
+#include "tests/native/FakeRegistry.h"
+
+namespace {
+
+const std::string kPath = "Software\\Corvane\\Tamsel Diary\\Settings";
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes BytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// The stored form of a text: its bytes, then zeros up to 256 bytes.
+Bytes Padded(const std::string& text) {
+    Bytes data(256, 0);
+    std::copy(text.begin(), text.end(), data.begin());
+    return data;
+}
+
+// Compared as std::string, so that bytes after a stray zero would show.
+std::string Read(const char* name) {
+    CString result = "stale";
+    ReadSetting(name, &result);
+    return result.Str();
+}
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry.Reset();
+        g_hSettingsKey = nullptr;
+        ASSERT_EQ(OpenSettingsRegistryKey(), kRegistrySuccess);
+    }
+    void TearDown() override { g_hSettingsKey = nullptr; }
+
+    FakeRegistry& registry = TestRegistry();
+};
+
+TEST(SettingsKey, FirstStartCreatesTheKeyWithItsParentsAndWritesNothing) {
+    FakeRegistry& registry = TestRegistry();
+    registry.Reset();
+    g_hSettingsKey = nullptr;
+
+    EXPECT_EQ(OpenSettingsRegistryKey(), kRegistrySuccess);
+
+    EXPECT_NE(g_hSettingsKey, nullptr);
+    EXPECT_EQ(registry.m_lastCreatedSubKey, kPath);
+    for (const char* path :
+         {"Software", "Software\\Corvane", "Software\\Corvane\\Tamsel Diary", kPath.c_str()})
+        EXPECT_TRUE(registry.HasKey(path)) << path;
+    for (const char* name : {"SplashScreen", "LoadType", "LoadPath"})
+        EXPECT_EQ(registry.Find(kPath, name), nullptr) << name;
+    g_hSettingsKey = nullptr;
+}
+
+TEST(SettingsKey, KeyThatCannotBeOpenedReadsEmptyAndLosesWrites) {
+    FakeRegistry& registry = TestRegistry();
+    registry.Reset();
+    registry.Put(kPath, "LoadPath", kRegistrySz, Padded("C:\\diary.tmb"));
+    registry.m_createStatus = 5; // ERROR_ACCESS_DENIED
+    g_hSettingsKey = nullptr;
+
+    EXPECT_EQ(OpenSettingsRegistryKey(), 5);
+    EXPECT_EQ(g_hSettingsKey, nullptr);
+
+    EXPECT_EQ(Read("LoadPath"), "");
+    WriteSetting("SplashScreen", "FALSE");
+    ApplyLastFileRule("C:\\new.tmb");
+    EXPECT_EQ(registry.Find(kPath, "SplashScreen"), nullptr);
+    EXPECT_EQ(registry.Find(kPath, "LoadPath")->data, Padded("C:\\diary.tmb"));
+}
+
+TEST_F(SettingsStore, AbsentValuesReadEmpty) {
+    for (const char* name : {"SplashScreen", "LoadType", "LoadPath", ""})
+        EXPECT_EQ(Read(name), "") << name;
+}
+
+TEST_F(SettingsStore, EveryValueIsStoredAsTextIn256ZeroPaddedBytes) {
+    const std::string s255(255, 'x');
+    const std::string ansi = "C:\\M\xe4rz\\Tagebuch 2002.tmb"; // bytes of the ANSI code page
+    struct Case {
+        std::string written;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Last", "Last"},
+        {"FALSE", "FALSE"},
+        {ansi, ansi},
+        {std::string(254, 'a') + "b", std::string(254, 'a') + "b"},
+        {s255, s255},
+        {s255 + "y", s255},
+        {s255 + std::string(745, 'y'), s255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.size());
+        WriteSetting("LoadPath", c.written.c_str());
+
+        const FakeRegistry::Value* value = registry.Find(kPath, "LoadPath");
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->type, kRegistrySz);
+        EXPECT_EQ(value->data, Padded(c.stored));
+        EXPECT_EQ(Read("LoadPath"), c.stored);
+    }
+}
+
+TEST_F(SettingsStore, ValuesAreIndependentAndAShorterTextLeavesNoRest) {
+    WriteSetting("LoadPath", std::string(200, 'p').c_str());
+    WriteSetting("LoadType", "Specify");
+    WriteSetting("LoadPath", "C:\\a.tmb");
+
+    EXPECT_EQ(registry.Find(kPath, "LoadPath")->data, Padded("C:\\a.tmb"));
+    EXPECT_EQ(Read("LoadPath"), "C:\\a.tmb");
+    EXPECT_EQ(Read("LoadType"), "Specify");
+    EXPECT_EQ(Read("SplashScreen"), "");
+}
+
+// Values the program did not write: never read beyond 256 bytes (the
+// sanitizers watch the buffer), and text only when it fits with its zero.
+TEST_F(SettingsStore, ForeignValuesReadWithinTheBuffer) {
+    Bytes noZero256(256, 'z');
+    Bytes zeroLast(256, 'z');
+    zeroLast.back() = 0;
+    Bytes longWithEarlyZero = Padded("Last");
+    longWithEarlyZero.resize(257, 0);
+    struct Case {
+        const char* what;
+        unsigned long type;
+        Bytes data;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"dword", kRegistryDword, {1, 0, 0, 0}, ""},
+        {"binary text", kRegistryBinary, BytesOf(std::string("Last", 5)), ""},
+        {"none", kRegistryNone, BytesOf("Last"), ""},
+        {"no data", kRegistrySz, {}, ""},
+        {"short, terminated", kRegistrySz, BytesOf(std::string("New", 4)), "New"},
+        {"short, no terminator", kRegistrySz, BytesOf("Specify"), "Specify"},
+        {"text stops at the first zero", kRegistrySz, BytesOf(std::string("Last\0xyz", 8)), "Last"},
+        {"trailing blank kept", kRegistrySz, Padded("FALSE "), "FALSE "},
+        {"expand sz is not expanded", kRegistryExpandSz, Padded("%TEMP%\\d.tmb"), "%TEMP%\\d.tmb"},
+        {"255 bytes, no zero", kRegistrySz, Bytes(255, 'z'), std::string(255, 'z')},
+        {"256 bytes, zero last", kRegistrySz, zeroLast, std::string(255, 'z')},
+        {"256 bytes, no zero", kRegistrySz, noZero256, ""},
+        {"257 bytes, zero early", kRegistrySz, longWithEarlyZero, ""},
+        {"100000 bytes", kRegistrySz, Bytes(100000, 'z'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        registry.Put(kPath, "LoadPath", c.type, c.data);
+        EXPECT_EQ(Read("LoadPath"), c.expected);
+    }
+}
+
+class LastFileRule : public SettingsStore {};
+
+TEST_F(LastFileRule, OnlyExactlyLastMakesTheStartUpFileFollowTheCurrentFile) {
+    struct Case {
+        const char* loadType; // nullptr: absent
+        bool follows;
+    };
+    const Case cases[] = {
+        {"Last", true},     {nullptr, false}, {"", false},      {"New", false},
+        {"Specify", false}, {"last", false},  {"LAST", false},  {"Last ", false},
+        {" Last", false},   {"Las", false},   {"Lastx", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loadType ? c.loadType : "(absent)");
+        registry.Reset();
+        ASSERT_EQ(OpenSettingsRegistryKey(), kRegistrySuccess);
+        if (c.loadType)
+            WriteSetting("LoadType", c.loadType);
+        WriteSetting("LoadPath", "C:\\old.tmb");
+
+        ApplyLastFileRule("C:\\new.tmb");
+
+        EXPECT_EQ(Read("LoadPath"), c.follows ? "C:\\new.tmb" : "C:\\old.tmb");
+        EXPECT_EQ(Read("LoadType"), c.loadType ? c.loadType : "");
+    }
+}
+
+TEST_F(LastFileRule, UnnamedDiaryEmptiesTheStartUpFileUnderLast) {
+    WriteSetting("LoadType", "Last");
+    WriteSetting("LoadPath", "C:\\old.tmb");
+
+    ApplyLastFileRule("");
+
+    EXPECT_EQ(registry.Find(kPath, "LoadPath")->data, Padded(""));
+    EXPECT_EQ(Read("LoadPath"), "");
+}
+
+TEST_F(LastFileRule, WritesNothingUnlessLast) {
+    WriteSetting("LoadType", "New");
+
+    ApplyLastFileRule("C:\\new.tmb");
+
+    EXPECT_EQ(registry.Find(kPath, "LoadPath"), nullptr);
+}
+
+TEST_F(LastFileRule, LongPathIsStoredCut) {
+    WriteSetting("LoadType", "Last");
+    const std::string path = "C:\\" + std::string(300, 'd') + ".tmb";
+
+    ApplyLastFileRule(path.c_str());
+
+    EXPECT_EQ(Read("LoadPath"), path.substr(0, 255));
+}
+
+} // namespace
