@@ -1,12 +1,37 @@
 # The native build: the portable core's unit tests, the benchmark and the fuzzer.
 option(DIARY_SANITIZE "Build the native tests with AddressSanitizer and UBSan" ON)
+option(DIARY_FUZZ "Build the libFuzzer target of the diary reader (clang only)" OFF)
 if(DIARY_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Any finding fails the run, instead of a line in the log.
+    set(DIARY_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    add_compile_options(${DIARY_SANITIZE_FLAGS})
     add_link_options(-fsanitize=address,undefined)
+    # The core is defined before this file; directory options reach only later targets.
+    target_compile_options(diary_core PRIVATE ${DIARY_SANITIZE_FLAGS})
 endif()
 
 add_executable(native_tests
     tests/native/EntryListTest.cpp
+    tests/native/CleanUpTest.cpp
+    tests/native/DiaryFileTest.cpp
+    tests/native/AlarmRecordTest.cpp
+    tests/native/SettingsStoreTest.cpp
+    tests/native/FakeRegistry.cpp
 )
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
+
+if(DIARY_FUZZ)
+    target_compile_options(diary_core PRIVATE -fsanitize=fuzzer-no-link)
+    add_executable(read_diary_fuzzer EXCLUDE_FROM_ALL tests/fuzz/ReadDiaryFuzzer.cpp)
+    target_compile_options(read_diary_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_options(read_diary_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(read_diary_fuzzer PRIVATE diary_core)
+endif()
+
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+    add_executable(diary_bench EXCLUDE_FROM_ALL bench/DiaryFileBench.cpp)
+    target_link_libraries(diary_bench PRIVATE diary_core benchmark::benchmark)
+endif()
