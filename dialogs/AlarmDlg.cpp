@@ -1,0 +1,80 @@
+#include "dialogs/AlarmDlg.h"
+
+#include "app/DiaryDlg.h"
+#include "data/AlarmRecord.h"
+
+namespace {
+// The longest alert message the dialog takes and stores.
+const int kMaxMessage = 100;
+} // namespace
+
+CAlarmDlg::CAlarmDlg(CDiaryDlg* diary, CWnd* parent)
+    : CDialog(IDD_ALARM, parent), m_pParent(diary) {}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
+    ON_BN_CLICKED(IDC_ALARM_OK, OnAlarmOK)
+    ON_BN_CLICKED(IDC_ALARM_DISABLE, OnDisable)
+END_MESSAGE_MAP()
+// clang-format on
+
+BOOL CAlarmDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    m_pDisableCheck = GetDlgItem(IDC_ALARM_DISABLE);
+    m_pDatePicker = GetDlgItem(IDC_ALARM_DATE);
+    m_pTimePicker = GetDlgItem(IDC_ALARM_TIME);
+    m_pMessageEdit = GetDlgItem(IDC_ALARM_MESSAGE);
+
+    const CString record = m_pParent->GetEntry(kAlarmKey, kAlarmKey, kPseudoYear);
+    if (record.GetLength() == 0) {
+        // No alarm yet: the pickers keep the current date and time they
+        // were created with.
+        m_pDisableCheck->SendMessage(BM_SETCHECK, BST_CHECKED);
+        m_pMessageEdit->SetWindowText("");
+    } else {
+        const AlarmRecord alarm = ParseAlarmRecord(record);
+        if (alarm.flag == 1)
+            m_pDisableCheck->SendMessage(BM_SETCHECK, BST_CHECKED);
+        SYSTEMTIME time = {};
+        time.wYear = static_cast<WORD>(alarm.year);
+        time.wMonth = static_cast<WORD>(alarm.month);
+        time.wDay = static_cast<WORD>(alarm.day);
+        time.wHour = static_cast<WORD>(alarm.hour);
+        time.wMinute = static_cast<WORD>(alarm.minute);
+        // An impossible date or time is refused by the picker, which then
+        // keeps what it showed.
+        m_pDatePicker->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+        m_pTimePicker->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+        m_pMessageEdit->SetWindowText(alarm.message);
+    }
+    if (m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED)
+        m_pMessageEdit->SendMessage(EM_SETREADONLY, TRUE);
+    // Binds typing only: a longer message from a file shows whole.
+    m_pMessageEdit->SendMessage(EM_LIMITTEXT, kMaxMessage);
+    return TRUE;
+}
+
+void CAlarmDlg::OnAlarmOK() {
+    SYSTEMTIME date = {};
+    m_pDatePicker->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
+    SYSTEMTIME time = {};
+    m_pTimePicker->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+    CString message;
+    m_pMessageEdit->GetWindowText(message);
+    message = message.Left(kMaxMessage);
+    const int disabled = m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED ? 1 : 0;
+
+    // Seconds are not kept: the alarm goes off at the start of its minute.
+    m_pParent->SetEntry(kAlarmKey, kAlarmKey, kPseudoYear,
+                        ComposeAlarmRecord(date.wDay, date.wMonth, date.wYear, time.wHour,
+                                           time.wMinute, disabled, message));
+    // This dialog's own OnOK ignores Enter; the button closes it.
+    CDialog::OnOK();
+}
+
+void CAlarmDlg::OnDisable() {
+    // The box has toggled itself before the click arrives.
+    const BOOL checked = m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED;
+    m_pMessageEdit->SendMessage(EM_SETREADONLY, checked);
+}

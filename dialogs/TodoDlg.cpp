@@ -1,0 +1,36 @@
+#include "dialogs/TodoDlg.h"
+
+#include "app/DiaryDlg.h"
+
+namespace {
+// What the diary file reader takes for one text.
+const int kMaxTodo = 4095;
+} // namespace
+
+CTodoDlg::CTodoDlg(CDiaryDlg* diary, CWnd* parent) : CDialog(IDD_TODO, parent), m_pParent(diary) {}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CTodoDlg, CDialog)
+END_MESSAGE_MAP()
+// clang-format on
+
+BOOL CTodoDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    m_pTodoEdit = GetDlgItem(IDC_TODO_EDIT);
+    // Binds typing and pasting; the stored list is shown whole.
+    m_pTodoEdit->SendMessage(EM_LIMITTEXT, kMaxTodo);
+    m_pTodoEdit->SetWindowText(m_pParent->GetEntry(kTodoKey, kTodoKey, kPseudoYear));
+    return TRUE;
+}
+
+void CTodoDlg::OnOK() {
+    CString text;
+    m_pTodoEdit->GetWindowText(text);
+    // An empty list is no record at all; blanks and line breaks are a list.
+    if (text.GetLength() == 0)
+        m_pParent->RemoveEntry(kTodoKey, kTodoKey, kPseudoYear);
+    else
+        m_pParent->SetEntry(kTodoKey, kTodoKey, kPseudoYear, text);
+    CDialog::OnOK();
+}
