@@ -1,0 +1,37 @@
+#include "dialogs/AboutDlg.h"
+
+#include "dialogs/FileVersion.h"
+#include "res/resource.h"
+
+namespace {
+// The product's web page: shown in the text and opened in the browser.
+const char kWebPage[] = "www.example.com/tamsel-diary/";
+const char kBrowser[] = "C:\\Program Files\\Internet Explorer\\iexplore.exe";
+
+const char kNotice[] = "Copyright (C) 2026 R. Tamsel, Corvane Software\n"
+                       "All rights reserved.\n"
+                       "\n";
+} // namespace
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+BOOL CAboutDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    char path[261] = "";
+    const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
+    path[length < sizeof path ? length : sizeof path - 1] = '\0';
+    const CString version = ReadFileVersion(path);
+
+    CString text;
+    text.Format("A Tamsel Diary v %s", version.GetString());
+    text += "\n";
+    text += kNotice;
+    text += kWebPage;
+    SetDlgItemText(IDC_ABOUT_TEXT, text);
+
+    CString browser;
+    browser.Format("%s https://%s", kBrowser, kWebPage);
+    AfxWinExec(browser, SW_SHOWMINIMIZED);
+    return TRUE;
+}

@@ -1,0 +1,15 @@
+// The About box: the product's name with the running executable's file
+// version and the maker's notice. Each opening also starts the web browser,
+// minimised, on the product's web page.
+#pragma once
+
+#include "framework/Afx.h"
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+
+    BOOL OnInitDialog() override;
+    // Esc leaves the box open; OK and Enter close it.
+    void OnCancel() override {}
+};

@@ -1,0 +1,31 @@
+// The start-up choice: a new diary, the last diary file used, or a file the
+// user names. Each radio click is stored at once; OK stores the typed path.
+// There is no way to cancel: the cancel button and Esc start the date and
+// time control panel instead.
+#pragma once
+
+#include "framework/Afx.h"
+
+class CSettingsDlg : public CDialog {
+public:
+    explicit CSettingsDlg(CWnd* parent = nullptr);
+
+    void DoDataExchange() override {}
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    // IDCANCEL goes to OnAdjustDateTime; nothing ends this dialog but OK.
+    void OnCancel() override {}
+
+    void OnLoadNew();
+    void OnLoadLast();
+    void OnLoadSpecify();
+    void OnAdjustDateTime();
+
+    CWnd* m_pLoadLast = nullptr;
+    CWnd* m_pLoadNew = nullptr;
+    CWnd* m_pLoadSpecify = nullptr;
+    CWnd* m_pLoadPath = nullptr;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
