@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "dialogs/SplashDlg.h"
+#include "settings/SettingsStore.h"
+
 CString g_strFileName;
 
 CDiaryDlg::CDiaryDlg(CWnd* parent) : CDialog(IDD_DIARY_DIALOG, parent) {
@@ -20,9 +23,18 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_NOTIFY(MCN_SELCHANGE, IDC_CALENDAR, OnSelChangeCalendar)
     ON_EN_KILLFOCUS(IDC_ENTRY_EDIT, OnKillFocusEntryEdit)
     ON_WM_HELPINFO()
+    ON_BN_CLICKED(IDC_SAVE_AS, OnSaveAs)
+    ON_BN_CLICKED(IDC_LOAD, OnLoad)
+    ON_BN_CLICKED(IDC_NEW, OnNew)
+    ON_BN_CLICKED(IDC_ABOUT, OnAbout)
+    ON_BN_CLICKED(IDC_SAVE, OnSave)
     ON_WM_DESTROY()
+    ON_BN_CLICKED(IDC_TODO, OnTodo)
     ON_BN_CLICKED(IDC_TODAY, OnToday)
+    ON_BN_CLICKED(IDC_CLEANUP, OnCleanUp)
+    ON_BN_CLICKED(IDC_SETTINGS, OnSettings)
     ON_WM_TIMER()
+    ON_BN_CLICKED(IDC_ALARM, OnAlarm)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -39,6 +51,15 @@ BOOL CDiaryDlg::OnInitDialog() {
     }
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
+    OpenSettingsKey();
+
+    // Only the exact text that the splash screen itself stores switches it off.
+    CString splashScreen;
+    ReadSetting(kSettingSplashScreen, &splashScreen);
+    if (splashScreen != kSplashScreenOff) {
+        CSplashDlg splash;
+        splash.DoModal();
+    }
 
     ResetEntries();
     m_bModified = FALSE;
@@ -48,6 +69,12 @@ BOOL CDiaryDlg::OnInitDialog() {
     // The file reader takes texts of this length; typing and pasting stop here.
     m_pEdit->SendMessage(EM_LIMITTEXT, 4095);
 
+    CString loadPath;
+    ReadSetting(kSettingLoadPath, &loadPath);
+    if (loadPath.GetLength() != 0)
+        OpenDiaryFile(loadPath);
+
+    ArmAlarm();
     SetTimer(IDT_CLOCK, 1000, nullptr);
     ShowSelectedEntry();
     return TRUE;
@@ -93,8 +120,10 @@ void CDiaryDlg::OnToday() {
 }
 
 void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
-    if ((id & 0xFFF0) == IDM_ABOUTBOX)
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        OnAbout();
         return;
+    }
     CDialog::OnSysCommand(id, lParam);
 }
 
@@ -114,16 +143,17 @@ void CDiaryDlg::OnPaint() {
     dc.DrawIcon(x, y, m_hIcon);
 }
 
-HCURSOR CDiaryDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+HCURSOR CDiaryDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
 
-BOOL CDiaryDlg::OnHelpInfo(HELPINFO*) { return TRUE; }
+BOOL CDiaryDlg::OnHelpInfo(HELPINFO*) {
+    return TRUE;
+}
 
-void CDiaryDlg::OnDestroy() { CDialog::OnDestroy(); }
-
-void CDiaryDlg::OnTimer(UINT_PTR) {
-    SYSTEMTIME now;
-    AfxGetLocalTime(&now);
-    m_pCalendar->SendMessage(MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(&now));
+void CDiaryDlg::OnDestroy() {
+    PromptSaveChanges();
+    CDialog::OnDestroy();
 }
 
 void CDiaryDlg::OnUnexpectedEndOfFile() {

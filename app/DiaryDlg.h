@@ -21,11 +21,29 @@ public:
     void ShowSelectedEntry();
     void CommitEntry(short day, short month, short year);
 
+    // Settings.
+    long OpenSettingsKey();
+    void UpdateLastFileSetting();
+
+    // Diary files.
+    void PromptSaveChanges();
+    void OpenDiaryFile(const CString& path);
+
+    // Alarm.
+    void ArmAlarm();
+
     CWnd* m_pEdit = nullptr;
     CWnd* m_pCalendar = nullptr;
     short m_nCurDay = 0;
     short m_nCurMonth = 0;
     short m_nCurYear = 0;
+    // The armed alarm, set from the alarm record by ArmAlarm.
+    short m_nAlarmYear = 0;
+    short m_nAlarmMonth = 0;
+    short m_nAlarmDay = 0;
+    short m_nAlarmHour = 0;
+    short m_nAlarmMinute = 0;
+    short m_bAlarmDisabled = 1; // 1 = nothing pending; any other value = armed
     CString m_strAlarmMessage;
     HICON m_hIcon;
 
@@ -38,7 +56,22 @@ public:
     BOOL OnHelpInfo(HELPINFO* info);
     void OnDestroy();
     void OnToday();
+    void OnNew();
+    void OnLoad();
+    void OnSave();
+    void OnSaveAs();
+    void OnAbout();
+    void OnCleanUp();
+    void OnSettings();
     void OnTimer(UINT_PTR id);
+    void OnTodo();
+    void OnAlarm();
+
+private:
+    // Reads g_strFileName into the list; false when it cannot be opened.
+    bool LoadDiaryFile();
+    // Writes the whole diary to the path; tells the user when that fails.
+    bool SaveDiaryFile(const CString& path);
 
 protected:
     // A diary file ended before its last field: the user is told, and the

@@ -1,9 +1,16 @@
 # The Windows build: diary.exe and the Windows test program (run under Wine).
 enable_language(RC)
 add_compile_definitions(NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+# Message maps keep handlers of several signatures in one member-pointer
+# type and cast each back to its own type before the call.
+add_compile_options(-Wno-cast-function-type)
 set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
 
 set(WIN_LIBS comctl32 comdlg32 version advapi32 gdi32 user32 kernel32)
+
+# The settings store in the core reaches the registry through this file, so
+# it must sit in the same library for the static link to find it.
+target_sources(diary_core PRIVATE settings/Win32Registry.cpp)
 
 # The Win32 framework and the program's windows, shared by diary.exe and the tests.
 add_library(diary_win STATIC
@@ -14,6 +21,19 @@ add_library(diary_win STATIC
     framework/MessageBox.cpp
     framework/FileDialog.cpp
     app/DiaryDlg.cpp
+    app/DiaryDlgFile.cpp
+    app/DiaryDlgCleanUp.cpp
+    app/DiaryDlgAlarm.cpp
+    app/DiaryDlgTodo.cpp
+    app/DiaryDlgSettings.cpp
+    app/DiaryDlgAbout.cpp
+    app/DiaryFileIo.cpp
+    dialogs/AlarmDlg.cpp
+    dialogs/TodoDlg.cpp
+    dialogs/SettingsDlg.cpp
+    dialogs/SplashDlg.cpp
+    dialogs/AboutDlg.cpp
+    dialogs/FileVersion.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
 
@@ -24,20 +44,48 @@ set_source_files_properties(${DIARY_RC} PROPERTIES
 add_executable(diary WIN32 framework/AppMain.cpp framework/SeamsOs.cpp app/DiaryApp.cpp ${DIARY_RC})
 target_link_libraries(diary PRIVATE diary_win)
 
+if(NOT DIARY_TESTS)
+    return()
+endif()
+
 # The Windows tests: the real windows in process, with the seams answered by the tests.
 add_executable(win_tests
     app/DiaryApp.cpp
     tests/win/WinTestMain.cpp
     tests/win/FakeSeams.cpp
     tests/win/WinTestUtil.cpp
+    tests/win/SettingsTestUtil.cpp
     tests/win/MainWindowTest.cpp
+    tests/win/FileCommandsTest.cpp
+    tests/win/CleanUpTest.cpp
+    tests/win/CrtTextModeTest.cpp
+    tests/win/AlarmDlgTest.cpp
+    tests/win/TodoDlgTest.cpp
+    tests/win/SettingsStoreWinTest.cpp
+    tests/win/SettingsDlgTest.cpp
+    tests/win/SplashDlgTest.cpp
+    tests/win/AboutDlgTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest)
+
+# Executables beside win_tests.exe whose version records the About box's
+# reader is tried on: diary.exe itself, and records that lack a part.
+add_executable(version_none WIN32 tests/win/versions/Empty.cpp)
+foreach(record no_translation other_table long_version)
+    add_executable(version_${record} WIN32 tests/win/versions/Empty.cpp
+        tests/win/versions/${record}.rc)
+endforeach()
+add_dependencies(win_tests diary version_none version_no_translation version_other_table
+    version_long_version)
 gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 120)
 
-# The same end-to-end check a user makes: the real program starts and closes.
-add_test(NAME diary_exe_starts_and_closes
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e-start-close.sh $<TARGET_FILE:diary>)
-set_tests_properties(diary_exe_starts_and_closes PROPERTIES TIMEOUT 180)
+# The real program driven from outside, as a user would: under Wine in Xvfb.
+if(CMAKE_CROSSCOMPILING)
+    foreach(script start-close type-save)
+        add_test(NAME diary_exe_${script}
+            COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e-${script}.sh $<TARGET_FILE:diary>)
+        set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180)
+    endforeach()
+endif()

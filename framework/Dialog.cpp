@@ -7,20 +7,25 @@
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 
 CDialog::~CDialog() {
-    if (m_hWnd)
+    if (m_hWnd) {
+        // The derived parts are gone: the window's last messages must not
+        // reach them.
+        ::SetWindowLongPtrA(m_hWnd, DWLP_USER, 0);
         ::DestroyWindow(m_hWnd);
+    }
 }
 
 const AFX_MSGMAP* CDialog::GetThisMessageMap() {
     typedef CDialog ThisClass;
-    static const AFX_MSGMAP_ENTRY entries[] = {
-        ON_COMMAND(IDOK, OnOKCommand) ON_COMMAND(IDCANCEL, OnCancelCommand){0, 0, 0, AfxSig_end,
-                                                                            nullptr}};
+    static const AFX_MSGMAP_ENTRY entries[] = {ON_COMMAND(IDOK, OnOKCommand) ON_COMMAND(
+        IDCANCEL, OnCancelCommand){0, 0, 0, AfxSig_end, nullptr}};
     static const AFX_MSGMAP messageMap = {&CWnd::GetThisMessageMap, &entries[0]};
     return &messageMap;
 }
 
-const AFX_MSGMAP* CDialog::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CDialog::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 HWND CDialog::OwnerWindow() const {
     if (m_pParentWnd)
@@ -31,6 +36,8 @@ HWND CDialog::OwnerWindow() const {
 }
 
 BOOL CDialog::Create(CWnd* owner) {
+    if (m_hWnd)
+        return FALSE; // one window per dialog object
     m_bEnded = false;
     m_nModalResult = -1;
     m_hOwner = owner ? owner->m_hWnd : OwnerWindow();
@@ -89,7 +96,9 @@ void CDialog::EndDialog(int result) {
                    SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-BOOL CDialog::OnInitDialog() { return UpdateData(FALSE); }
+BOOL CDialog::OnInitDialog() {
+    return UpdateData(FALSE);
+}
 
 void CDialog::OnOK() {
     if (!UpdateData(TRUE))
@@ -97,7 +106,9 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 BOOL CDialog::UpdateData(BOOL) {
     DoDataExchange();
@@ -133,8 +144,10 @@ void CDialog::CentreIfTemplateAtOrigin() const {
     int y = area.top + (area.bottom - area.top - height) / 2;
     RECT screen;
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &screen, 0);
-    x = std::max(static_cast<int>(screen.left), std::min(x, static_cast<int>(screen.right) - width));
-    y = std::max(static_cast<int>(screen.top), std::min(y, static_cast<int>(screen.bottom) - height));
+    x = std::max(static_cast<int>(screen.left),
+                 std::min(x, static_cast<int>(screen.right) - width));
+    y = std::max(static_cast<int>(screen.top),
+                 std::min(y, static_cast<int>(screen.bottom) - height));
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

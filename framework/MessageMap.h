@@ -12,12 +12,12 @@ typedef void (CWnd::*AFX_PMSG)();
 // How a handler is called, by the message it serves.
 enum AfxSig {
     AfxSig_end = 0,
-    AfxSig_v,        // void ()                      commands, WM_PAINT, WM_DESTROY
-    AfxSig_vSysCmd,  // void (UINT, LPARAM)          WM_SYSCOMMAND
-    AfxSig_hIcon,    // HCURSOR ()                   WM_QUERYDRAGICON
-    AfxSig_bHelp,    // BOOL (HELPINFO*)             WM_HELP
-    AfxSig_vTimer,   // void (UINT_PTR)              WM_TIMER
-    AfxSig_vNotify,  // void (NMHDR*, LRESULT*)      WM_NOTIFY
+    AfxSig_v,       // void ()                      commands, WM_PAINT, WM_DESTROY
+    AfxSig_vSysCmd, // void (UINT, LPARAM)          WM_SYSCOMMAND
+    AfxSig_hIcon,   // HCURSOR ()                   WM_QUERYDRAGICON
+    AfxSig_bHelp,   // BOOL (HELPINFO*)             WM_HELP
+    AfxSig_vTimer,  // void (UINT_PTR)              WM_TIMER
+    AfxSig_vNotify, // void (NMHDR*, LRESULT*)      WM_NOTIFY
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -39,10 +39,12 @@ protected:                                                                      
     const AFX_MSGMAP* GetMessageMap() const override;
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }              \
+    const AFX_MSGMAP* theClass::GetMessageMap() const {                                            \
+        return GetThisMessageMap();                                                                \
+    }                                                                                              \
     const AFX_MSGMAP* theClass::GetThisMessageMap() {                                              \
-        typedef theClass ThisClass;                                                                \
-        typedef baseClass TheBaseClass;                                                            \
+        using ThisClass [[maybe_unused]] = theClass;                                               \
+        using TheBaseClass = baseClass;                                                            \
         static const AFX_MSGMAP_ENTRY entries[] = {
 
 #define END_MESSAGE_MAP()                                                                          \

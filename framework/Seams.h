@@ -1,7 +1,7 @@
 // The edges of the operating system that a test must answer or must not
-// let through: the clock, message boxes, the common file dialogs and the
-// start of another program. The program calls the system directly
-// (SeamsOs.cpp); the Windows tests link their own answers instead.
+// let through: the clock, message boxes, the common file dialogs, the start
+// of another program, and the writes of a save (so a test can make one fail). The program calls the
+// system directly (SeamsOs.cpp); the Windows tests link their own answers instead.
 #pragma once
 
 #include <windows.h>
@@ -12,3 +12,5 @@ void AfxGetLocalTime(SYSTEMTIME* time);
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog);
 UINT AfxWinExec(const char* commandLine, UINT show);
+BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written);
+BOOL AfxCloseFile(HANDLE file);

@@ -1,6 +1,8 @@
 #include "framework/Seams.h"
 
-void AfxGetLocalTime(SYSTEMTIME* time) { ::GetLocalTime(time); }
+void AfxGetLocalTime(SYSTEMTIME* time) {
+    ::GetLocalTime(time);
+}
 
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     return ::MessageBoxA(owner, text, caption, type);
@@ -10,4 +12,14 @@ BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog) {
     return openDialog ? ::GetOpenFileNameA(ofn) : ::GetSaveFileNameA(ofn);
 }
 
-UINT AfxWinExec(const char* commandLine, UINT show) { return ::WinExec(commandLine, show); }
+UINT AfxWinExec(const char* commandLine, UINT show) {
+    return ::WinExec(commandLine, show);
+}
+
+BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    return ::WriteFile(file, data, size, written, nullptr);
+}
+
+BOOL AfxCloseFile(HANDLE file) {
+    return ::CloseHandle(file);
+}

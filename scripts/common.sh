@@ -2,9 +2,15 @@
 # prefix and a virtual display. Sourced, not run.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=${DIARY_BUILD_DIR:-$ROOT/build}
-export WINEPREFIX=${WINEPREFIX:-$BUILD/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
+
+# The build folder (DIARY_BUILD_DIR, else build/) and its own Wine prefix,
+# taken anew by every function so that a later export still counts.
+use_build_dir() {
+    BUILD=${DIARY_BUILD_DIR:-$ROOT/build}
+    export WINEPREFIX=$BUILD/wineprefix
+}
+use_build_dir
 # No Mono or Gecko installers: the program needs neither.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
@@ -29,12 +35,14 @@ ensure_packages() {
 }
 
 build_windows() {
+    use_build_dir
     cmake -S "$ROOT" -B "$BUILD/win" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
     cmake --build "$BUILD/win" -j"$(nproc)" "$@"
 }
 
 build_native() {
+    use_build_dir
     cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
     cmake --build "$BUILD/native" -j"$(nproc)"
 }
@@ -56,6 +64,7 @@ start_display() {
 # A persistent wineserver that holds none of our pipes, so that captured
 # wine calls do not wait for its idle exit.
 start_wine() {
+    use_build_dir
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         say "creating the Wine prefix $WINEPREFIX"
         mkdir -p "$WINEPREFIX"

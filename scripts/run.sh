@@ -30,7 +30,7 @@ wine "$exe" </dev/null >/dev/null 2>&1 &
 pid=$!
 win=""
 for _ in $(seq 100); do
-    win=$(xdotool search --name '^A Tamsel Diary$' 2>/dev/null | head -n 1 || true)
+    win=$(xdotool search --onlyvisible --name '^A Tamsel Diary$' 2>/dev/null | tail -n 1 || true)
     [ -n "$win" ] && break
     # The splash screen comes first while it is switched on: take it too.
     sleep 0.2

@@ -1,5 +1,6 @@
 #include "tests/win/FakeSeams.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/Seams.h"
@@ -12,6 +13,11 @@ std::function<int(const MessageBoxCall&)> answerMessageBox;
 std::vector<FileDialogCall> fileDialogs;
 std::function<std::string(const FileDialogCall&)> answerFileDialog;
 std::vector<WinExecCall> winExecs;
+long long failWriteAfterBytes = -1;
+bool failClose = false;
+namespace {
+long long bytesWritten = 0;
+}
 
 void Reset() {
     now.reset();
@@ -20,6 +26,9 @@ void Reset() {
     fileDialogs.clear();
     answerFileDialog = nullptr;
     winExecs.clear();
+    failWriteAfterBytes = -1;
+    failClose = false;
+    bytesWritten = 0;
 }
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -49,6 +58,8 @@ void AfxGetLocalTime(SYSTEMTIME* time) {
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     const fake::MessageBoxCall call{owner, text ? text : "", caption ? caption : "", type};
     fake::messageBoxes.push_back(call);
+    // Seen by death tests, whose process ends before the test can look.
+    std::fprintf(stderr, "message box: %s\n", call.text.c_str());
     if (fake::answerMessageBox)
         return fake::answerMessageBox(call);
     return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
@@ -75,4 +86,26 @@ BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog) {
 UINT AfxWinExec(const char* commandLine, UINT show) {
     fake::winExecs.push_back({commandLine ? commandLine : "", show});
     return 33; // above 31: started
+}
+
+BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    if (fake::failWriteAfterBytes >= 0 &&
+        fake::bytesWritten + static_cast<long long>(size) > fake::failWriteAfterBytes) {
+        // Part of it reaches the disk, as when the disk fills up.
+        const DWORD part = static_cast<DWORD>(fake::failWriteAfterBytes - fake::bytesWritten);
+        DWORD done = 0;
+        ::WriteFile(file, data, part, &done, nullptr);
+        fake::bytesWritten += done;
+        *written = done;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    const BOOL ok = ::WriteFile(file, data, size, written, nullptr);
+    fake::bytesWritten += *written;
+    return ok;
+}
+
+BOOL AfxCloseFile(HANDLE file) {
+    const BOOL closed = ::CloseHandle(file);
+    return fake::failClose ? FALSE : closed;
 }

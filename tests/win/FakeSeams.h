@@ -48,6 +48,11 @@ extern std::function<std::string(const FileDialogCall&)> answerFileDialog;
 
 extern std::vector<WinExecCall> winExecs;
 
+// Faults of a save: the write that would pass this many bytes in all fails
+// (negative: none does), and whether closing the file fails.
+extern long long failWriteAfterBytes;
+extern bool failClose;
+
 // Back to the real clock, no recorded calls and the default answers.
 void Reset();
 

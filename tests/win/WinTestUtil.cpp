@@ -2,13 +2,13 @@
 
 #include <commctrl.h>
 
+#include "settings/SettingsStore.h"
+
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
-
-const char* const kSettingsKeyPath = "Software\\Corvane\\Tamsel Diary\\Settings";
 
 void Pump(DWORD milliseconds) {
     const DWORD start = GetTickCount();
@@ -131,12 +131,14 @@ std::string WindowText(HWND hwnd) {
     return text;
 }
 
-void DeleteSettingsKey() { RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKeyPath); }
+void DeleteSettingsKey() {
+    RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKeyPath);
+}
 
 void WriteRawSetting(const char* name, const std::string& text) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>(text.size() + 1));

@@ -31,7 +31,6 @@ SYSTEMTIME CalendarSelection(HWND calendar);
 std::string WindowText(HWND hwnd);
 
 // The program's settings in the registry of the test prefix.
-extern const char* const kSettingsKeyPath;
 void DeleteSettingsKey();
 void WriteRawSetting(const char* name, const std::string& text);
 

@@ -1,0 +1,108 @@
+#include "app/DiaryFileIo.h"
+
+#include <windows.h>
+
+#include "framework/Seams.h"
+
+namespace {
+
+// An open file handle, closed when it goes out of scope unless closed first.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
+    ~FileHandle() {
+        if (IsOpen())
+            ::CloseHandle(m_handle);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle; }
+
+    // A failed close can lose data the system still held: it is checked.
+    bool Close() {
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return AfxCloseFile(handle) != FALSE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// The new file, deleted unless it has taken the target's place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!m_path.empty())
+            ::DeleteFileA(m_path.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    void Keep() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    constexpr size_t kChunk = 1 << 20;
+    for (size_t done = 0; done < bytes.size();) {
+        const DWORD size =
+            static_cast<DWORD>(bytes.size() - done < kChunk ? bytes.size() - done : kChunk);
+        DWORD written = 0;
+        if (!AfxWriteFile(file, bytes.data() + done, size, &written) || written != size)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadWholeFile(const CString& path, std::string& bytes) {
+    FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.IsOpen())
+        return false;
+    bytes.clear();
+    LARGE_INTEGER size;
+    if (::GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0)
+        bytes.reserve(static_cast<size_t>(size.QuadPart));
+    char buffer[1 << 16];
+    DWORD read = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    return true;
+}
+
+bool WriteFileSafely(const CString& path, const std::string& bytes) {
+    // Full paths: the final rename must not depend on the current folder.
+    char target[MAX_PATH];
+    char* name = nullptr;
+    const DWORD length = ::GetFullPathNameA(path, MAX_PATH, target, &name);
+    if (length == 0 || length >= MAX_PATH || !name)
+        return false;
+    const std::string folder(target, static_cast<size_t>(name - target));
+
+    char temporaryPath[MAX_PATH];
+    if (!::GetTempFileNameA(folder.c_str(), "tmb", 0, temporaryPath))
+        return false;
+    TemporaryFile temporary(temporaryPath);
+
+    FileHandle file(::CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen())
+        return false;
+    if (!WriteAll(file.Get(), bytes) || !::FlushFileBuffers(file.Get()) || !file.Close())
+        return false;
+    if (!::MoveFileExA(temporary.Path().c_str(), target,
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    temporary.Keep();
+    return true;
+}

@@ -1,0 +1,401 @@
+// New, Load, Save, Save As, the save prompt and the start-up load, through
+// the real main window with the message boxes, file dialogs and clock
+// answered by the test, on real files in a fresh folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/DiaryApp.h"
+#include "app/DiaryDlg.h"
+#include "settings/SettingsStore.h"
+#include "tests/win/FakeSeams.h"
+#include "tests/win/WinTestUtil.h"
+
+namespace {
+
+// 5 March 2002 "Hi" and the to-do list "milk", as the format stores them.
+const std::string kDiaryBytes = "2\x80"
+                                "5\x80"
+                                "3\x80"
+                                "2002\x80"
+                                "Hi\x80"
+                                "98\x80"
+                                "98\x80"
+                                "9999\x80"
+                                "milk\x80";
+
+CString Setting(const char* name) {
+    CString value;
+    ReadSetting(name, &value);
+    return value;
+}
+
+std::vector<std::string> FolderFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+class FileCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteSettingsKey();
+        WriteRawSetting("SplashScreen", "FALSE");
+        WriteRawSetting("LoadType", "Last");
+        fake::now = fake::MakeTime(2002, 3, 5, 10, 0);
+        // The question and the file dialog leave a trace in one order.
+        fake::answerMessageBox = [this](const fake::MessageBoxCall& call) {
+            events.push_back("box: " + call.text);
+            return (call.type & MB_TYPEMASK) == MB_YESNO ? answer : IDOK;
+        };
+        fake::answerFileDialog = [this](const fake::FileDialogCall& call) {
+            events.push_back(call.open ? "open dialog" : "save dialog");
+            return chosen;
+        };
+    }
+    void TearDown() override {
+        if (dlg.m_hWnd) {
+            answer = IDNO;
+            dlg.DestroyWindow();
+        }
+        theApp.m_pMainWnd = nullptr;
+        DeleteSettingsKey();
+    }
+    void Open() {
+        theApp.m_pMainWnd = &dlg;
+        ASSERT_TRUE(dlg.Create());
+        SetForegroundWindow(dlg.m_hWnd);
+        // The calendar opens on the real day; the user turns it to the day
+        // the test's clock stands on.
+        SendMessageA(GetDlgItem(dlg.m_hWnd, IDC_CALENDAR), MCM_SETCURSEL, 0,
+                     reinterpret_cast<LPARAM>(&*fake::now));
+        dlg.ShowSelectedEntry();
+        Pump();
+        events.clear();
+        fake::messageBoxes.clear();
+        fake::fileDialogs.clear();
+    }
+    void Click(int id) {
+        SendMessageA(GetDlgItem(dlg.m_hWnd, id), BM_CLICK, 0, 0);
+        Pump();
+    }
+    std::string EditText() { return WindowText(GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT)); }
+    // A named, unmodified diary holding the fixture's content.
+    std::string OpenFixture() {
+        const std::string path = folder.File("fixture.tmb");
+        WriteFileBytes(path, kDiaryBytes);
+        Open();
+        chosen = path;
+        Click(IDC_LOAD);
+        events.clear();
+        fake::messageBoxes.clear();
+        fake::fileDialogs.clear();
+        return path;
+    }
+
+    TempFolder folder;
+    CDiaryDlg dlg;
+    std::vector<std::string> events;
+    int answer = IDNO;
+    std::string chosen; // the file dialog's answer; empty cancels
+};
+
+TEST_F(FileCommands, LoadReadsTheFileNamesTheDiaryAndUpdatesTheLastFile) {
+    const std::string path = folder.File("fixture.tmb");
+    WriteFileBytes(path, kDiaryBytes);
+    Open();
+    chosen = path;
+    Click(IDC_LOAD);
+    EXPECT_EQ(g_strFileName, path.c_str());
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+    EXPECT_EQ(dlg.GetEntry(98, 98, 9999), "milk");
+    EXPECT_EQ(EditText(), "Hi"); // the calendar stands on the clock's day
+    EXPECT_EQ(Setting("LoadPath"), path.c_str());
+    ASSERT_EQ(fake::fileDialogs.size(), 1u);
+    const fake::FileDialogCall& call = fake::fileDialogs[0];
+    EXPECT_TRUE(call.open);
+    EXPECT_EQ(call.filter, "Tamsel Diary Files (*.tmb)|*.tmb|");
+    EXPECT_EQ(call.defaultExtension, "");
+    EXPECT_EQ(call.initialFileName, "");
+    EXPECT_EQ(call.flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT),
+              static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    EXPECT_TRUE(fake::messageBoxes.empty());
+}
+
+TEST_F(FileCommands, LoadThatCannotOpenKeepsTheContentButUnnamesIt) {
+    const std::string path = OpenFixture();
+    dlg.SetEntry(6, 3, 2002, "unsaved");
+    chosen = folder.File("missing.tmb");
+    answer = IDNO;
+    Click(IDC_LOAD);
+    ASSERT_EQ(fake::messageBoxes.size(), 2u);
+    EXPECT_EQ(fake::messageBoxes[1].text, "Error Reading From Disk");
+    EXPECT_EQ(fake::messageBoxes[1].type, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(g_strFileName, "");
+    EXPECT_TRUE(dlg.m_bModified);
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+    EXPECT_EQ(dlg.GetEntry(6, 3, 2002), "unsaved");
+    EXPECT_EQ(EditText(), "Hi");
+    EXPECT_EQ(Setting("LoadPath"), path.c_str());
+
+    dlg.DestroyWindow();
+    ASSERT_EQ(fake::messageBoxes.size(), 3u);
+    EXPECT_EQ(fake::messageBoxes[2].text, "Save Changes To Unnamed Diary File ?");
+}
+
+TEST_F(FileCommands, LoadAsksFirstAndCancellingTheDialogChangesNothingElse) {
+    const std::string path = OpenFixture();
+    dlg.SetEntry(6, 3, 2002, "more");
+    answer = IDYES;
+    chosen.clear();
+    Click(IDC_LOAD);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"box: Save Changes To " + path + " ?", "open dialog"}));
+    EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(g_strFileName, path.c_str());
+    EXPECT_NE(ReadFileBytes(path).find("more"), std::string::npos);
+    EXPECT_EQ(dlg.GetEntry(6, 3, 2002), "more");
+}
+
+TEST_F(FileCommands, NewAsksOnlyWithChangesAndEmptiesTheDiary) {
+    const std::string path = OpenFixture();
+    Click(IDC_NEW);
+    EXPECT_TRUE(events.empty());
+    dlg.DestroyWindow();
+
+    OpenFixture();
+    dlg.SetEntry(97, 97, 9999, "05032002100010Wake up");
+    dlg.ArmAlarm();
+    answer = IDNO;
+    Click(IDC_NEW);
+    EXPECT_EQ(events, (std::vector<std::string>{"box: Save Changes To " + path + " ?"}));
+    EXPECT_EQ(ReadFileBytes(path), kDiaryBytes);
+    EXPECT_EQ(g_strFileName, "");
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "");
+    EXPECT_EQ(dlg.GetEntry(98, 98, 9999), "");
+    EXPECT_EQ(dlg.GetEntry(97, 97, 9999), "");
+    EXPECT_EQ(EditText(), "");
+    EXPECT_EQ(Setting("LoadPath"), "");
+    EXPECT_EQ(dlg.m_bAlarmDisabled, 1);
+}
+
+TEST_F(FileCommands, SaveWritesOnlyWhatChanged) {
+    const std::string path = OpenFixture();
+    DeleteFileA(path.c_str());
+    Click(IDC_SAVE);
+    EXPECT_FALSE(FileExists(path)); // nothing modified: nothing written
+
+    dlg.SetEntry(5, 3, 2002, "Hello");
+    WriteRawSetting("LoadPath", "elsewhere");
+    Click(IDC_SAVE);
+    EXPECT_EQ(ReadFileBytes(path), "2\x80"
+                                   "5\x80"
+                                   "3\x80"
+                                   "2002\x80"
+                                   "Hello\x80"
+                                   "98\x80"
+                                   "98\x80"
+                                   "9999\x80"
+                                   "milk\x80");
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(g_strFileName, path.c_str());
+    EXPECT_EQ(Setting("LoadPath"), path.c_str());
+    EXPECT_TRUE(fake::fileDialogs.empty());
+}
+
+TEST_F(FileCommands, SaveAsAlwaysWritesAndNamesTheDiary) {
+    OpenFixture();
+    const std::string copy = folder.File("copy.tmb");
+    chosen = copy;
+    Click(IDC_SAVE_AS);
+    EXPECT_EQ(ReadFileBytes(copy), kDiaryBytes);
+    EXPECT_EQ(g_strFileName, copy.c_str());
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(Setting("LoadPath"), copy.c_str());
+    ASSERT_EQ(fake::fileDialogs.size(), 1u);
+    const fake::FileDialogCall& call = fake::fileDialogs[0];
+    EXPECT_FALSE(call.open);
+    EXPECT_EQ(call.filter, "Tamsel Diary Files (*.tmb)|*.tmb|");
+    EXPECT_EQ(call.defaultExtension, "tmb");
+    EXPECT_EQ(call.initialFileName, "Untitled"); // not the current name
+    EXPECT_EQ(call.flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT),
+              static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+}
+
+TEST_F(FileCommands, SaveOfAnUnnamedDiaryIsSaveAsAndCancellingKeepsItAsItWas) {
+    Open();
+    dlg.SetEntry(5, 3, 2002, "Hi");
+    chosen.clear();
+    Click(IDC_SAVE);
+    EXPECT_EQ(events, (std::vector<std::string>{"save dialog"}));
+    EXPECT_EQ(g_strFileName, "");
+    EXPECT_TRUE(dlg.m_bModified);
+
+    chosen = folder.File("new.tmb");
+    Click(IDC_SAVE);
+    EXPECT_EQ(g_strFileName, chosen.c_str());
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(ReadFileBytes(chosen), "1\x80"
+                                     "5\x80"
+                                     "3\x80"
+                                     "2002\x80"
+                                     "Hi\x80");
+}
+
+// Every way a save can fail leaves the old file as it was, no stray file
+// beside it, and the diary as the failed command found it.
+TEST_F(FileCommands, FailedSavesLeaveTheOldFileIntact) {
+    struct Case {
+        const char* name;
+        long long failAfter;
+        bool failClose;
+        bool missingFolder;
+        bool saveAs;
+    };
+    const Case cases[] = {
+        {"write fails at once", 0, false, false, false},
+        {"write fails midway", 10, false, false, false},
+        {"close fails", -1, true, false, false},
+        {"save as into a missing folder", -1, false, true, true},
+        {"save as, write fails midway", 7, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = OpenFixture();
+        dlg.SetEntry(5, 3, 2002, std::string(5000, 'x').c_str());
+        WriteRawSetting("LoadPath", "before");
+        fake::failWriteAfterBytes = c.failAfter;
+        fake::failClose = c.failClose;
+        if (c.saveAs) {
+            chosen = c.missingFolder ? folder.File("no such folder\\x.tmb") : path;
+            Click(IDC_SAVE_AS);
+        } else {
+            Click(IDC_SAVE);
+        }
+        fake::failWriteAfterBytes = -1;
+        fake::failClose = false;
+        ASSERT_FALSE(fake::messageBoxes.empty());
+        EXPECT_EQ(fake::messageBoxes.back().text, "Error Writing To Disk");
+        EXPECT_EQ(fake::messageBoxes.back().type, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_EQ(ReadFileBytes(path), kDiaryBytes);
+        EXPECT_EQ(FolderFiles(folder.Path()), (std::vector<std::string>{"fixture.tmb"}));
+        EXPECT_TRUE(dlg.m_bModified);
+        EXPECT_EQ(g_strFileName, path.c_str());
+        EXPECT_EQ(Setting("LoadPath"), "before");
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(FileCommands, ClosingWithChangesAsksWithTheFullPathAndSavesOnYes) {
+    const std::string path = OpenFixture();
+    const HWND edit = GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT);
+    SetFocus(edit);
+    Pump();
+    SendMessageA(edit, EM_SETSEL, 2, 2);
+    TypeText(edit, "!");
+    answer = IDYES;
+    PressKey(dlg.m_hWnd, edit, VK_ESCAPE);
+    EXPECT_TRUE(dlg.IsEnded());
+    EXPECT_TRUE(events.empty()); // the prompt comes with the window's end
+    dlg.DestroyWindow();
+    EXPECT_EQ(events, (std::vector<std::string>{"box: Save Changes To " + path + " ?"}));
+    EXPECT_NE(ReadFileBytes(path).find("Hi!"), std::string::npos);
+}
+
+TEST_F(FileCommands, StartUpLoadsTheFileThatTheSettingsName) {
+    // The window opens on the real day, whose entry it shows.
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    CString bytes;
+    bytes.Format("1\x80%d\x80%d\x80%d\x80today's entry\x80", today.wDay, today.wMonth, today.wYear);
+    const std::string path = folder.File("start.tmb");
+    WriteFileBytes(path, bytes.Str());
+    WriteRawSetting("LoadPath", path);
+    theApp.m_pMainWnd = &dlg;
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(g_strFileName, path.c_str());
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(EditText(), "today's entry");
+    EXPECT_EQ(Setting("LoadPath"), path.c_str());
+}
+
+TEST_F(FileCommands, StartUpFileThatCannotOpenIsForgottenOnlyUnderLast) {
+    struct Case {
+        const char* loadType;
+        bool kept;
+    };
+    for (const Case& c : {Case{"Last", false}, Case{"Specify", true}, Case{"New", true}}) {
+        SCOPED_TRACE(c.loadType);
+        const std::string path = folder.File("gone.tmb");
+        WriteRawSetting("LoadType", c.loadType);
+        WriteRawSetting("LoadPath", path);
+        std::vector<std::string> seen;
+        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
+            seen.push_back(call.text);
+            EXPECT_FALSE(IsWindowVisible(call.owner)); // before the window shows
+            return IDOK;
+        };
+        Open();
+        EXPECT_EQ(seen, (std::vector<std::string>{"Error Reading From Disk"}));
+        EXPECT_EQ(g_strFileName, "");
+        EXPECT_FALSE(dlg.m_bModified);
+        EXPECT_EQ(Setting("LoadPath"), c.kept ? path.c_str() : "");
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(FileCommands, LoadReArmsTheAlarmFromTheNewFile) {
+    const std::string withAlarm = folder.File("alarm.tmb");
+    WriteFileBytes(withAlarm, "1\x80"
+                              "97\x80"
+                              "97\x80"
+                              "9999\x80"
+                              "05032002100010Meeting\x80");
+    Open();
+    chosen = withAlarm;
+    Click(IDC_LOAD);
+    EXPECT_NE(dlg.m_bAlarmDisabled, 1);
+    EXPECT_EQ(dlg.m_strAlarmMessage, "Meeting");
+
+    const std::string without = folder.File("plain.tmb");
+    WriteFileBytes(without, kDiaryBytes);
+    chosen = without;
+    Click(IDC_LOAD);
+    EXPECT_EQ(dlg.m_bAlarmDisabled, 1);
+}
+
+// A damaged start-up file ends the program with status -1 after the message.
+TEST(FileCommandsDeathTest, DamagedStartUpFileEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder folder;
+    const std::string path = folder.File("damaged.tmb");
+    WriteFileBytes(path, "2\x80"
+                         "5\x80"
+                         "3\x80");
+    DeleteSettingsKey();
+    WriteRawSetting("SplashScreen", "FALSE");
+    WriteRawSetting("LoadPath", path);
+    EXPECT_EXIT(
+        {
+            CDiaryDlg dlg;
+            theApp.m_pMainWnd = &dlg;
+            dlg.Create();
+        },
+        ::testing::ExitedWithCode(-1), "message box: Unexpected End Of File");
+    DeleteSettingsKey();
+}
+
+} // namespace
