@@ -2,13 +2,30 @@
 // file with a plain buffered read as the floor that loading is held against.
 // Counters: us_per_record (microseconds per record) and, for loads, the
 // floor's microseconds per record and load_over_floor, both measured in the
-// same iterations.
+// same iterations. After the table it prints the two loading targets worked
+// out from it: linearity (1000 against 9999 records) and the 41 MB diary's
+// load against its floor.
+//
+// Memory is kept warm for every measured operation alike, floor included:
+// freed memory stays in the process, and each benchmark does one untimed
+// load and plain read first. Otherwise glibc hands big blocks back to the
+// system after each iteration, and the page faults of touching them afresh
+// (milliseconds per megabyte on some virtual machines) grow with the file
+// and pass for the reader's own cost.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "data/DiaryData.h"
 
@@ -76,6 +93,18 @@ void PerRecord(benchmark::State& state, const char* name, double seconds) {
         (static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()));
 }
 
+// The floor: the same bytes read and nothing done with them.
+void PlainRead(const std::string& path) {
+    std::string plain = ReadWholeFile(path);
+    benchmark::DoNotOptimize(plain.data());
+}
+
+// As the window loads a diary file.
+bool LoadFile(CDiaryData& diary, const std::string& path) {
+    DiaryStream stream(ReadWholeFile(path));
+    return diary.ReadDiary(stream);
+}
+
 void BM_Save(benchmark::State& state) {
     CDiaryData diary;
     MakeDiary(diary, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -103,16 +132,15 @@ void BM_Load(benchmark::State& state) {
         state.SkipWithError("cannot write the diary file");
         return;
     }
+    // Untimed: brings the heap and the page cache up to this size.
+    PlainRead(path);
+    LoadFile(diary, path);
     std::chrono::duration<double> load{0}, floor{0};
     for (auto _ : state) {
-        // The floor: the same bytes read and nothing done with them.
         const Clock::time_point t0 = Clock::now();
-        std::string plain = ReadWholeFile(path);
-        benchmark::DoNotOptimize(plain.data());
-        plain = std::string();
+        PlainRead(path);
         const Clock::time_point t1 = Clock::now();
-        DiaryStream stream(ReadWholeFile(path));
-        const bool loaded = diary.ReadDiary(stream);
+        const bool loaded = LoadFile(diary, path);
         const Clock::time_point t2 = Clock::now();
         if (!loaded)
             state.SkipWithError("the diary did not load");
@@ -134,9 +162,102 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"records", "text"})->Unit(benchmark::kMicrosecond);
 }
 
+// Freed memory stays in the process: no block gets a mapping of its own,
+// which would be unmapped when freed, and the heap is never trimmed.
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+    if (mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, INT_MAX) == 1)
+        benchmark::AddCustomContext("memory", "freed memory kept (M_MMAP_MAX 0, "
+                                              "M_TRIM_THRESHOLD INT_MAX), warm-up load");
+#endif
+}
+
+// The console table (counters as columns), then the loading targets from
+// the loads' counters: medians when the runs are repeated.
+class TargetReporter : public benchmark::ConsoleReporter {
+public:
+    TargetReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_name.function_name != "BM_Load" || run.error_occurred)
+                continue;
+            Figures& figures = m_loads[run.run_name.args];
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    figures.median = run.counters;
+            } else {
+                figures.runs.push_back(run.counters);
+            }
+        }
+    }
+
+    void Finalize() override {
+        const double linear100 = Growth("text:100");
+        const double linear4095 = Growth("text:4095");
+        const double ratio = Counter("records:9999/text:4095", "load_over_floor");
+        std::printf("\nLoading targets (medians when repeated):\n");
+        if (linear100 > 0 && linear4095 > 0)
+            std::printf("  linear: per-record time of 9999 records over 1000 records: "
+                        "%.2f (100-byte texts), %.2f (4095-byte texts); "
+                        "met when about 1 (under 1.5): %s\n",
+                        linear100, linear4095,
+                        std::max(linear100, linear4095) < 1.5 ? "yes" : "NO");
+        if (ratio > 0)
+            std::printf("  9999 records of 4095 bytes: load over plain read %.2f; "
+                        "met when at most 3: %s\n",
+                        ratio, ratio <= 3 ? "yes" : "NO");
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    struct Figures {
+        benchmark::UserCounters median;
+        std::vector<benchmark::UserCounters> runs;
+    };
+
+    // The median of one counter of one load, or 0 when it did not run.
+    double Counter(const std::string& args, const std::string& name) const {
+        const auto found = m_loads.find(args);
+        if (found == m_loads.end())
+            return 0;
+        const Figures& figures = found->second;
+        if (figures.median.count(name))
+            return figures.median.at(name).value;
+        std::vector<double> values;
+        for (const benchmark::UserCounters& counters : figures.runs)
+            if (counters.count(name))
+                values.push_back(counters.at(name).value);
+        if (values.empty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+
+    // 9999 records' per-record load time over 1000 records': 1 when linear.
+    double Growth(const std::string& text) const {
+        const double small = Counter("records:1000/" + text, "us_per_record");
+        const double large = Counter("records:9999/" + text, "us_per_record");
+        return small > 0 ? large / small : 0;
+    }
+
+    std::map<std::string, Figures> m_loads;
+};
+
 } // namespace
 
 BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes)->UseManualTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    KeepFreedMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

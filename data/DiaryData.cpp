@@ -1,5 +1,7 @@
 #include "data/DiaryData.h"
 
+#include <utility>
+
 namespace {
 
 bool IsKey(const DiaryEntry* node, short day, short month, short year) {
@@ -44,6 +46,10 @@ DiaryEntry* CDiaryData::Find(short day, short month, short year) const {
 }
 
 void CDiaryData::SetEntry(short day, short month, short year, const CString& text) {
+    SetEntry(day, month, year, CString(text));
+}
+
+void CDiaryData::SetEntry(short day, short month, short year, CString&& text) {
     DiaryEntry* next;
     if (!m_pLast) {
         // The empty list takes its end marker behind the head.
@@ -62,13 +68,13 @@ void CDiaryData::SetEntry(short day, short month, short year, const CString& tex
         if (IsKey(next, day, month, year)) {
             if (next->m_strText != text)
                 m_bModified = TRUE;
-            next->m_strText = text;
+            next->m_strText = std::move(text);
             return;
         }
     }
 
     DiaryEntry* const node = new DiaryEntry;
-    node->m_strText = text;
+    node->m_strText = std::move(text);
     node->m_nDay = day;
     node->m_nMonth = month;
     node->m_nYear = year;

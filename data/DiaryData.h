@@ -20,6 +20,8 @@ public:
     void ResetEntries();
 
     void SetEntry(short day, short month, short year, const CString& text);
+    // The same, taking over the text's buffer instead of copying it.
+    void SetEntry(short day, short month, short year, CString&& text);
     void RemoveEntry(short day, short month, short year);
     CString GetEntry(short day, short month, short year) const;
     void ClearEntries();

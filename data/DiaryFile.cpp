@@ -10,6 +10,7 @@
 // reader that ends a text at its first NUL loses only the rest of that text.
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 #include "data/DiaryData.h"
 
@@ -186,12 +187,12 @@ bool CDiaryData::ReadDiary(DiaryStream& stream) {
         const int day = ReadNumber(stream);
         const int month = ReadNumber(stream);
         const int year = ReadNumber(stream);
-        const CString text = ReadText(stream);
+        CString text = ReadText(stream);
         if (stream.stopped)
             return false;
         // Keys outside the list's range come only from damaged files and are
         // skipped by SetEntry.
-        SetEntry(NarrowKey(day), NarrowKey(month), NarrowKey(year), text);
+        SetEntry(NarrowKey(day), NarrowKey(month), NarrowKey(year), std::move(text));
     }
     return true;
 }

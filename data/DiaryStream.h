@@ -37,27 +37,67 @@ struct DiaryStream {
     // left for Get and the field routines. Loading is fast only when the bulk
     // of a field goes this way.
     void TakeRun(std::string& out) {
-        const char* const data = bytes.c_str(); // its terminator ends every scan
-        const size_t end = pos + std::strcspn(data + pos, "\x1A\x80");
+        for (;;) {
+            const size_t end = std::min(
+                {Next('\x80', m_nextSeparator), Next('\0', m_nextNul), Next('\x1A', m_nextCtrlZ)});
+            AppendTranslated(end, out);
+            if (pos >= bytes.size() || IsStop(bytes[pos]))
+                return;
+        }
+    }
+
+private:
+    // How far ahead one search looks: far enough for few calls, near enough
+    // that the bytes are still in the cache when they are copied.
+    static constexpr size_t kLookAhead = 1 << 16;
+
+    static bool IsStop(char c) { return c == '\x80' || c == '\0' || c == '\x1A'; }
+
+    // The first c at or after pos, or where the search gave up, looking no
+    // further than kLookAhead. Remembered in known until pos reaches it, so
+    // every byte is searched once however short the runs are.
+    size_t Next(char c, size_t& known) const {
+        if (known <= pos) {
+            const size_t length = std::min(bytes.size() - pos, kLookAhead);
+            const char* const from = bytes.data() + pos;
+            const void* const found = std::memchr(from, c, length);
+            known = pos +
+                    (found ? static_cast<size_t>(static_cast<const char*>(found) - from) : length);
+        }
+        return known;
+    }
+
+    // Appends the bytes up to end with CR LF read as LF. A pair across end
+    // is taken whole: end holds no LF when it is a stop byte.
+    void AppendTranslated(size_t end, std::string& out) {
+        const char* const data = bytes.c_str(); // its terminator follows a CR at the end
         // Room for the whole run, which translation only shortens; growing at
         // least twofold keeps a field of many short runs linear.
-        if (out.capacity() < out.size() + (end - pos))
-            out.reserve(std::max(2 * out.capacity(), out.size() + (end - pos)));
+        size_t length = out.size();
+        if (out.capacity() < length + (end - pos))
+            out.reserve(std::max(2 * out.capacity(), length + (end - pos)));
+        out.resize(length + (end - pos));
+        char* const into = &out[0];
         while (pos < end) {
-            const void* const cr = std::memchr(data + pos, '\r', end - pos);
+            const void* const cr = nullptr;
             const size_t next = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : end;
-            out.append(data + pos, next - pos);
+            std::memcpy(into + length, data + pos, next - pos);
+            length += next - pos;
             pos = next;
             if (pos == end)
                 break;
-            // A CR LF pair never straddles the end: the byte there is no LF.
             if (data[pos + 1] == '\n') {
-                out += '\n';
+                into[length++] = '\n';
                 pos += 2;
             } else {
-                out += '\r';
+                into[length++] = '\r';
                 ++pos;
             }
         }
+        out.resize(length);
     }
+
+    size_t m_nextSeparator = 0;
+    size_t m_nextNul = 0;
+    size_t m_nextCtrlZ = 0;
 };

@@ -85,3 +85,50 @@ stop_all() {
         wait "$XVFB_PID" 2>/dev/null || true
     fi
 }
+
+# Starts the Windows program under Wine in the background (its process id in
+# DIARY_PID) and waits for the main window "A Tamsel Diary" (its X window in
+# DIARY_WINDOW, empty when it did not appear within 30 seconds).
+start_diary() {
+    local title='^A Tamsel Diary$'
+    # A window of an earlier run may linger a moment after its program ended.
+    for _ in $(seq 50); do
+        [ -z "$(xdotool search --onlyvisible --name "$title" 2>/dev/null)" ] && break
+        sleep 0.2
+    done
+    wine "$1" </dev/null >/dev/null 2>&1 &
+    DIARY_PID=$!
+    start_diary_window
+}
+
+# Waits for the main window of the program that runs (see start_diary).
+start_diary_window() {
+    local title='^A Tamsel Diary$'
+    DIARY_WINDOW=""
+    for _ in $(seq 150); do
+        DIARY_WINDOW=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | tail -n 1 || true)
+        [ -n "$DIARY_WINDOW" ] && break
+        sleep 0.2
+    done
+    # Keys go through XTEST to the focused window, as a keyboard's would.
+    [ -n "$DIARY_WINDOW" ] && { sleep 0.5; timeout 5 xdotool windowfocus --sync "$DIARY_WINDOW" >/dev/null 2>&1; }
+    return 0
+}
+
+# True once the program started by start_diary has ended (waits up to 20 s).
+diary_ended() {
+    for _ in $(seq 100); do
+        kill -0 "$DIARY_PID" 2>/dev/null || return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# What the display holds, for a failing end-to-end test's log.
+show_windows() {
+    import -window root "${TMPDIR:-/tmp}/e2e-failure.png" 2>/dev/null
+    echo "screen saved to ${TMPDIR:-/tmp}/e2e-failure.png; windows:"
+    xdotool search --name '.' 2>/dev/null | while read -r w; do
+        echo "  $(xdotool getwindowname "$w" 2>/dev/null)"
+    done
+}

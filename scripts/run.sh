@@ -26,19 +26,27 @@ if [ -z "$shot" ]; then
     exit 0
 fi
 
+# At a first start the splash screen comes before the main window: it is
+# shot too, then closed with its OK button (the check box left as it is, so
+# nothing is written).
 wine "$exe" </dev/null >/dev/null 2>&1 &
-pid=$!
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --name '^A Tamsel Diary$' 2>/dev/null | tail -n 1 || true)
-    [ -n "$win" ] && break
-    # The splash screen comes first while it is switched on: take it too.
-    sleep 0.2
+DIARY_PID=$!
+for _ in $(seq 40); do
+    [ -n "$(xdotool search --onlyvisible --name '^A Tamsel Diary$' 2>/dev/null)" ] && break
+    splash=$(xdotool search --onlyvisible --name '^$' 2>/dev/null | tail -n 1 || true)
+    if [ -n "$splash" ]; then
+        sleep 1
+        import -window root "${shot%.png}-splash.png"
+        say "splash screen written to ${shot%.png}-splash.png"
+        xdotool key Tab space
+        break
+    fi
+    sleep 0.25
 done
-[ -n "$win" ] || { echo "the main window did not appear" >&2; exit 1; }
+start_diary_window
+[ -n "$DIARY_WINDOW" ] || { echo "the main window did not appear" >&2; kill "$DIARY_PID" 2>/dev/null; exit 1; }
 sleep 1
 import -window root "$shot"
 say "screenshot written to $shot"
-xdotool windowactivate --sync "$win" key Escape 2>/dev/null || xdotool key --window "$win" Escape
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-kill "$pid" 2>/dev/null || true
+xdotool key Escape
+diary_ended || kill "$DIARY_PID" 2>/dev/null

@@ -70,7 +70,7 @@ protected:
             dlg.DestroyWindow();
     }
     void Open() {
-        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
         dlg.ShowWindow(SW_SHOW);
         SetForegroundWindow(dlg.m_hWnd);
         Pump();

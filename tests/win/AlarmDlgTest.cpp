@@ -345,7 +345,7 @@ TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarm) {
 
     CDiaryDlg dlg;
     theApp.m_pMainWnd = &dlg;
-    ASSERT_TRUE(dlg.Create());
+    ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
     EXPECT_EQ(dlg.m_bAlarmDisabled, 0);
     EXPECT_STREQ(dlg.m_strAlarmMessage, "Dentist");
     // The window's own clock timer.

@@ -19,7 +19,7 @@ protected:
         WriteRawSetting("SplashScreen", "FALSE");
         fake::now = fake::MakeTime(2002, 3, 5, 23, 59); // a Tuesday
         theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
         SetForegroundWindow(dlg.m_hWnd);
         Pump();
         calendar = GetDlgItem(dlg.m_hWnd, IDC_CALENDAR);

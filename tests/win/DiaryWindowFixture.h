@@ -17,7 +17,7 @@ protected:
         DeleteSettingsKey();
         WriteRawSetting("SplashScreen", "FALSE");
         theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
         SetForegroundWindow(dlg.m_hWnd);
         Pump();
     }

@@ -73,7 +73,7 @@ protected:
     }
     void Open() {
         theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
         SetForegroundWindow(dlg.m_hWnd);
         // The calendar opens on the real day; the user turns it to the day
         // the test's clock stands on.
@@ -325,7 +325,7 @@ TEST_F(FileCommands, StartUpLoadsTheFileThatTheSettingsName) {
     WriteFileBytes(path, bytes.Str());
     WriteRawSetting("LoadPath", path);
     theApp.m_pMainWnd = &dlg;
-    ASSERT_TRUE(dlg.Create());
+    ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
     EXPECT_EQ(g_strFileName, path.c_str());
     EXPECT_FALSE(dlg.m_bModified);
     EXPECT_EQ(EditText(), "today's entry");

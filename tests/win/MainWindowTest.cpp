@@ -25,7 +25,7 @@ protected:
         Open();
     }
     void Open() {
-        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
         SetForegroundWindow(dlg.m_hWnd);
         Pump();
         calendar = GetDlgItem(dlg.m_hWnd, IDC_CALENDAR);

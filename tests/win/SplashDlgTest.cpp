@@ -38,7 +38,7 @@ protected:
         OpenedSettingsKey::TearDown();
     }
     void Open() {
-        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
         dlg.ShowWindow(SW_SHOW);
         SetForegroundWindow(dlg.m_hWnd);
         Pump();
