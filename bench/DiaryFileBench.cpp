@@ -105,16 +105,22 @@ bool LoadFile(CDiaryData& diary, const std::string& path) {
     return diary.ReadDiary(stream);
 }
 
+// As the window saves a diary file.
+bool SaveFile(const CDiaryData& diary, const std::string& path) {
+    std::string bytes;
+    diary.WriteDiary(bytes);
+    return WriteWholeFile(path, bytes);
+}
+
 void BM_Save(benchmark::State& state) {
     CDiaryData diary;
     MakeDiary(diary, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::string path = BenchPath(state);
+    SaveFile(diary, path); // untimed, like the loads' first round
     std::chrono::duration<double> save{0};
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        std::string bytes;
-        diary.WriteDiary(bytes);
-        if (!WriteWholeFile(path, bytes))
+        if (!SaveFile(diary, path))
             state.SkipWithError("cannot write the diary file");
         save += Clock::now() - t0;
     }
@@ -173,7 +179,8 @@ void KeepFreedMemory() {
 }
 
 // The console table (counters as columns), then the loading targets from
-// the loads' counters: medians when the runs are repeated.
+// the loads' counters: medians when the runs are repeated. It stands in for
+// the console format; --benchmark_out still writes JSON or CSV to a file.
 class TargetReporter : public benchmark::ConsoleReporter {
 public:
     TargetReporter() : ConsoleReporter(OO_Tabular) {}
@@ -194,16 +201,19 @@ public:
     }
 
     void Finalize() override {
-        const double linear100 = Growth("text:100");
-        const double linear4095 = Growth("text:4095");
+        if (!m_loads.empty())
+            std::printf("\nLoading targets (medians when repeated):\n");
+        // The plain read's own growth shows what the caches add: 1000 records
+        // of 4095 bytes still fit in them, 9999 do not.
+        for (const char* text : {"text:100", "text:4095"}) {
+            const double growth = Growth(text, "us_per_record");
+            if (growth > 0)
+                std::printf("  linear, %s: per record, 9999 records load in %.2f times the "
+                            "time of 1000 (plain read %.2f); met when about 1 (under 1.5): %s\n",
+                            text, growth, Growth(text, "floor_us_per_record"),
+                            growth < 1.5 ? "yes" : "NO");
+        }
         const double ratio = Counter("records:9999/text:4095", "load_over_floor");
-        std::printf("\nLoading targets (medians when repeated):\n");
-        if (linear100 > 0 && linear4095 > 0)
-            std::printf("  linear: per-record time of 9999 records over 1000 records: "
-                        "%.2f (100-byte texts), %.2f (4095-byte texts); "
-                        "met when about 1 (under 1.5): %s\n",
-                        linear100, linear4095,
-                        std::max(linear100, linear4095) < 1.5 ? "yes" : "NO");
         if (ratio > 0)
             std::printf("  9999 records of 4095 bytes: load over plain read %.2f; "
                         "met when at most 3: %s\n",
@@ -236,10 +246,10 @@ private:
         return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
     }
 
-    // 9999 records' per-record load time over 1000 records': 1 when linear.
-    double Growth(const std::string& text) const {
-        const double small = Counter("records:1000/" + text, "us_per_record");
-        const double large = Counter("records:9999/" + text, "us_per_record");
+    // A counter per record at 9999 records over the same at 1000: 1 when linear.
+    double Growth(const std::string& text, const std::string& counter) const {
+        const double small = Counter("records:1000/" + text, counter);
+        const double large = Counter("records:9999/" + text, counter);
         return small > 0 ? large / small : 0;
     }
 

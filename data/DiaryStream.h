@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 struct DiaryStream {
     explicit DiaryStream(std::string fileBytes) : bytes(std::move(fileBytes)) {}
@@ -37,67 +38,98 @@ struct DiaryStream {
     // left for Get and the field routines. Loading is fast only when the bulk
     // of a field goes this way.
     void TakeRun(std::string& out) {
-        for (;;) {
-            const size_t end = std::min(
-                {Next('\x80', m_nextSeparator), Next('\0', m_nextNul), Next('\x1A', m_nextCtrlZ)});
-            AppendTranslated(end, out);
-            if (pos >= bytes.size() || IsStop(bytes[pos]))
+        // Most fields are numbers of a few digits: for them, byte by byte is
+        // cheaper than the searches below.
+        const char* const data = bytes.c_str(); // its terminator ends every run
+        for (int i = 0; i < 8; ++i) {
+            const char c = data[pos];
+            if (c == '\r')
+                break;
+            if (IsStop(c))
                 return;
+            out += c;
+            ++pos;
         }
+        const size_t field = NextSeparatorOrNul();
+        AppendTranslated(std::min(field, NextCtrlZ(field)), out);
     }
 
 private:
-    // How far ahead one search looks: far enough for few calls, near enough
-    // that the bytes are still in the cache when they are copied.
-    static constexpr size_t kLookAhead = 1 << 16;
-
     static bool IsStop(char c) { return c == '\x80' || c == '\0' || c == '\x1A'; }
 
-    // The first c at or after pos, or where the search gave up, looking no
-    // further than kLookAhead. Remembered in known until pos reaches it, so
-    // every byte is searched once however short the runs are.
-    size_t Next(char c, size_t& known) const {
-        if (known <= pos) {
-            const size_t length = std::min(bytes.size() - pos, kLookAhead);
-            const char* const from = bytes.data() + pos;
-            const void* const found = std::memchr(from, c, length);
-            known = pos +
-                    (found ? static_cast<size_t>(static_cast<const char*>(found) - from) : length);
+    // Where the next 0x80 or NUL is, the terminator at the latest. Kept
+    // until pos passes it, so that no byte is searched twice however many
+    // runs a field has.
+    size_t NextSeparatorOrNul() {
+        if (m_nextSeparator <= pos) {
+            const char* const data = bytes.c_str();
+            const char* const found = std::strchr(data + pos, '\x80');
+            m_nextSeparator =
+                found ? static_cast<size_t>(found - data) : pos + std::strlen(data + pos);
         }
-        return known;
+        return m_nextSeparator;
     }
 
-    // Appends the bytes up to end with CR LF read as LF. A pair across end
-    // is taken whole: end holds no LF when it is a stop byte.
+    // Where the next 0x1A before limit is, or limit; kept like the above.
+    size_t NextCtrlZ(size_t limit) {
+        if (m_nextCtrlZ <= pos) {
+            const char* const data = bytes.data();
+            const void* const found = std::memchr(data + pos, '\x1A', limit - pos);
+            m_nextCtrlZ =
+                found ? static_cast<size_t>(static_cast<const char*>(found) - data) : limit;
+        }
+        return m_nextCtrlZ;
+    }
+
+    // Appends the bytes up to end, which holds a stop byte (never LF), with
+    // CR LF read as LF.
     void AppendTranslated(size_t end, std::string& out) {
-        const char* const data = bytes.c_str(); // its terminator follows a CR at the end
         // Room for the whole run, which translation only shortens; growing at
         // least twofold keeps a field of many short runs linear.
-        size_t length = out.size();
+        const size_t length = out.size();
         if (out.capacity() < length + (end - pos))
             out.reserve(std::max(2 * out.capacity(), length + (end - pos)));
         out.resize(length + (end - pos));
-        char* const into = &out[0];
-        while (pos < end) {
-            const void* const cr = nullptr;
-            const size_t next = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : end;
-            std::memcpy(into + length, data + pos, next - pos);
-            length += next - pos;
-            pos = next;
-            if (pos == end)
-                break;
-            if (data[pos + 1] == '\n') {
-                into[length++] = '\n';
-                pos += 2;
-            } else {
-                into[length++] = '\r';
-                ++pos;
+        char* into = &out[length];
+        const char* from = bytes.c_str() + pos;
+        const char* const last = bytes.c_str() + end;
+        const char* const fileEnd = bytes.c_str() + bytes.size();
+        while (from < last) {
+            Prefetch(from + std::min(kPrefetchAhead, static_cast<size_t>(fileEnd - from)));
+            const char* cr = static_cast<const char*>(std::memchr(from, '\r', last - from));
+            if (!cr)
+                cr = last;
+            std::memcpy(into, from, cr - from);
+            into += cr - from;
+            from = cr;
+            // This CR and any right behind it, without another search: a
+            // text's line break is stored CR CR LF.
+            while (from < last && *from == '\r') {
+                if (from[1] == '\n') {
+                    *into++ = '\n';
+                    from += 2;
+                } else {
+                    *into++ = '\r';
+                    ++from;
+                }
             }
         }
-        out.resize(length);
+        pos = static_cast<size_t>(from - bytes.c_str());
+        out.resize(static_cast<size_t>(into - out.data()));
+    }
+
+    // Asks for the bytes a page ahead: the hardware fetches ahead only
+    // within a page, and a big diary otherwise waits for memory at each new
+    // one. Only a hint, which reads nothing.
+    static constexpr size_t kPrefetchAhead = 4096;
+    static void Prefetch(const char* address) {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        (void)address;
+#endif
     }
 
     size_t m_nextSeparator = 0;
-    size_t m_nextNul = 0;
     size_t m_nextCtrlZ = 0;
 };

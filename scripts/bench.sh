@@ -1,6 +1,9 @@
 #!/bin/sh
 # Builds the diary file benchmark without sanitizers, optimised, and runs it.
-# Extra arguments go to Google Benchmark (e.g. --benchmark_filter=Load).
+# Each case runs five times and the medians are shown, as a machine shared
+# with other work gives noisy single runs; the loading targets printed at the
+# end come from those medians. Extra arguments go to Google Benchmark and
+# override these (e.g. --benchmark_filter=Load --benchmark_repetitions=9).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,4 +15,4 @@ fi
 
 cmake -S "$root" -B "$build" -DDIARY_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target diary_bench -j2
-"$build/diary_bench" --benchmark_counters_tabular=true "$@"
+"$build/diary_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
