@@ -22,7 +22,9 @@ CString ExecutableTitle() {
 }
 } // namespace
 
-CWinApp::CWinApp(const char* appName) : m_strAppName(appName ? appName : "") { g_pApp = this; }
+CWinApp::CWinApp(const char* appName) : m_strAppName(appName ? appName : "") {
+    g_pApp = this;
+}
 
 CWinApp::~CWinApp() {
     if (g_pApp == this)
@@ -33,11 +35,17 @@ HICON CWinApp::LoadIcon(UINT id) const {
     return ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id));
 }
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp() {
+    return g_pApp;
+}
 
-CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
+CWnd* AfxGetMainWnd() {
+    return g_pApp ? g_pApp->m_pMainWnd : nullptr;
+}
 
-HINSTANCE AfxGetInstanceHandle() { return ::GetModuleHandleA(nullptr); }
+HINSTANCE AfxGetInstanceHandle() {
+    return ::GetModuleHandleA(nullptr);
+}
 
 const char* AfxGetAppName() {
     if (g_pApp && g_pApp->m_strAppName.IsEmpty())

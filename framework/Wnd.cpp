@@ -21,7 +21,9 @@ CWnd* CWnd::GetDlgItem(int id) {
     return child.get();
 }
 
-void CWnd::SetDlgItemText(int id, const char* text) const { ::SetDlgItemTextA(m_hWnd, id, text); }
+void CWnd::SetDlgItemText(int id, const char* text) const {
+    ::SetDlgItemTextA(m_hWnd, id, text);
+}
 
 int CWnd::GetDlgItemText(int id, CString& text) const {
     const HWND control = ::GetDlgItem(m_hWnd, id);
@@ -36,7 +38,9 @@ int CWnd::GetDlgItemText(int id, CString& text) const {
     return text.GetLength();
 }
 
-void CWnd::SetWindowText(const char* text) const { ::SetWindowTextA(m_hWnd, text); }
+void CWnd::SetWindowText(const char* text) const {
+    ::SetWindowTextA(m_hWnd, text);
+}
 
 void CWnd::GetWindowText(CString& text) const {
     const int length = ::GetWindowTextLengthA(m_hWnd);
@@ -45,24 +49,38 @@ void CWnd::GetWindowText(CString& text) const {
     text.ReleaseBuffer(copied > 0 ? copied : 0);
 }
 
-BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
-void CWnd::GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
-HMENU CWnd::GetSystemMenu(BOOL revert) const { return ::GetSystemMenu(m_hWnd, revert); }
-
-HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) const {
-    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL,
-                                               reinterpret_cast<LPARAM>(icon)));
+BOOL CWnd::IsIconic() const {
+    return ::IsIconic(m_hWnd);
+}
+BOOL CWnd::IsWindowVisible() const {
+    return ::IsWindowVisible(m_hWnd);
+}
+void CWnd::GetClientRect(LPRECT rect) const {
+    ::GetClientRect(m_hWnd, rect);
+}
+HMENU CWnd::GetSystemMenu(BOOL revert) const {
+    return ::GetSystemMenu(m_hWnd, revert);
 }
 
-BOOL CWnd::ShowWindow(int command) const { return ::ShowWindow(m_hWnd, command); }
-HWND CWnd::SetFocus() const { return ::SetFocus(m_hWnd); }
+HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) const {
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+}
+
+BOOL CWnd::ShowWindow(int command) const {
+    return ::ShowWindow(m_hWnd, command);
+}
+HWND CWnd::SetFocus() const {
+    return ::SetFocus(m_hWnd);
+}
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) const {
     return ::SetTimer(m_hWnd, id, elapse, proc);
 }
 
-BOOL CWnd::KillTimer(UINT_PTR id) const { return ::KillTimer(m_hWnd, id); }
+BOOL CWnd::KillTimer(UINT_PTR id) const {
+    return ::KillTimer(m_hWnd, id);
+}
 
 BOOL CWnd::DestroyWindow() {
     if (!m_hWnd)
@@ -70,8 +88,12 @@ BOOL CWnd::DestroyWindow() {
     return ::DestroyWindow(m_hWnd);
 }
 
-void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
-void CWnd::OnPaint() { Default(); }
+void CWnd::OnSysCommand(UINT, LPARAM) {
+    Default();
+}
+void CWnd::OnPaint() {
+    Default();
+}
 HCURSOR CWnd::OnQueryDragIcon() {
     Default();
     return nullptr;
@@ -80,8 +102,12 @@ BOOL CWnd::OnHelpInfo(HELPINFO*) {
     Default();
     return FALSE;
 }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-void CWnd::OnDestroy() { Default(); }
+void CWnd::OnTimer(UINT_PTR) {
+    Default();
+}
+void CWnd::OnDestroy() {
+    Default();
+}
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, AfxSig_end, nullptr}};
@@ -89,7 +115,9 @@ const AFX_MSGMAP* CWnd::GetThisMessageMap() {
     return &messageMap;
 }
 
-const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CWnd::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 const AFX_MSGMAP_ENTRY* CWnd::FindEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id) {
     for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
@@ -128,8 +156,8 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
             static_cast<UINT>(wParam), lParam);
         break;
     case AfxSig_hIcon:
-        result = reinterpret_cast<LRESULT>(
-            (this->*reinterpret_cast<HCURSOR (CWnd::*)()>(entry->pfn))());
+        result =
+            reinterpret_cast<LRESULT>((this->*reinterpret_cast<HCURSOR (CWnd::*)()>(entry->pfn))());
         break;
     case AfxSig_bHelp:
         result = (this->*reinterpret_cast<BOOL (CWnd::*)(HELPINFO*)>(entry->pfn))(

@@ -9,7 +9,8 @@ namespace {
 
 TEST(CleanUpQuestion, NamesTheDayInWordsWithItsOrdinal) {
     EXPECT_EQ(CleanUpQuestion(2, 5, 3, 2002), "Delete All Entries Before Tuesday 5th March 2002 ?");
-    EXPECT_EQ(CleanUpQuestion(0, 1, 1, 2026), "Delete All Entries Before Sunday 1st January 2026 ?");
+    EXPECT_EQ(CleanUpQuestion(0, 1, 1, 2026),
+              "Delete All Entries Before Sunday 1st January 2026 ?");
     EXPECT_EQ(CleanUpQuestion(6, 31, 12, 1999),
               "Delete All Entries Before Saturday 31st December 1999 ?");
 
@@ -59,11 +60,21 @@ const Key kEnd{99, 99, 9999};
 
 TEST_F(Purge, RemovesEveryDateBeforeTodayAndNothingElse) {
     // Today is 15 June 2026.
-    Store({{31, 12, 2025}, {1, 1, 2001}, {20, 7, 2025}, // earlier years
-           {30, 5, 2026}, {1, 1, 2026},                 // earlier months of this year
-           {14, 6, 2026}, {1, 6, 2026},                 // earlier days of this month
-           {15, 6, 2026}, {16, 6, 2026}, {1, 7, 2026}, {1, 1, 2027}, {10, 3, 2027},
-           {31, 12, 9999}, kAlarm, kTodo});
+    Store({{31, 12, 2025},
+           {1, 1, 2001},
+           {20, 7, 2025}, // earlier years
+           {30, 5, 2026},
+           {1, 1, 2026}, // earlier months of this year
+           {14, 6, 2026},
+           {1, 6, 2026}, // earlier days of this month
+           {15, 6, 2026},
+           {16, 6, 2026},
+           {1, 7, 2026},
+           {1, 1, 2027},
+           {10, 3, 2027},
+           {31, 12, 9999},
+           kAlarm,
+           kTodo});
     PurgeEntriesBefore(data, 15, 6, 2026);
     EXPECT_EQ(Keys(), (std::vector<Key>{{15, 6, 2026},
                                         {16, 6, 2026},

@@ -90,8 +90,8 @@ TEST_F(MainWindow, LeavingTheEditStoresWhatItHolds) {
     const short y = static_cast<short>(today.wYear);
     struct Case {
         const char* name;
-        const char* stored;  // the entry before
-        const char* typed;   // typed after selecting all, or null to leave it
+        const char* stored; // the entry before
+        const char* typed;  // typed after selecting all, or null to leave it
         const char* expected;
         BOOL modified;
     };
