@@ -17,12 +17,36 @@ start_display
 start_wine
 
 status=0
+passed=0
+failed=0
+# Runs one suite's ctest and adds its counts to the totals.
+run_suite() {
+    local log="$BUILD/$1-ctest.log" rc line total bad
+    set +e
+    (cd "$BUILD/$1" && ctest --output-on-failure "${@:2}") 2>&1 | tee "$log"
+    rc=${PIPESTATUS[0]}
+    set -e
+    [ "$rc" -eq 0 ] || status=1
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    if [ -z "$line" ]; then
+        status=1
+        return
+    fi
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+}
 say "native tests"
-(cd "$BUILD/native" && ctest --output-on-failure -j2) || status=1
+run_suite native -j2
 say "Windows tests under Wine"
-(cd "$BUILD/win" && ctest --output-on-failure) || status=1
-if [ -x "$ROOT/scripts/fuzz.sh" ]; then
-    say "fuzzing the diary reader"
-    "$ROOT/scripts/fuzz.sh" "${DIARY_FUZZ_SECONDS:-60}" || status=1
+run_suite win
+say "fuzzing the diary reader"
+if "$ROOT/scripts/fuzz.sh" "${DIARY_FUZZ_SECONDS:-60}"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+    status=1
 fi
+echo "$passed passed, $failed failed"
 exit $status
