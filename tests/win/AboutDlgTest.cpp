@@ -69,12 +69,7 @@ protected:
         if (dlg.m_hWnd)
             dlg.DestroyWindow();
     }
-    void Open() {
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        dlg.ShowWindow(SW_SHOW);
-        SetForegroundWindow(dlg.m_hWnd);
-        Pump();
-    }
+    void Open() { ASSERT_TRUE(OpenModeless(dlg)) << "no window, error " << GetLastError(); }
 
     CAboutDlg dlg;
 };

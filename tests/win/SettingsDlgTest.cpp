@@ -32,10 +32,7 @@ protected:
         OpenedSettingsKey::TearDown();
     }
     void Open() {
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        dlg.ShowWindow(SW_SHOW);
-        SetForegroundWindow(dlg.m_hWnd);
-        Pump();
+        ASSERT_TRUE(OpenModeless(dlg)) << "no window, error " << GetLastError();
         edit = GetDlgItem(dlg.m_hWnd, IDC_LOAD_PATH);
     }
     HWND Item(int id) const { return GetDlgItem(dlg.m_hWnd, id); }

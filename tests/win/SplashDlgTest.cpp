@@ -38,10 +38,7 @@ protected:
         OpenedSettingsKey::TearDown();
     }
     void Open() {
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        dlg.ShowWindow(SW_SHOW);
-        SetForegroundWindow(dlg.m_hWnd);
-        Pump();
+        ASSERT_TRUE(OpenModeless(dlg)) << "no window, error " << GetLastError();
         check = GetDlgItem(dlg.m_hWnd, IDC_SPLASH_SHOW);
     }
     void Click(int id) {

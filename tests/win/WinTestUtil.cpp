@@ -10,6 +10,15 @@
 #include <sstream>
 #include <vector>
 
+bool OpenModeless(CDialog& dialog) {
+    if (!dialog.Create())
+        return false;
+    dialog.ShowWindow(SW_SHOW);
+    SetForegroundWindow(dialog.m_hWnd);
+    Pump();
+    return true;
+}
+
 void Pump(DWORD milliseconds) {
     const DWORD start = GetTickCount();
     do {

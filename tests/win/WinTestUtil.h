@@ -6,6 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "framework/Dialog.h"
+
+// Makes the dialog's window without a loop of its own, shows it in front
+// and handles what that queued; false when no window could be made.
+bool OpenModeless(CDialog& dialog);
+
 // Handles what is waiting in the queue, then goes on for the given time.
 void Pump(DWORD milliseconds = 0);
 
