@@ -1,7 +1,5 @@
 #include "app/DiaryDlg.h"
 
-#include <cstdlib>
-
 #include "dialogs/SplashDlg.h"
 #include "settings/SettingsStore.h"
 
@@ -35,6 +33,8 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_BN_CLICKED(IDC_SETTINGS, OnSettings)
     ON_WM_TIMER()
     ON_BN_CLICKED(IDC_ALARM, OnAlarm)
+    ON_WM_QUERYENDSESSION()
+    ON_WM_ENDSESSION()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -63,6 +63,7 @@ BOOL CDiaryDlg::OnInitDialog() {
 
     ResetEntries();
     m_bModified = FALSE;
+    m_bLeaveApproved = false;
 
     m_pEdit = GetDlgItem(IDC_ENTRY_EDIT);
     m_pCalendar = GetDlgItem(IDC_CALENDAR);
@@ -109,6 +110,22 @@ void CDiaryDlg::OnSelChangeCalendar(NMHDR*, LRESULT* result) {
 
 void CDiaryDlg::OnKillFocusEntryEdit() {
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    RefreshEntryAfterCommit();
+}
+
+void CDiaryDlg::RefreshEntryAfterCommit() {
+    SYSTEMTIME selected = {};
+    m_pCalendar->SendMessage(MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
+    if (selected.wDay == static_cast<WORD>(m_nCurDay) &&
+        selected.wMonth == static_cast<WORD>(m_nCurMonth) &&
+        selected.wYear == static_cast<WORD>(m_nCurYear)) {
+        // Setting the same text again would move the caret and the scroll
+        // position to the start, and lose the edit's undo.
+        CString shown;
+        GetDlgItemText(IDC_ENTRY_EDIT, shown);
+        if (shown == GetEntry(m_nCurDay, m_nCurMonth, m_nCurYear))
+            return;
+    }
     ShowSelectedEntry();
 }
 
@@ -151,12 +168,46 @@ BOOL CDiaryDlg::OnHelpInfo(HELPINFO*) {
     return TRUE;
 }
 
+bool CDiaryDlg::MayLeave() {
+    if (m_bLeaveApproved)
+        return true;
+    // The text typed last must be part of what the question is about.
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    m_bLeaveApproved = PromptSaveChanges();
+    return m_bLeaveApproved;
+}
+
+void CDiaryDlg::OnOK() {
+    if (MayLeave())
+        CDialog::OnOK();
+}
+
+void CDiaryDlg::OnCancel() {
+    if (MayLeave())
+        CDialog::OnCancel();
+}
+
+BOOL CDiaryDlg::OnQueryEndSession() {
+    return MayLeave() ? TRUE : FALSE;
+}
+
+void CDiaryDlg::OnEndSession(BOOL ending) {
+    if (!ending) {
+        // Another program refused the end: the user may go on changing the
+        // diary, and a later close asks again.
+        m_bLeaveApproved = false;
+        return;
+    }
+    CDialog::OnCancel();
+}
+
 void CDiaryDlg::OnDestroy() {
-    PromptSaveChanges();
+    // A window ended without its close asks here, as it always did.
+    if (!m_bLeaveApproved)
+        PromptSaveChanges();
     CDialog::OnDestroy();
 }
 
 void CDiaryDlg::OnUnexpectedEndOfFile() {
     AfxMessageBox("Unexpected End Of File", MB_ICONERROR);
-    std::exit(-1);
 }

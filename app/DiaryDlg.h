@@ -3,6 +3,8 @@
 // loses the focus.
 #pragma once
 
+#include "app/DiaryFileIo.h"
+#include "data/AlarmClock.h"
 #include "data/DiaryData.h"
 #include "framework/Afx.h"
 #include "res/resource.h"
@@ -26,7 +28,9 @@ public:
     void UpdateLastFileSetting();
 
     // Diary files.
-    void PromptSaveChanges();
+    // Offers to save unsaved changes. True when the diary may be left: no
+    // changes, No answered, or Yes and the save completed.
+    bool PromptSaveChanges();
     void OpenDiaryFile(const CString& path);
 
     // Alarm.
@@ -45,6 +49,8 @@ public:
     short m_nAlarmMinute = 0;
     short m_bAlarmDisabled = 1; // 1 = nothing pending; any other value = armed
     CString m_strAlarmMessage;
+    // The clock's minute at the last tick, or at the arming before the first.
+    ClockMinute m_previousTick;
     HICON m_hIcon;
 
     // Message handlers.
@@ -66,12 +72,38 @@ public:
     void OnTimer(UINT_PTR id);
     void OnTodo();
     void OnAlarm();
+    BOOL OnQueryEndSession();
+    void OnEndSession(BOOL ending);
+
+    // Closing asks about unsaved changes first and stays open unless the
+    // diary may be left.
+    void OnOK() override;
+    void OnCancel() override;
 
 private:
-    // Reads g_strFileName into the list; false when it cannot be opened.
-    bool LoadDiaryFile();
+    enum class LoadResult { Loaded, CannotOpen, Damaged };
+    // Reads the file into the list. A file that cannot be opened or ends
+    // early leaves the diary as it was (the caller decides about its name);
+    // the user has been told of a damaged one.
+    LoadResult LoadDiaryFile(const CString& path);
     // Writes the whole diary to the path; tells the user when that fails.
     bool SaveDiaryFile(const CString& path);
+    // Save and Save As; true when the diary was written.
+    bool SaveDiary();
+    bool SaveDiaryAs();
+    // Whether the file on disk is still the one read or written last, or the
+    // user agrees to write over what changed it.
+    bool MayOverwrite(const CString& path);
+    // The last commit and the prompt, once, before the window may end.
+    bool MayLeave();
+    // The edit shows the current date's entry again when the calendar has
+    // moved; the text as it stands otherwise, so the caret stays.
+    void RefreshEntryAfterCommit();
+
+    // The stamp of g_strFileName as this program last read or wrote it.
+    FileStamp m_fileStamp;
+    // The user has answered for the unsaved changes on the way out.
+    bool m_bLeaveApproved = false;
 
 protected:
     // A diary file ended before its last field: the user is told, and the

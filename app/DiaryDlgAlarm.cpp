@@ -5,7 +5,19 @@
 #include "data/AlarmRecord.h"
 #include "dialogs/AlarmDlg.h"
 
+namespace {
+
+ClockMinute MinuteOf(const SYSTEMTIME& time) {
+    return {time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute};
+}
+
+} // namespace
+
 void CDiaryDlg::ArmAlarm() {
+    // An alarm whose minute has passed by now is not caught up with later.
+    SYSTEMTIME now;
+    AfxGetLocalTime(&now);
+    m_previousTick = MinuteOf(now);
     const CString record = GetEntry(kAlarmKey, kAlarmKey, kPseudoYear);
     if (record.GetLength() == 0) {
         m_bAlarmDisabled = 1;
@@ -35,13 +47,13 @@ void CDiaryDlg::OnTimer(UINT_PTR) {
     // The today marker follows the clock on every tick.
     m_pCalendar->SendMessage(MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(&now));
 
+    const ClockMinute previous = m_previousTick;
+    m_previousTick = MinuteOf(now);
     if (m_bAlarmDisabled == 1)
         return;
-    if (static_cast<WORD>(m_nAlarmDay) == now.wDay &&
-        static_cast<WORD>(m_nAlarmMonth) == now.wMonth &&
-        static_cast<WORD>(m_nAlarmYear) == now.wYear &&
-        static_cast<WORD>(m_nAlarmHour) == now.wHour &&
-        static_cast<WORD>(m_nAlarmMinute) == now.wMinute) {
+    const ClockMinute alarm = {m_nAlarmYear, m_nAlarmMonth, m_nAlarmDay, m_nAlarmHour,
+                               m_nAlarmMinute};
+    if (IsAlarmDue(alarm, previous, m_previousTick)) {
         // Disabled before the box shows: the ticks that arrive while it is
         // open must not raise a second one.
         m_bAlarmDisabled = 1;

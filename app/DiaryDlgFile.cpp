@@ -13,62 +13,76 @@ const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 } // namespace
 
-void CDiaryDlg::PromptSaveChanges() {
+bool CDiaryDlg::PromptSaveChanges() {
     if (!m_bModified)
-        return;
+        return true;
     CString question;
     if (g_strFileName.IsEmpty())
         question = "Save Changes To Unnamed Diary File ?";
     else
         question.Format("Save Changes To %s ?", g_strFileName.GetString());
-    if (AfxMessageBox(question, MB_ICONQUESTION | MB_YESNO) == IDYES)
-        OnSave();
+    if (AfxMessageBox(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return true;
+    // A save that failed or was cancelled must stop whatever would drop the
+    // diary next.
+    return SaveDiary();
 }
 
 void CDiaryDlg::OnNew() {
-    PromptSaveChanges();
+    if (!PromptSaveChanges())
+        return;
     ClearEntries();
     ShowSelectedEntry();
     g_strFileName.Empty();
+    m_fileStamp = FileStamp();
     UpdateLastFileSetting();
     m_bModified = FALSE;
     ArmAlarm();
 }
 
-bool CDiaryDlg::LoadDiaryFile() {
+CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     std::string bytes;
-    if (!ReadWholeFile(g_strFileName, bytes))
-        return false;
+    FileStamp stamp;
+    if (!ReadWholeFile(path, bytes, stamp))
+        return LoadResult::CannotOpen;
     DiaryStream stream(std::move(bytes));
-    // An unexpected end has ended the program inside the reader.
     if (!ReadDiary(stream))
-        return true;
+        return LoadResult::Damaged;
+    g_strFileName = path;
+    m_fileStamp = stamp;
     ShowSelectedEntry();
     m_bModified = FALSE;
     UpdateLastFileSetting();
     ArmAlarm();
-    return true;
+    return LoadResult::Loaded;
 }
 
 void CDiaryDlg::OnLoad() {
-    PromptSaveChanges();
+    if (!PromptSaveChanges())
+        return;
     CFileDialog dialog(TRUE, nullptr, nullptr, kFileDialogFlags, kFilter);
     if (dialog.DoModal() != IDOK)
         return;
-    g_strFileName = dialog.GetPathName();
-    if (!LoadDiaryFile()) {
+    // A damaged file keeps the diary as it was, its name included.
+    if (LoadDiaryFile(FullPathOf(dialog.GetPathName())) == LoadResult::CannotOpen) {
         AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
         g_strFileName.Empty();
+        m_fileStamp = FileStamp();
     }
 }
 
 void CDiaryDlg::OpenDiaryFile(const CString& path) {
-    g_strFileName = path;
-    if (!LoadDiaryFile()) {
+    // A path typed without its folder would follow the file dialogs' moves.
+    const LoadResult result = LoadDiaryFile(FullPathOf(path));
+    if (result == LoadResult::Loaded)
+        return;
+    // A damaged start-up file is treated as one that cannot be opened, after
+    // its own message: the program goes on with an empty, unnamed diary.
+    if (result == LoadResult::CannotOpen)
         AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
-        g_strFileName.Empty();
-        UpdateLastFileSetting();
-    }
+    g_strFileName.Empty();
+    m_fileStamp = FileStamp();
+    UpdateLastFileSetting();
 }
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
@@ -80,27 +94,47 @@ bool CDiaryDlg::SaveDiaryFile(const CString& path) {
     return false;
 }
 
-void CDiaryDlg::OnSave() {
+bool CDiaryDlg::MayOverwrite(const CString& path) {
+    const FileStamp now = StampOfFile(path);
+    // A file that is gone is simply written again.
+    if (!now.known || !m_fileStamp.known || now == m_fileStamp)
+        return true;
+    CString question;
+    question.Format("File %s Has Changed Since It Was Opened. Overwrite It ?", path.GetString());
+    return AfxMessageBox(question, MB_ICONWARNING | MB_YESNO) == IDYES;
+}
+
+bool CDiaryDlg::SaveDiary() {
     if (!m_bModified)
-        return;
-    if (g_strFileName.IsEmpty()) {
-        OnSaveAs();
-        return;
-    }
-    if (!SaveDiaryFile(g_strFileName))
-        return;
+        return true;
+    if (g_strFileName.IsEmpty())
+        return SaveDiaryAs();
+    if (!MayOverwrite(g_strFileName) || !SaveDiaryFile(g_strFileName))
+        return false;
+    m_fileStamp = StampOfFile(g_strFileName);
     m_bModified = FALSE;
     UpdateLastFileSetting();
+    return true;
+}
+
+bool CDiaryDlg::SaveDiaryAs() {
+    CFileDialog dialog(FALSE, ".tmb", "Untitled", kFileDialogFlags, kFilter);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    const CString path = dialog.GetPathName();
+    if (!SaveDiaryFile(path))
+        return false;
+    g_strFileName = path;
+    m_fileStamp = StampOfFile(path);
+    m_bModified = FALSE;
+    UpdateLastFileSetting();
+    return true;
+}
+
+void CDiaryDlg::OnSave() {
+    SaveDiary();
 }
 
 void CDiaryDlg::OnSaveAs() {
-    CFileDialog dialog(FALSE, ".tmb", "Untitled", kFileDialogFlags, kFilter);
-    if (dialog.DoModal() != IDOK)
-        return;
-    const CString path = dialog.GetPathName();
-    if (!SaveDiaryFile(path))
-        return;
-    g_strFileName = path;
-    m_bModified = FALSE;
-    UpdateLastFileSetting();
+    SaveDiaryAs();
 }

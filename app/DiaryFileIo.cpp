@@ -62,13 +62,48 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     return true;
 }
 
+unsigned long long Join(DWORD high, DWORD low) {
+    return (static_cast<unsigned long long>(high) << 32) | low;
+}
+
 } // namespace
 
-bool ReadWholeFile(const CString& path, std::string& bytes) {
+bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.known == b.known && a.size == b.size && a.lastWrite == b.lastWrite;
+}
+
+FileStamp StampOfFile(const CString& path) {
+    FileStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return stamp;
+    stamp.known = true;
+    stamp.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
+    stamp.lastWrite = Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+    return stamp;
+}
+
+CString FullPathOf(const CString& path) {
+    char full[MAX_PATH];
+    const DWORD length = ::GetFullPathNameA(path, MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH)
+        return path;
+    return CString(full);
+}
+
+bool ReadWholeFile(const CString& path, std::string& bytes, FileStamp& stamp) {
     FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.IsOpen())
         return false;
+    stamp = FileStamp();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(file.Get(), &info)) {
+        stamp.known = true;
+        stamp.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+        stamp.lastWrite =
+            Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+    }
     bytes.clear();
     LARGE_INTEGER size;
     if (::GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0)

@@ -16,6 +16,7 @@ add_executable(native_tests
     tests/native/CleanUpTest.cpp
     tests/native/DiaryFileTest.cpp
     tests/native/AlarmRecordTest.cpp
+    tests/native/AlarmClockTest.cpp
     tests/native/SettingsStoreTest.cpp
     tests/native/FakeRegistry.cpp
 )

@@ -31,7 +31,8 @@ public:
     void WriteNumber(short value, std::string& out) const;
 
     // Replaces the list with the records of the stream. Returns false after
-    // an unexpected end of the file, which OnUnexpectedEndOfFile reports.
+    // an unexpected end of the file, which OnUnexpectedEndOfFile reports;
+    // the list and the flag are then as they were.
     bool ReadDiary(DiaryStream& stream);
     int ReadNumber(DiaryStream& stream);
     CString ReadText(DiaryStream& stream);
@@ -41,7 +42,7 @@ public:
 
 protected:
     // Called once when the file ends before the field being read; the window
-    // tells the user and ends the process, so it does not return there.
+    // tells the user.
     virtual void OnUnexpectedEndOfFile() {}
 
 private:

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "data/DiaryData.h"
 
@@ -179,7 +180,13 @@ CString CDiaryData::ReadText(DiaryStream& stream) {
 }
 
 bool CDiaryData::ReadDiary(DiaryStream& stream) {
-    ClearEntries();
+    // The records go aside first: a file that ends early leaves the list as
+    // it was, so no half-read diary can be shown or saved over the file.
+    struct Record {
+        short day, month, year;
+        CString text;
+    };
+    std::vector<Record> records;
     const int count = ReadNumber(stream);
     if (stream.stopped)
         return false;
@@ -190,9 +197,12 @@ bool CDiaryData::ReadDiary(DiaryStream& stream) {
         CString text = ReadText(stream);
         if (stream.stopped)
             return false;
-        // Keys outside the list's range come only from damaged files and are
-        // skipped by SetEntry.
-        SetEntry(NarrowKey(day), NarrowKey(month), NarrowKey(year), std::move(text));
+        records.push_back({NarrowKey(day), NarrowKey(month), NarrowKey(year), std::move(text)});
     }
+    ClearEntries();
+    // Keys outside the list's range come only from damaged files and are
+    // skipped by SetEntry.
+    for (Record& r : records)
+        SetEntry(r.day, r.month, r.year, std::move(r.text));
     return true;
 }

@@ -31,7 +31,8 @@ BOOL CAboutDlg::OnInitDialog() {
     SetDlgItemText(IDC_ABOUT_TEXT, text);
 
     CString browser;
-    browser.Format("%s https://%s", kBrowser, kWebPage);
+    // Quoted: unquoted, Windows would try "C:\Program.exe" first.
+    browser.Format("\"%s\" https://%s", kBrowser, kWebPage);
     AfxWinExec(browser, SW_SHOWMINIMIZED);
     return TRUE;
 }

@@ -18,6 +18,8 @@ enum AfxSig {
     AfxSig_bHelp,   // BOOL (HELPINFO*)             WM_HELP
     AfxSig_vTimer,  // void (UINT_PTR)              WM_TIMER
     AfxSig_vNotify, // void (NMHDR*, LRESULT*)      WM_NOTIFY
+    AfxSig_b,       // BOOL ()                      WM_QUERYENDSESSION
+    AfxSig_vBool,   // void (BOOL)                  WM_ENDSESSION
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -98,3 +100,13 @@ protected:                                                                      
     {WM_TIMER, 0, 0, AfxSig_vTimer,                                                                \
      reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(UINT_PTR)>(                             \
          static_cast<void (ThisClass::*)(UINT_PTR)>(&ThisClass::OnTimer)))},
+
+#define ON_WM_QUERYENDSESSION()                                                                    \
+    {WM_QUERYENDSESSION, 0, 0, AfxSig_b,                                                           \
+     reinterpret_cast<AFX_PMSG>(static_cast<BOOL (CWnd::*)()>(                                     \
+         static_cast<BOOL (ThisClass::*)()>(&ThisClass::OnQueryEndSession)))},
+
+#define ON_WM_ENDSESSION()                                                                         \
+    {WM_ENDSESSION, 0, 0, AfxSig_vBool,                                                            \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(BOOL)>(                                 \
+         static_cast<void (ThisClass::*)(BOOL)>(&ThisClass::OnEndSession)))},

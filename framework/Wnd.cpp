@@ -108,6 +108,13 @@ void CWnd::OnTimer(UINT_PTR) {
 void CWnd::OnDestroy() {
     Default();
 }
+BOOL CWnd::OnQueryEndSession() {
+    Default();
+    return TRUE;
+}
+void CWnd::OnEndSession(BOOL) {
+    Default();
+}
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, AfxSig_end, nullptr}};
@@ -169,6 +176,12 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
     case AfxSig_vNotify:
         (this->*reinterpret_cast<void (CWnd::*)(NMHDR*, LRESULT*)>(entry->pfn))(
             reinterpret_cast<NMHDR*>(lParam), &result);
+        break;
+    case AfxSig_b:
+        result = (this->*reinterpret_cast<BOOL (CWnd::*)()>(entry->pfn))();
+        break;
+    case AfxSig_vBool:
+        (this->*reinterpret_cast<void (CWnd::*)(BOOL)>(entry->pfn))(static_cast<BOOL>(wParam));
         break;
     case AfxSig_end:
         return false;

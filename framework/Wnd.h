@@ -47,6 +47,8 @@ public:
     BOOL OnHelpInfo(HELPINFO* info);
     void OnTimer(UINT_PTR id);
     void OnDestroy();
+    BOOL OnQueryEndSession();
+    void OnEndSession(BOOL ending);
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

@@ -198,6 +198,27 @@ TEST_F(DiaryFile, ReadsForeignAndDamagedFiles) {
     }
 }
 
+// A damaged file never reaches the list: what was loaded before, and its
+// unsaved-changes flag, stay exactly as they were.
+TEST_F(DiaryFile, DamagedFileLeavesTheListAsItWas) {
+    const std::string hiMilk =
+        "2" + S + Rec("5", "3", "2002", "Hi") + Rec("98", "98", "9999", "milk");
+    for (const BOOL modified : {FALSE, TRUE}) {
+        // Cut at every byte, so the end falls in every field of every record.
+        for (size_t cut = 0; cut < hiMilk.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            diary.ResetEntries();
+            Store({{1, 1, 2001, "before"}, {97, 97, 9999, "alarm"}});
+            diary.m_bModified = modified;
+            EXPECT_FALSE(Load(hiMilk.substr(0, cut)));
+            EXPECT_EQ(Records(),
+                      (std::vector<Record>{{1, 1, 2001, "before"}, {97, 97, 9999, "alarm"}}));
+            EXPECT_EQ(diary.m_bModified, modified);
+            EXPECT_EQ(ListFault(diary), "");
+        }
+    }
+}
+
 TEST_F(DiaryFile, UnsortedFileIsWrittenBackInKeyOrder) {
     ASSERT_TRUE(Load("2" + S + Rec("98", "98", "9999", "milk") + Rec("5", "3", "2002", "Hi")));
     EXPECT_EQ(Save(), "2" + S + Rec("5", "3", "2002", "Hi") + Rec("98", "98", "9999", "milk"));

@@ -16,7 +16,8 @@
 
 namespace {
 
-const char kBrowserCommand[] = "C:\\Program Files\\Internet Explorer\\iexplore.exe "
+// The program's path quoted, so that no "C:\Program.exe" can run instead.
+const char kBrowserCommand[] = "\"C:\\Program Files\\Internet Explorer\\iexplore.exe\" "
                                "https://www.example.com/tamsel-diary/";
 
 // A file beside the test program, where the build puts diary.exe and the

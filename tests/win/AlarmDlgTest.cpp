@@ -209,6 +209,50 @@ TEST_F(Alarm, OkInsideTheMinuteAfterTheAlertArmsItAgain) {
     EXPECT_EQ(Alerts().size(), 2u);
 }
 
+// A tick that jumps over the minute (a sleep, the clock set forward) still
+// raises the alert, once.
+TEST_F(Alarm, AMinuteMissedBetweenTwoTicksFiresOnceAtTheNext) {
+    fake::now = fake::MakeTime(2002, 3, 7, 9, 0, 0);
+    StoreRecord("07032002090510Dentist");
+    Tick(fake::MakeTime(2002, 3, 7, 9, 4, 59));
+    EXPECT_EQ(Alerts(), Texts{});
+    Tick(fake::MakeTime(2002, 3, 7, 11, 30, 0));
+    EXPECT_EQ(Alerts(), Texts{"Dentist"});
+    Tick(fake::MakeTime(2002, 3, 7, 11, 30, 1));
+    Tick(fake::MakeTime(2002, 3, 8, 9, 5, 0));
+    EXPECT_EQ(Alerts(), Texts{"Dentist"});
+
+    // Armed once its minute has passed: nothing, however the clock moves on.
+    fake::messageBoxes.clear();
+    fake::now = fake::MakeTime(2002, 3, 7, 9, 6, 0);
+    StoreRecord("07032002090510Dentist");
+    Tick(fake::MakeTime(2002, 3, 7, 9, 7, 0));
+    Tick(fake::MakeTime(2002, 3, 9, 0, 0, 0));
+    EXPECT_EQ(Alerts(), Texts{});
+}
+
+// The alert takes the focus from the edit while the user types; the text
+// goes on where it stood.
+TEST_F(Alarm, TheAlertLeavesTheTypedTextAndCaretAlone) {
+    const HWND edit = GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT);
+    fake::now = fake::MakeTime(2002, 3, 7, 9, 0, 0);
+    StoreRecord("07032002090510Dentist");
+    SetFocus(edit);
+    Pump();
+    TypeText(edit, "Dear diary, today I");
+    // Like the real box, the alert takes the focus while it is shown.
+    fake::answerMessageBox = [](const fake::MessageBoxCall&) {
+        SetFocus(nullptr);
+        return IDOK;
+    };
+    Tick(fake::MakeTime(2002, 3, 7, 9, 5, 0));
+    ASSERT_EQ(fake::messageBoxes.size(), 1u);
+    SetFocus(edit);
+    Pump();
+    TypeText(edit, " went out");
+    EXPECT_EQ(WindowText(edit), "Dear diary, today I went out");
+}
+
 TEST_F(Alarm, DisabledMissingAndPastAlarmsNeverFire) {
     struct Case {
         const char* name;

@@ -1,114 +1,9 @@
 // New, Load, Save, Save As, the save prompt and the start-up load, through
 // the real main window with the message boxes, file dialogs and clock
 // answered by the test, on real files in a fresh folder.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "app/DiaryApp.h"
-#include "app/DiaryDlg.h"
-#include "settings/SettingsStore.h"
-#include "tests/win/FakeSeams.h"
-#include "tests/win/WinTestUtil.h"
+#include "tests/win/FileCommandsFixture.h"
 
 namespace {
-
-// 5 March 2002 "Hi" and the to-do list "milk", as the format stores them.
-const std::string kDiaryBytes = "2\x80"
-                                "5\x80"
-                                "3\x80"
-                                "2002\x80"
-                                "Hi\x80"
-                                "98\x80"
-                                "98\x80"
-                                "9999\x80"
-                                "milk\x80";
-
-CString Setting(const char* name) {
-    CString value;
-    ReadSetting(name, &value);
-    return value;
-}
-
-std::vector<std::string> FolderFiles(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-    return names;
-}
-
-class FileCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        DeleteSettingsKey();
-        WriteRawSetting("SplashScreen", "FALSE");
-        WriteRawSetting("LoadType", "Last");
-        fake::now = fake::MakeTime(2002, 3, 5, 10, 0);
-        // The question and the file dialog leave a trace in one order.
-        fake::answerMessageBox = [this](const fake::MessageBoxCall& call) {
-            events.push_back("box: " + call.text);
-            return (call.type & MB_TYPEMASK) == MB_YESNO ? answer : IDOK;
-        };
-        fake::answerFileDialog = [this](const fake::FileDialogCall& call) {
-            events.push_back(call.open ? "open dialog" : "save dialog");
-            return chosen;
-        };
-    }
-    void TearDown() override {
-        if (dlg.m_hWnd) {
-            answer = IDNO;
-            dlg.DestroyWindow();
-        }
-        theApp.m_pMainWnd = nullptr;
-        DeleteSettingsKey();
-    }
-    void Open() {
-        theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        SetForegroundWindow(dlg.m_hWnd);
-        // The calendar opens on the real day; the user turns it to the day
-        // the test's clock stands on.
-        SendMessageA(GetDlgItem(dlg.m_hWnd, IDC_CALENDAR), MCM_SETCURSEL, 0,
-                     reinterpret_cast<LPARAM>(&*fake::now));
-        dlg.ShowSelectedEntry();
-        Pump();
-        events.clear();
-        fake::messageBoxes.clear();
-        fake::fileDialogs.clear();
-    }
-    void Click(int id) {
-        SendMessageA(GetDlgItem(dlg.m_hWnd, id), BM_CLICK, 0, 0);
-        Pump();
-    }
-    std::string EditText() { return WindowText(GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT)); }
-    // A named, unmodified diary holding the fixture's content.
-    std::string OpenFixture() {
-        const std::string path = folder.File("fixture.tmb");
-        WriteFileBytes(path, kDiaryBytes);
-        Open();
-        chosen = path;
-        Click(IDC_LOAD);
-        events.clear();
-        fake::messageBoxes.clear();
-        fake::fileDialogs.clear();
-        return path;
-    }
-
-    TempFolder folder;
-    CDiaryDlg dlg;
-    std::vector<std::string> events;
-    int answer = IDNO;
-    std::string chosen; // the file dialog's answer; empty cancels
-};
 
 TEST_F(FileCommands, LoadReadsTheFileNamesTheDiaryAndUpdatesTheLastFile) {
     const std::string path = folder.File("fixture.tmb");
@@ -308,11 +203,12 @@ TEST_F(FileCommands, ClosingWithChangesAsksWithTheFullPathAndSavesOnYes) {
     TypeText(edit, "!");
     answer = IDYES;
     PressKey(dlg.m_hWnd, edit, VK_ESCAPE);
-    EXPECT_TRUE(dlg.IsEnded());
-    EXPECT_TRUE(events.empty()); // the prompt comes with the window's end
-    dlg.DestroyWindow();
+    // The question comes before the window ends, about the text typed last.
     EXPECT_EQ(events, (std::vector<std::string>{"box: Save Changes To " + path + " ?"}));
     EXPECT_NE(ReadFileBytes(path).find("Hi!"), std::string::npos);
+    EXPECT_TRUE(dlg.IsEnded());
+    dlg.DestroyWindow();
+    EXPECT_EQ(events.size(), 1u); // not asked a second time
 }
 
 TEST_F(FileCommands, StartUpLoadsTheFileThatTheSettingsName) {
@@ -375,27 +271,6 @@ TEST_F(FileCommands, LoadReArmsTheAlarmFromTheNewFile) {
     chosen = without;
     Click(IDC_LOAD);
     EXPECT_EQ(dlg.m_bAlarmDisabled, 1);
-}
-
-// A damaged start-up file ends the program with status -1 after the message.
-TEST(FileCommandsDeathTest, DamagedStartUpFileEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TempFolder folder;
-    const std::string path = folder.File("damaged.tmb");
-    WriteFileBytes(path, "2\x80"
-                         "5\x80"
-                         "3\x80");
-    DeleteSettingsKey();
-    WriteRawSetting("SplashScreen", "FALSE");
-    WriteRawSetting("LoadPath", path);
-    EXPECT_EXIT(
-        {
-            CDiaryDlg dlg;
-            theApp.m_pMainWnd = &dlg;
-            dlg.Create();
-        },
-        ::testing::ExitedWithCode(-1), "message box: Unexpected End Of File");
-    DeleteSettingsKey();
 }
 
 } // namespace

@@ -123,6 +123,32 @@ TEST_F(MainWindow, LeavingTheEditStoresWhatItHolds) {
     }
 }
 
+// Leaving the edit stores its text but leaves the edit alone: the caret,
+// the scroll position and the undo stay where the user left them.
+TEST_F(MainWindow, TheCaretStaysWhereTheUserLeftIt) {
+    TypeInEdit("Dear diary, today I");
+    DWORD start = 0, end = 0;
+    LeaveEdit();
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 19u);
+    EXPECT_EQ(end, 19u);
+    EXPECT_NE(SendMessageA(edit, EM_CANUNDO, 0, 0), 0);
+    SetFocus(edit);
+    Pump();
+    TypeText(edit, " went out");
+    EXPECT_EQ(WindowText(edit), "Dear diary, today I went out");
+
+    // A long entry scrolled to its end stays scrolled.
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "line\r\n";
+    TypeText(edit, lines);
+    const LRESULT firstLine = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_GT(firstLine, 0);
+    LeaveEdit();
+    EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), firstLine);
+}
+
 TEST_F(MainWindow, UnchangedEditKeepsAnEarlierModifiedFlag) {
     dlg.m_bModified = TRUE;
     SetFocus(edit);

@@ -1,0 +1,42 @@
+#include "data/AlarmClock.h"
+
+namespace {
+
+int Compare(int a, int b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool IsCalendarMinute(const ClockMinute& t) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.year < 1 || t.month < 1 || t.month > 12 || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
+        t.minute > 59 || t.day < 1)
+        return false;
+    const int days = kDays[t.month - 1] + (t.month == 2 && IsLeapYear(t.year) ? 1 : 0);
+    return t.day <= days;
+}
+
+} // namespace
+
+int CompareMinutes(const ClockMinute& a, const ClockMinute& b) {
+    if (const int c = Compare(a.year, b.year))
+        return c;
+    if (const int c = Compare(a.month, b.month))
+        return c;
+    if (const int c = Compare(a.day, b.day))
+        return c;
+    if (const int c = Compare(a.hour, b.hour))
+        return c;
+    return Compare(a.minute, b.minute);
+}
+
+bool IsAlarmDue(const ClockMinute& alarm, const ClockMinute& previousTick, const ClockMinute& now) {
+    if (!IsCalendarMinute(alarm))
+        return false;
+    if (CompareMinutes(alarm, now) == 0)
+        return true;
+    return CompareMinutes(previousTick, alarm) < 0 && CompareMinutes(alarm, now) < 0;
+}
