@@ -1,6 +1,7 @@
 #include "app/DiaryApp.h"
 
 #include "app/DiaryDlg.h"
+#include "settings/SettingsStore.h"
 
 CDiaryApp theApp;
 
@@ -10,6 +11,8 @@ BOOL CDiaryApp::InitInstance() {
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;
+    // The settings key was opened once, by the main window, for the whole run.
+    CloseSettingsRegistryKey();
     // The main window was the whole program: no message loop follows.
     return FALSE;
 }

@@ -67,8 +67,7 @@ BOOL CDiaryDlg::OnInitDialog() {
 
     m_pEdit = GetDlgItem(IDC_ENTRY_EDIT);
     m_pCalendar = GetDlgItem(IDC_CALENDAR);
-    // The file reader takes texts of this length; typing and pasting stop here.
-    m_pEdit->SendMessage(EM_LIMITTEXT, 4095);
+    m_pEdit->SendMessage(EM_LIMITTEXT, kMaxTypedText);
 
     CString loadPath;
     ReadSetting(kSettingLoadPath, &loadPath);

@@ -8,10 +8,6 @@ set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -st
 
 set(WIN_LIBS comctl32 comdlg32 version advapi32 gdi32 user32 kernel32)
 
-# The settings store in the core reaches the registry through this file, so
-# it must sit in the same library for the static link to find it.
-target_sources(diary_core PRIVATE settings/Win32Registry.cpp)
-
 # The Win32 framework and the program's windows, shared by diary.exe and the tests.
 add_library(diary_win STATIC
     framework/Wnd.cpp
@@ -36,6 +32,13 @@ add_library(diary_win STATIC
     dialogs/FileVersion.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
+
+# The real registry behind the core's settings store. The core names it but
+# cannot depend on Windows, so its object goes straight into every program
+# that links the Windows library, ahead of the core on the link line.
+add_library(diary_registry OBJECT settings/Win32Registry.cpp)
+target_link_libraries(diary_registry PRIVATE diary_core)
+target_sources(diary_win INTERFACE $<TARGET_OBJECTS:diary_registry>)
 
 set(DIARY_RC ${CMAKE_SOURCE_DIR}/res/diary.rc)
 set_source_files_properties(${DIARY_RC} PROPERTIES

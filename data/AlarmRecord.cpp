@@ -30,8 +30,8 @@ short Field(const char* text, size_t length, size_t first, size_t width) {
 
 // A record longer than the work buffer of 4096 characters is read as its
 // first 4096: the fields lie far before the cut, and the message ends there.
-// Nothing longer arises from the program itself (its messages have at most
-// 100 characters, the file reader's texts at most 4095).
+// Nothing longer arises from the program itself: its messages have at most
+// 100 characters.
 AlarmRecord ParseAlarmRecord(const CString& record) {
     const char* text = record.GetString();
     const size_t length = std::min(std::strlen(text), static_cast<size_t>(kAlarmWorkLength));

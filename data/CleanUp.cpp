@@ -39,11 +39,11 @@ bool IsPseudoRecord(const DiaryEntry& entry) {
 // last node, which is never removed.
 template <typename Before> void RemoveFirstWhile(CDiaryData& data, Before before) {
     for (;;) {
-        const DiaryEntry* const first = g_entryHead.m_pNext;
+        const DiaryEntry* const first = data.FirstEntry();
         if (!first || !first->m_pNext || IsPseudoRecord(*first) || !before(*first))
             return;
         data.RemoveEntry(first->m_nDay, first->m_nMonth, first->m_nYear);
-        if (g_entryHead.m_pNext == first)
+        if (data.FirstEntry() == first)
             return;
     }
 }

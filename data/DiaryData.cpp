@@ -104,6 +104,10 @@ CString CDiaryData::GetEntry(short day, short month, short year) const {
     return IsKey(node, day, month, year) ? node->m_strText : CString();
 }
 
+const DiaryEntry* CDiaryData::FirstEntry() const {
+    return g_entryHead.m_pNext;
+}
+
 void CDiaryData::ClearEntries() {
     DiaryEntry* node = g_entryHead.m_pNext;
     while (node && node->m_pNext) {

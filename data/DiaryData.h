@@ -25,6 +25,9 @@ public:
     void RemoveEntry(short day, short month, short year);
     CString GetEntry(short day, short month, short year) const;
     void ClearEntries();
+    // The first node in key order (the end marker when the list holds no
+    // record); walk on with m_pNext until the node whose m_pNext is null.
+    const DiaryEntry* FirstEntry() const;
 
     // The file's bytes for the whole list, appended to out.
     void WriteDiary(std::string& out) const;

@@ -15,6 +15,11 @@ struct DiaryEntry {
 // The head of the one entry list; every other node hangs off it.
 extern DiaryEntry g_entryHead;
 
+// The most characters the entry and to-do edits take, typed or pasted: the
+// length the file format has always promised its readers for one text. The
+// reader here takes texts of any length; older readers need not.
+constexpr int kMaxTypedText = 4095;
+
 // Keys of the records that share the list with the dated entries.
 constexpr short kAlarmKey = 97;
 constexpr short kTodoKey = 98;

@@ -10,7 +10,6 @@ class CAlarmDlg : public CDialog {
 public:
     explicit CAlarmDlg(CDiaryDlg* diary, CWnd* parent = nullptr);
 
-    void DoDataExchange() override {}
     BOOL OnInitDialog() override;
     // Enter, Esc and a close request leave the dialog open: only the
     // dialog's own OK button stores the record and closes it.

@@ -10,7 +10,6 @@ class CSettingsDlg : public CDialog {
 public:
     explicit CSettingsDlg(CWnd* parent = nullptr);
 
-    void DoDataExchange() override {}
     BOOL OnInitDialog() override;
     void OnOK() override;
     // IDCANCEL goes to OnAdjustDateTime; nothing ends this dialog but OK.

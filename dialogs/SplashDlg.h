@@ -9,7 +9,6 @@ class CSplashDlg : public CDialog {
 public:
     explicit CSplashDlg(CWnd* parent = nullptr);
 
-    void DoDataExchange() override {}
     BOOL OnInitDialog() override;
     // Enter and Esc leave the screen open: its own OK button ends it.
     void OnOK() override {}

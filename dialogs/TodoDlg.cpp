@@ -2,24 +2,14 @@
 
 #include "app/DiaryDlg.h"
 
-namespace {
-// What the diary file reader takes for one text.
-const int kMaxTodo = 4095;
-} // namespace
-
 CTodoDlg::CTodoDlg(CDiaryDlg* diary, CWnd* parent) : CDialog(IDD_TODO, parent), m_pParent(diary) {}
-
-// clang-format off
-BEGIN_MESSAGE_MAP(CTodoDlg, CDialog)
-END_MESSAGE_MAP()
-// clang-format on
 
 BOOL CTodoDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     m_pTodoEdit = GetDlgItem(IDC_TODO_EDIT);
     // Binds typing and pasting; the stored list is shown whole.
-    m_pTodoEdit->SendMessage(EM_LIMITTEXT, kMaxTodo);
+    m_pTodoEdit->SendMessage(EM_LIMITTEXT, kMaxTypedText);
     m_pTodoEdit->SetWindowText(m_pParent->GetEntry(kTodoKey, kTodoKey, kPseudoYear));
     return TRUE;
 }

@@ -10,7 +10,6 @@ class CTodoDlg : public CDialog {
 public:
     explicit CTodoDlg(CDiaryDlg* diary, CWnd* parent = nullptr);
 
-    void DoDataExchange() override {}
     BOOL OnInitDialog() override;
     void OnOK() override;
     // Esc and a close request leave the list open; OK is the way out.
@@ -18,7 +17,4 @@ public:
 
     CDiaryDlg* m_pParent;
     CWnd* m_pTodoEdit = nullptr;
-
-protected:
-    DECLARE_MESSAGE_MAP()
 };

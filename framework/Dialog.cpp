@@ -15,17 +15,12 @@ CDialog::~CDialog() {
     }
 }
 
-const AFX_MSGMAP* CDialog::GetThisMessageMap() {
-    typedef CDialog ThisClass;
-    static const AFX_MSGMAP_ENTRY entries[] = {ON_COMMAND(IDOK, OnOKCommand) ON_COMMAND(
-        IDCANCEL, OnCancelCommand){0, 0, 0, AfxSig_end, nullptr}};
-    static const AFX_MSGMAP messageMap = {&CWnd::GetThisMessageMap, &entries[0]};
-    return &messageMap;
-}
-
-const AFX_MSGMAP* CDialog::GetMessageMap() const {
-    return GetThisMessageMap();
-}
+// clang-format off
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_COMMAND(IDOK, OnOKCommand)
+    ON_COMMAND(IDCANCEL, OnCancelCommand)
+END_MESSAGE_MAP()
+// clang-format on
 
 HWND CDialog::OwnerWindow() const {
     if (m_pParentWnd)

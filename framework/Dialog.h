@@ -31,9 +31,7 @@ public:
     // calls DoDataExchange.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-protected:
-    static const AFX_MSGMAP* GetThisMessageMap();
-    const AFX_MSGMAP* GetMessageMap() const override;
+    DECLARE_MESSAGE_MAP()
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

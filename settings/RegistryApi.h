@@ -36,9 +36,12 @@ public:
     // As RegSetValueExA: stores type and the size bytes of data.
     virtual long SetValue(RegistryKey key, const char* name, unsigned long type,
                           const unsigned char* data, unsigned long size) = 0;
+
+    // As RegCloseKey.
+    virtual void CloseKey(RegistryKey key) = 0;
 };
 
 // The registry of this program. Each program links exactly one definition:
-// the shipped program the real registry (Win32Registry.cpp), the native tests
-// an in-memory stand-in.
+// the Windows programs the real registry (Win32Registry.cpp, in the Windows
+// build's library), the native tests an in-memory stand-in.
 RegistryApi& SettingsRegistry();

@@ -16,10 +16,19 @@ const char* const kLoadTypeSpecify = "Specify";
 RegistryKey g_hSettingsKey = nullptr;
 
 long OpenSettingsRegistryKey() {
+    if (g_hSettingsKey)
+        return kRegistrySuccess;
     RegistryKey key = nullptr;
     const long status = SettingsRegistry().CreateUserKey(kSettingsKeyPath, &key);
     g_hSettingsKey = status == kRegistrySuccess ? key : nullptr;
     return status;
+}
+
+void CloseSettingsRegistryKey() {
+    if (!g_hSettingsKey)
+        return;
+    SettingsRegistry().CloseKey(g_hSettingsKey);
+    g_hSettingsKey = nullptr;
 }
 
 // How a value reads, the program's own and others alike; nothing is read

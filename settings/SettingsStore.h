@@ -23,14 +23,18 @@ extern const char* const kLoadTypeSpecify; // "Specify"
 // then zero bytes; so the longest text is one byte shorter.
 const int kSettingDataSize = 256;
 
-// Null until OpenSettingsRegistryKey succeeds; then held until the process
-// ends (the system releases it).
+// Null until OpenSettingsRegistryKey succeeds; then held until its owner,
+// the application, closes it with CloseSettingsRegistryKey.
 extern RegistryKey g_hSettingsKey;
 
-// Opens the settings key, creating it with its parents on the first start.
-// Returns the registry status; on failure the key stays null, reads give ""
-// and writes are lost.
+// Opens the settings key, creating it with its parents on the first start;
+// a key already open is kept, so it is opened once however many windows
+// ask. Returns the registry status; on failure the key stays null, reads
+// give "" and writes are lost.
 long OpenSettingsRegistryKey();
+
+// Closes the key; reads give "" and writes are lost until it is opened again.
+void CloseSettingsRegistryKey();
 
 // Sets *result to the value's text, or "" when it is absent or unreadable.
 void ReadSetting(const CString& name, CString* result);

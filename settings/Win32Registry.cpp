@@ -1,6 +1,4 @@
-// The settings store's registry: the real one of the current user. Only the
-// Windows build compiles this file.
-#ifdef _WIN32
+// The settings store's registry: the real one of the current user.
 
 #include <windows.h>
 
@@ -39,6 +37,8 @@ public:
                   unsigned long size) override {
         return RegSetValueExA(static_cast<HKEY>(key), name, 0, type, data, size);
     }
+
+    void CloseKey(RegistryKey key) override { RegCloseKey(static_cast<HKEY>(key)); }
 };
 
 } // namespace
@@ -47,5 +47,3 @@ RegistryApi& SettingsRegistry() {
     static Win32Registry registry;
     return registry;
 }
-
-#endif

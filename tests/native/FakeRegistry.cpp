@@ -57,7 +57,7 @@ long FakeRegistry::CreateUserKey(const char* subKey, RegistryKey* key) {
 
 FakeRegistry::Values* FakeRegistry::KeyOf(RegistryKey key) {
     const auto n = reinterpret_cast<std::uintptr_t>(key);
-    if (n == 0 || n > m_handles.size())
+    if (n == 0 || n > m_handles.size() || m_handles[n - 1].empty())
         return nullptr;
     return &m_keys[m_handles[n - 1]];
 }
@@ -105,4 +105,10 @@ FakeRegistry& TestRegistry() {
 
 RegistryApi& SettingsRegistry() {
     return TestRegistry();
+}
+
+void FakeRegistry::CloseKey(RegistryKey key) {
+    const auto handle = reinterpret_cast<std::uintptr_t>(key);
+    if (handle >= 1 && handle <= m_handles.size())
+        m_handles[handle - 1].clear(); // a closed handle names no key
 }

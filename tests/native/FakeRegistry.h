@@ -36,6 +36,7 @@ public:
                     unsigned long* size) override;
     long SetValue(RegistryKey key, const char* name, unsigned long type, const unsigned char* data,
                   unsigned long size) override;
+    void CloseKey(RegistryKey key) override;
 
 private:
     using Values = std::map<std::string, Value>;

@@ -59,6 +59,33 @@ TEST(SettingsKey, FirstStartCreatesTheKeyWithItsParentsAndWritesNothing) {
     g_hSettingsKey = nullptr;
 }
 
+// Every main window asks for the key; it is opened once and held until its
+// owner closes it.
+TEST(SettingsKey, IsOpenedOnceAndClosedByItsOwner) {
+    FakeRegistry& registry = TestRegistry();
+    registry.Reset();
+    g_hSettingsKey = nullptr;
+    ASSERT_EQ(OpenSettingsRegistryKey(), kRegistrySuccess);
+    const RegistryKey first = g_hSettingsKey;
+    registry.m_lastCreatedSubKey.clear();
+    EXPECT_EQ(OpenSettingsRegistryKey(), kRegistrySuccess);
+    EXPECT_EQ(g_hSettingsKey, first);
+    EXPECT_EQ(registry.m_lastCreatedSubKey, ""); // not created or opened again
+    WriteSetting("LoadType", "Last");
+
+    CloseSettingsRegistryKey();
+    EXPECT_EQ(g_hSettingsKey, nullptr);
+    unsigned long type = 0;
+    unsigned char data[256];
+    unsigned long size = sizeof data;
+    EXPECT_EQ(registry.QueryValue(first, "LoadType", &type, data, &size), kRegistryInvalidHandle);
+    ASSERT_EQ(OpenSettingsRegistryKey(), kRegistrySuccess);
+    CString value;
+    ReadSetting("LoadType", &value);
+    EXPECT_EQ(value, "Last");
+    CloseSettingsRegistryKey();
+}
+
 TEST(SettingsKey, KeyThatCannotBeOpenedReadsEmptyAndLosesWrites) {
     FakeRegistry& registry = TestRegistry();
     registry.Reset();
@@ -173,6 +200,7 @@ TEST_F(LastFileRule, OnlyExactlyLastMakesTheStartUpFileFollowTheCurrentFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loadType ? c.loadType : "(absent)");
         registry.Reset();
+        g_hSettingsKey = nullptr; // its handle went with the reset
         ASSERT_EQ(OpenSettingsRegistryKey(), kRegistrySuccess);
         if (c.loadType)
             WriteSetting("LoadType", c.loadType);

@@ -11,6 +11,7 @@
 #include "dialogs/AboutDlg.h"
 #include "dialogs/FileVersion.h"
 #include "tests/win/FakeSeams.h"
+#include "settings/SettingsStore.h"
 #include "tests/win/SettingsTestUtil.h"
 #include "tests/win/WinTestUtil.h"
 
@@ -167,7 +168,7 @@ TEST(AboutBoxModal, EveryOpeningFromButtonOrSystemMenuStartsTheBrowserFirst) {
 
     main.DestroyWindow();
     theApp.m_pMainWnd = nullptr;
-    CloseSettingsKey();
+    CloseSettingsRegistryKey();
     DeleteSettingsKey();
 }
 

@@ -117,8 +117,9 @@ TEST_F(LeaveSafely, AYesThatDidNotSaveStopsTheCommand) {
                       o.named ? "box: Save Changes To " + folder.File("fixture.tmb") + " ?"
                               : "box: Save Changes To Unnamed Diary File ?");
             EXPECT_EQ(std::count(events.begin(), events.end(), "open dialog"), 0);
-            if (o.named)
+            if (o.named) {
                 EXPECT_EQ(ReadFileBytes(folder.File("fixture.tmb")), bytesBefore);
+            }
             // The window is still there and in use.
             EXPECT_FALSE(dlg.IsEnded());
             EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
@@ -211,8 +212,9 @@ TEST_F(LeaveSafely, TheEndOfTheSessionAsksFirstAndIsRefusedUnlessSafe) {
         fake::failWriteAfterBytes = -1;
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(!events.empty(), c.asked);
-        if (c.typed && c.answer == IDYES && !c.failWrite)
+        if (c.typed && c.answer == IDYES && !c.failWrite) {
             EXPECT_NE(ReadFileBytes(path).find("!Hi"), std::string::npos);
+        }
         if (result) {
             SendMessageA(dlg.m_hWnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
             EXPECT_TRUE(dlg.IsEnded());

@@ -75,7 +75,7 @@ TEST_F(SettingsDialog, OpensOnTheStoredChoiceShowingThePathAndWritingNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loadType ? c.loadType : "(absent)");
         DeleteSettingsKey();
-        CloseSettingsKey();
+        CloseSettingsRegistryKey();
         ASSERT_EQ(OpenSettingsRegistryKey(), ERROR_SUCCESS);
         if (c.loadType)
             WriteRawValue("LoadType", REG_SZ, Unwritten(c.loadType));
@@ -283,7 +283,7 @@ TEST(SettingsDialogModal, SettingsButtonRunsTheDialogUntilOk) {
 
     main.DestroyWindow();
     theApp.m_pMainWnd = nullptr;
-    CloseSettingsKey();
+    CloseSettingsRegistryKey();
     DeleteSettingsKey();
 }
 

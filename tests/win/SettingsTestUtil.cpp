@@ -40,19 +40,13 @@ std::string StoredForm(const std::string& text) {
     return data;
 }
 
-void CloseSettingsKey() {
-    if (g_hSettingsKey)
-        RegCloseKey(static_cast<HKEY>(g_hSettingsKey));
-    g_hSettingsKey = nullptr;
-}
-
 void FreshSettingsKey::SetUp() {
-    CloseSettingsKey();
+    CloseSettingsRegistryKey();
     DeleteSettingsKey();
 }
 
 void FreshSettingsKey::TearDown() {
-    CloseSettingsKey();
+    CloseSettingsRegistryKey();
     DeleteSettingsKey();
 }
 

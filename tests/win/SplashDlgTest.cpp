@@ -73,7 +73,7 @@ TEST_F(SplashScreen, OkSwitchesTheScreenOffOnlyWhenTheBoxIsClearedThen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.boxClicks);
         DeleteSettingsKey();
-        CloseSettingsKey();
+        CloseSettingsRegistryKey();
         ASSERT_EQ(OpenSettingsRegistryKey(), ERROR_SUCCESS);
         Open();
         for (int i = 0; i < c.boxClicks; ++i)
@@ -155,7 +155,7 @@ protected:
         EXPECT_EQ(FindSplash(), nullptr);
         main.DestroyWindow();
         theApp.m_pMainWnd = nullptr;
-        CloseSettingsKey();
+        CloseSettingsRegistryKey();
         return seen;
     }
 };

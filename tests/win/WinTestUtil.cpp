@@ -141,6 +141,9 @@ std::string WindowText(HWND hwnd) {
 }
 
 void DeleteSettingsKey() {
+    // The program's handle would name the deleted key: the next window
+    // opens the new one.
+    CloseSettingsRegistryKey();
     RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKeyPath);
 }
 
