@@ -18,6 +18,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,9 +82,11 @@ void MakeDiary(CDiaryData& diary, int records, int textLength) {
     diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, MakeText(textLength, made));
 }
 
+// In the folder that scripts/bench.sh names, else the current one.
 std::string BenchPath(const benchmark::State& state) {
-    return "/tmp/diary_bench_" + std::to_string(state.range(0)) + "_" +
-           std::to_string(state.range(1)) + ".tmb";
+    const char* const folder = std::getenv("DIARY_BENCH_DIR");
+    return std::string(folder && *folder ? folder : ".") + "/diary_bench_" +
+           std::to_string(state.range(0)) + "_" + std::to_string(state.range(1)) + ".tmb";
 }
 
 // Microseconds per record over all iterations.
@@ -201,6 +204,9 @@ public:
     }
 
     void Finalize() override {
+        // The project's loading targets: time linear in the number of records,
+        // and the largest diary the format allows within three times a plain
+        // read of its file.
         if (!m_loads.empty())
             std::printf("\nLoading targets (medians when repeated):\n");
         // The plain read's own growth shows what the caches add: 1000 records

@@ -88,7 +88,8 @@ stop_all() {
 
 # Starts the Windows program under Wine in the background (its process id in
 # DIARY_PID) and waits for the main window "A Tamsel Diary" (its X window in
-# DIARY_WINDOW, empty when it did not appear within 30 seconds).
+# DIARY_WINDOW, empty when it did not appear within 30 seconds). A second
+# argument names a function run once if the splash screen shows first.
 start_diary() {
     local title='^A Tamsel Diary$'
     # A window of an earlier run may linger a moment after its program ended.
@@ -98,16 +99,24 @@ start_diary() {
     done
     wine "$1" </dev/null >/dev/null 2>&1 &
     DIARY_PID=$!
-    start_diary_window
+    start_diary_window "${2:-}"
 }
 
 # Waits for the main window of the program that runs (see start_diary).
 start_diary_window() {
-    local title='^A Tamsel Diary$'
+    local title='^A Tamsel Diary$' on_splash=${1:-} splash
     DIARY_WINDOW=""
     for _ in $(seq 150); do
         DIARY_WINDOW=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | tail -n 1 || true)
         [ -n "$DIARY_WINDOW" ] && break
+        if [ -n "$on_splash" ]; then
+            # The splash screen is the program's one window without a title.
+            splash=$(xdotool search --onlyvisible --name '^$' 2>/dev/null | tail -n 1 || true)
+            if [ -n "$splash" ]; then
+                "$on_splash"
+                on_splash=""
+            fi
+        fi
         sleep 0.2
     done
     # Keys go through XTEST to the focused window, as a keyboard's would.

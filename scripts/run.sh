@@ -29,21 +29,13 @@ fi
 # At a first start the splash screen comes before the main window: it is
 # shot too, then closed with its OK button (the check box left as it is, so
 # nothing is written).
-wine "$exe" </dev/null >/dev/null 2>&1 &
-DIARY_PID=$!
-for _ in $(seq 40); do
-    [ -n "$(xdotool search --onlyvisible --name '^A Tamsel Diary$' 2>/dev/null)" ] && break
-    splash=$(xdotool search --onlyvisible --name '^$' 2>/dev/null | tail -n 1 || true)
-    if [ -n "$splash" ]; then
-        sleep 1
-        import -window root "${shot%.png}-splash.png"
-        say "splash screen written to ${shot%.png}-splash.png"
-        xdotool key Tab space
-        break
-    fi
-    sleep 0.25
-done
-start_diary_window
+shoot_splash() {
+    sleep 1
+    import -window root "${shot%.png}-splash.png"
+    say "splash screen written to ${shot%.png}-splash.png"
+    xdotool key Tab space
+}
+start_diary "$exe" shoot_splash
 [ -n "$DIARY_WINDOW" ] || { echo "the main window did not appear" >&2; kill "$DIARY_PID" 2>/dev/null; exit 1; }
 sleep 1
 import -window root "$shot"
