@@ -68,6 +68,12 @@ BOOL CDiaryDlg::OnInitDialog() {
     m_pEdit = GetDlgItem(IDC_ENTRY_EDIT);
     m_pCalendar = GetDlgItem(IDC_CALENDAR);
     m_pEdit->SendMessage(EM_LIMITTEXT, kMaxTypedText);
+    // Today as the program's clock gives it, which the clock tick follows;
+    // the control on its own would take the system's date.
+    SYSTEMTIME today;
+    AfxGetLocalTime(&today);
+    m_pCalendar->SendMessage(MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(&today));
+    m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&today));
 
     CString loadPath;
     ReadSetting(kSettingLoadPath, &loadPath);

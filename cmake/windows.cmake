@@ -82,14 +82,16 @@ foreach(record no_translation other_table long_version)
 endforeach()
 add_dependencies(win_tests diary version_none version_no_translation version_other_table
     version_long_version)
+# One Wine prefix and one settings key for all: these tests never run at
+# the same time, whatever -j ctest is given.
 gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_prefix)
 
 # The real program driven from outside, as a user would: under Wine in Xvfb.
 if(CMAKE_CROSSCOMPILING)
     foreach(script start-close type-save esc-cancel)
         add_test(NAME diary_exe_${script}
             COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e-${script}.sh $<TARGET_FILE:diary>)
-        set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180)
+        set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_prefix)
     endforeach()
 endif()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "settings/SettingsStore.h"
+#include "tests/common/SettingsCases.h"
 #include "tests/native/FakeRegistry.h"
 
 namespace {
@@ -23,11 +24,8 @@ Bytes Padded(const std::string& text) {
     return data;
 }
 
-// Compared as std::string, so that bytes after a stray zero would show.
 std::string Read(const char* name) {
-    CString result = "stale";
-    ReadSetting(name, &result);
-    return result.Str();
+    return ReadSettingText(name);
 }
 
 class SettingsStore : public ::testing::Test {
@@ -109,23 +107,7 @@ TEST_F(SettingsStore, AbsentValuesReadEmpty) {
 }
 
 TEST_F(SettingsStore, EveryValueIsStoredAsTextIn256ZeroPaddedBytes) {
-    const std::string s255(255, 'x');
-    const std::string ansi = "C:\\M\xe4rz\\Tagebuch 2002.tmb"; // bytes of the ANSI code page
-    struct Case {
-        std::string written;
-        std::string stored;
-    };
-    const Case cases[] = {
-        {"", ""},
-        {"Last", "Last"},
-        {"FALSE", "FALSE"},
-        {ansi, ansi},
-        {std::string(254, 'a') + "b", std::string(254, 'a') + "b"},
-        {s255, s255},
-        {s255 + "y", s255},
-        {s255 + std::string(745, 'y'), s255},
-    };
-    for (const Case& c : cases) {
+    for (const StoredTextCase& c : StoredTextCases()) {
         SCOPED_TRACE(c.written.size());
         WriteSetting("LoadPath", c.written.c_str());
 
@@ -151,36 +133,9 @@ TEST_F(SettingsStore, ValuesAreIndependentAndAShorterTextLeavesNoRest) {
 // Values the program did not write: never read beyond 256 bytes (the
 // sanitizers watch the buffer), and text only when it fits with its zero.
 TEST_F(SettingsStore, ForeignValuesReadWithinTheBuffer) {
-    Bytes noZero256(256, 'z');
-    Bytes zeroLast(256, 'z');
-    zeroLast.back() = 0;
-    Bytes longWithEarlyZero = Padded("Last");
-    longWithEarlyZero.resize(257, 0);
-    struct Case {
-        const char* what;
-        unsigned long type;
-        Bytes data;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"dword", kRegistryDword, {1, 0, 0, 0}, ""},
-        {"binary text", kRegistryBinary, BytesOf(std::string("Last", 5)), ""},
-        {"none", kRegistryNone, BytesOf("Last"), ""},
-        {"no data", kRegistrySz, {}, ""},
-        {"short, terminated", kRegistrySz, BytesOf(std::string("New", 4)), "New"},
-        {"short, no terminator", kRegistrySz, BytesOf("Specify"), "Specify"},
-        {"text stops at the first zero", kRegistrySz, BytesOf(std::string("Last\0xyz", 8)), "Last"},
-        {"trailing blank kept", kRegistrySz, Padded("FALSE "), "FALSE "},
-        {"expand sz is not expanded", kRegistryExpandSz, Padded("%TEMP%\\d.tmb"), "%TEMP%\\d.tmb"},
-        {"255 bytes, no zero", kRegistrySz, Bytes(255, 'z'), std::string(255, 'z')},
-        {"256 bytes, zero last", kRegistrySz, zeroLast, std::string(255, 'z')},
-        {"256 bytes, no zero", kRegistrySz, noZero256, ""},
-        {"257 bytes, zero early", kRegistrySz, longWithEarlyZero, ""},
-        {"100000 bytes", kRegistrySz, Bytes(100000, 'z'), ""},
-    };
-    for (const Case& c : cases) {
+    for (const ForeignValueCase& c : ForeignValueCases()) {
         SCOPED_TRACE(c.what);
-        registry.Put(kPath, "LoadPath", c.type, c.data);
+        registry.Put(kPath, "LoadPath", c.type, BytesOf(c.data));
         EXPECT_EQ(Read("LoadPath"), c.expected);
     }
 }

@@ -357,16 +357,27 @@ TEST_F(Alarm, MessagesOfUpTo100CharactersAreStoredAsTyped) {
 TEST_F(Alarm, FiresOverTheOpenToDoList) {
     StoreRecord("07032002090510Dentist");
     fake::now = fake::MakeTime(2002, 3, 7, 9, 5, 0);
-    // The action waits for the window's own clock timer to tick inside the
-    // to-do list's modal loop.
-    UseDialog(
-        IDC_TODO, "A Tamsel To-Do List", IDOK,
-        [&](HWND todo) {
-            ASSERT_EQ(Alerts(), Texts{"Dentist"});
-            EXPECT_EQ(fake::messageBoxes[0].owner, todo);
+    // A tick posted to the main window while the to-do list runs its own
+    // modal loop; that loop delivers it, and the alert shows over the list.
+    bool checked = false;
+    RunInModalLoop([&] {
+        const HWND todo = FindOwnWindow("A Tamsel To-Do List");
+        if (!todo)
+            return;
+        PostMessageA(dlg.m_hWnd, WM_TIMER, IDT_CLOCK, 0);
+        RunInModalLoop([&, todo] {
+            checked = true;
+            EXPECT_EQ(Alerts(), Texts{"Dentist"});
+            if (!fake::messageBoxes.empty()) {
+                EXPECT_EQ(fake::messageBoxes[0].owner, todo);
+            }
             EXPECT_TRUE(IsWindowVisible(todo));
-        },
-        2500);
+            SendDlgItemMessageA(todo, IDOK, BM_CLICK, 0, 0);
+        });
+    });
+    SendDlgItemMessageA(dlg.m_hWnd, IDC_TODO, BM_CLICK, 0, 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(FindOwnWindow("A Tamsel To-Do List"), nullptr);
     EXPECT_EQ(Alerts(), Texts{"Dentist"});
 }
 
@@ -392,8 +403,8 @@ TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarm) {
     ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
     EXPECT_EQ(dlg.m_bAlarmDisabled, 0);
     EXPECT_STREQ(dlg.m_strAlarmMessage, "Dentist");
-    // The window's own clock timer.
-    Pump(1500);
+    // The window's own clock timer, started by the start-up.
+    ASSERT_TRUE(PumpUntil([] { return !fake::messageBoxes.empty(); }));
     ASSERT_EQ(fake::messageBoxes.size(), 1u);
     EXPECT_EQ(fake::messageBoxes[0].text, "Dentist");
     EXPECT_EQ(fake::messageBoxes[0].type, kAlertType);

@@ -31,6 +31,7 @@ protected:
             dlg.SetEntry(std::get<0>(e), std::get<1>(e), std::get<2>(e), "entry");
         dlg.SetEntry(97, 97, 9999, "01012000120010old alarm");
         dlg.SetEntry(98, 98, 9999, "todo");
+        dlg.ShowSelectedEntry(); // the edit shows the stored entry of today
         dlg.m_bModified = FALSE;
     }
     void TearDown() override {

@@ -20,7 +20,9 @@ long long bytesWritten = 0;
 }
 
 void Reset() {
-    now.reset();
+    // A fixed day, so that no test depends on the real date or on midnight
+    // passing during the run.
+    now = MakeTime(2002, 3, 5, 12, 0);
     messageBoxes.clear();
     answerMessageBox = nullptr;
     fileDialogs.clear();

@@ -35,7 +35,8 @@ struct WinExecCall {
     UINT show;
 };
 
-// The local time the program reads; empty means the real clock.
+// The local time the program reads; empty means the real clock. Each test
+// starts at 5 March 2002, 12:00.
 extern std::optional<SYSTEMTIME> now;
 
 extern std::vector<MessageBoxCall> messageBoxes;
@@ -53,7 +54,7 @@ extern std::vector<WinExecCall> winExecs;
 extern long long failWriteAfterBytes;
 extern bool failClose;
 
-// Back to the real clock, no recorded calls and the default answers.
+// Back to the fixed day, no recorded calls and the default answers.
 void Reset();
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour = 12, WORD minute = 0,

@@ -213,8 +213,7 @@ TEST_F(FileCommands, ClosingWithChangesAsksWithTheFullPathAndSavesOnYes) {
 
 TEST_F(FileCommands, StartUpLoadsTheFileThatTheSettingsName) {
     // The window opens on the real day, whose entry it shows.
-    SYSTEMTIME today;
-    GetLocalTime(&today);
+    const SYSTEMTIME today = *fake::now;
     CString bytes;
     bytes.Format("1\x80%d\x80%d\x80%d\x80today's entry\x80", today.wDay, today.wMonth, today.wYear);
     const std::string path = folder.File("start.tmb");

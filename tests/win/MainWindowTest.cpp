@@ -53,8 +53,7 @@ protected:
 };
 
 TEST_F(MainWindow, OpensOnTodayWithAnEmptyUnmodifiedDiary) {
-    SYSTEMTIME today;
-    GetLocalTime(&today);
+    const SYSTEMTIME today = *fake::now;
     EXPECT_TRUE(SameDay(CalendarSelection(calendar), today));
     EXPECT_EQ(WindowText(edit), "");
     EXPECT_FALSE(dlg.m_bModified);
@@ -83,8 +82,7 @@ TEST_F(MainWindow, TextTypedUnderOneDateStaysWithItWhenAnotherIsPicked) {
 }
 
 TEST_F(MainWindow, LeavingTheEditStoresWhatItHolds) {
-    SYSTEMTIME today;
-    GetLocalTime(&today);
+    const SYSTEMTIME today = *fake::now;
     const short d = static_cast<short>(today.wDay);
     const short m = static_cast<short>(today.wMonth);
     const short y = static_cast<short>(today.wYear);
@@ -166,14 +164,14 @@ TEST_F(MainWindow, EditTakesAtMost4095Characters) {
     TypeText(edit, "b");
     EXPECT_EQ(GetWindowTextLengthA(edit), 4095);
     LeaveEdit();
-    SYSTEMTIME today;
-    GetLocalTime(&today);
+    const SYSTEMTIME today = *fake::now;
     EXPECT_EQ(dlg.GetEntry(today.wDay, today.wMonth, today.wYear).GetLength(), 4095);
 }
 
 TEST_F(MainWindow, TodayMovesCalendarAndEditToTheClocksDate) {
     fake::now = fake::MakeTime(2002, 3, 5, 9, 30);
     dlg.SetEntry(5, 3, 2002, "today's text");
+    dlg.ShowSelectedEntry(); // the window opened on today
     ASSERT_TRUE(ClickCalendarDay(calendar, fake::MakeTime(2001, 7, 10)));
     TypeInEdit("July");
     SendMessageA(GetDlgItem(dlg.m_hWnd, IDC_TODAY), BM_CLICK, 0, 0);
@@ -195,8 +193,7 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
     };
     const Case cases[] = {{"Esc in the edit", true, VK_ESCAPE, IDCANCEL},
                           {"Enter on the calendar", false, VK_RETURN, IDOK}};
-    SYSTEMTIME today;
-    GetLocalTime(&today);
+    const SYSTEMTIME today = *fake::now;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!dlg.m_hWnd)
@@ -230,7 +227,8 @@ TEST_F(MainWindow, F1OpensNothing) {
     SetFocus(edit);
     Pump();
     HELPINFO help = {sizeof help, HELPINFO_WINDOW, IDC_ENTRY_EDIT, edit, 0, {0, 0}};
-    SendMessageA(dlg.m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    // Handled, so the system does not pass it on to open any help.
+    EXPECT_EQ(SendMessageA(dlg.m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&help)), TRUE);
     Pump(50);
     EXPECT_TRUE(fake::messageBoxes.empty());
     EXPECT_EQ(GetForegroundWindow(), dlg.m_hWnd);
@@ -258,8 +256,7 @@ TEST(MainWindowModal, EscInTheRunningWindowCommitsTheTextAndEndsIt) {
     });
     EXPECT_EQ(modal.DoModal(), IDCANCEL);
     theApp.m_pMainWnd = nullptr;
-    SYSTEMTIME today;
-    GetLocalTime(&today);
+    const SYSTEMTIME today = *fake::now;
     EXPECT_EQ(modal.GetEntry(today.wDay, today.wMonth, today.wYear), "typed last");
     EXPECT_TRUE(modal.m_bModified);
     EXPECT_EQ(modal.m_hWnd, nullptr);

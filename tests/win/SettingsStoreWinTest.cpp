@@ -5,14 +5,13 @@
 #include <string>
 
 #include "settings/SettingsStore.h"
+#include "tests/common/SettingsCases.h"
 #include "tests/win/SettingsTestUtil.h"
 
 namespace {
 
 std::string Read(const char* name) {
-    CString result = "stale";
-    ReadSetting(name, &result);
-    return result.Str();
+    return ReadSettingText(name);
 }
 
 class RegistrySettings : public OpenedSettingsKey {};
@@ -33,24 +32,7 @@ TEST_F(RegistrySettings, FirstOpenCreatesTheKeyWithNoValues) {
 }
 
 TEST_F(RegistrySettings, EveryTextIsStoredAsRegSzIn256ZeroPaddedBytes) {
-    const std::string s255(255, 'x');
-    struct Case {
-        std::string written;
-        std::string stored;
-    };
-    // One value written over and over: a shorter text must leave no rest.
-    const Case cases[] = {
-        {s255 + std::string(745, 'y'), s255},
-        {"Last", "Last"},
-        {s255 + "y", s255},
-        {s255, s255},
-        {"C:\\Tageb\xfc"
-         "cher\\M\xe4rz 2002.tmb",
-         "C:\\Tageb\xfc"
-         "cher\\M\xe4rz 2002.tmb"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
+    for (const StoredTextCase& c : StoredTextCases()) {
         SCOPED_TRACE(c.written.size());
         WriteSetting("LoadPath", c.written.c_str());
 
@@ -87,29 +69,9 @@ TEST_F(FreshSettingsKey, KeyThatWasNeverOpenedReadsEmptyAndLosesWrites) {
 // Values that the program did not write, as the real registry hands them
 // over: text only when it fits in 256 bytes with a zero after it.
 TEST_F(RegistrySettings, ForeignValuesReadWithinTheBuffer) {
-    std::string zeroLast(256, 'z');
-    zeroLast.back() = '\0';
-    struct Case {
-        const char* what;
-        DWORD type;
-        std::string data;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"dword", REG_DWORD, std::string("\1\0\0\0", 4), ""},
-        {"binary text", REG_BINARY, std::string("Last", 5), ""},
-        {"short, terminated", REG_SZ, std::string("New", 4), "New"},
-        {"short, no terminator", REG_SZ, "Specify", "Specify"},
-        {"text stops at the first zero", REG_SZ, std::string("Last\0xyz", 8), "Last"},
-        {"trailing blank kept", REG_SZ, StoredForm("FALSE "), "FALSE "},
-        {"256 bytes, zero last", REG_SZ, zeroLast, std::string(255, 'z')},
-        {"256 bytes, no zero", REG_SZ, std::string(256, 'z'), ""},
-        {"257 bytes, zero early", REG_SZ, StoredForm("Last") + std::string(1, '\0'), ""},
-        {"100000 bytes", REG_SZ, std::string(100000, 'z'), ""},
-    };
-    for (const Case& c : cases) {
+    for (const ForeignValueCase& c : ForeignValueCases()) {
         SCOPED_TRACE(c.what);
-        WriteRawValue("LoadType", c.type, c.data);
+        WriteRawValue("LoadType", static_cast<DWORD>(c.type), c.data);
         EXPECT_EQ(Read("LoadType"), c.expected);
     }
 }

@@ -24,7 +24,6 @@ void WriteRawValue(const char* name, DWORD type, const std::string& data);
 // up to 256.
 std::string StoredForm(const std::string& text);
 
-
 // No settings key before the test; after it, the store's handle closed and the key gone.
 class FreshSettingsKey : public ::testing::Test {
 protected:

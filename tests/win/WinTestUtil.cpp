@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "settings/SettingsStore.h"
+#include "tests/win/SettingsTestUtil.h"
 
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,18 @@ void Pump(DWORD milliseconds) {
         if (milliseconds)
             Sleep(5);
     } while (GetTickCount() - start < milliseconds);
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD deadlineMilliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        Pump();
+        if (done())
+            return true;
+        if (GetTickCount() - start >= deadlineMilliseconds)
+            return false;
+        Sleep(5);
+    }
 }
 
 namespace {
@@ -148,13 +161,7 @@ void DeleteSettingsKey() {
 }
 
 void WriteRawSetting(const char* name, const std::string& text) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(key);
+    WriteRawValue(name, REG_SZ, std::string(text.c_str(), text.size() + 1));
 }
 
 TempFolder::TempFolder() {

@@ -15,6 +15,9 @@ bool OpenModeless(CDialog& dialog);
 // Handles what is waiting in the queue, then goes on for the given time.
 void Pump(DWORD milliseconds = 0);
 
+// Handles messages until done() holds or the deadline passes; whether it held.
+bool PumpUntil(const std::function<bool()>& done, DWORD deadlineMilliseconds = 5000);
+
 // Runs the action from inside the next modal loop (a dialog's, a message
 // box's): it arrives as a thread timer that any loop dispatches.
 void RunInModalLoop(std::function<void()> action, UINT delay = 10);
