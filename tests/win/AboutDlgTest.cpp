@@ -11,6 +11,7 @@
 #include "dialogs/AboutDlg.h"
 #include "dialogs/FileVersion.h"
 #include "tests/win/FakeSeams.h"
+#include "tests/win/MainWindowFixture.h"
 #include "settings/SettingsStore.h"
 #include "tests/win/SettingsTestUtil.h"
 #include "tests/win/WinTestUtil.h"
@@ -119,6 +120,7 @@ TEST(AboutBoxModal, EveryOpeningFromButtonOrSystemMenuStartsTheBrowserFirst) {
     DeleteSettingsKey();
     WriteRawSetting("SplashScreen", "FALSE");
     CDiaryDlg main;
+    MainWindowGuard guard(main);
     theApp.m_pMainWnd = &main;
     ASSERT_TRUE(main.Create());
     Pump();
@@ -165,11 +167,6 @@ TEST(AboutBoxModal, EveryOpeningFromButtonOrSystemMenuStartsTheBrowserFirst) {
         EXPECT_EQ(fake::winExecs.back().commandLine, kBrowserCommand);
         EXPECT_EQ(fake::winExecs.back().show, static_cast<UINT>(SW_SHOWMINIMIZED));
     }
-
-    main.DestroyWindow();
-    theApp.m_pMainWnd = nullptr;
-    CloseSettingsRegistryKey();
-    DeleteSettingsKey();
 }
 
 } // namespace

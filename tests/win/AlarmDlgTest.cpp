@@ -28,11 +28,6 @@ bool IsChecked(HWND dialog, int id) {
     return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void Click(HWND dialog, int id) {
-    SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0);
-    Pump();
-}
-
 bool IsReadOnly(HWND control) {
     return (GetWindowLongA(control, GWL_STYLE) & ES_READONLY) != 0;
 }
@@ -115,7 +110,7 @@ TEST_F(Alarm, DisableMakesOnlyTheMessageReadOnly) {
         EXPECT_EQ(WindowText(message), "Dentist");
         EXPECT_FALSE(IsReadOnly(message));
         for (const bool checked : {true, false, true}) {
-            Click(alarm, IDC_ALARM_DISABLE);
+            ClickButton(alarm, IDC_ALARM_DISABLE);
             EXPECT_EQ(IsChecked(alarm, IDC_ALARM_DISABLE), checked);
             EXPECT_EQ(IsReadOnly(message), checked);
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(alarm, IDC_ALARM_DATE)));
@@ -159,7 +154,7 @@ TEST_F(Alarm, FiresOnTheFirstTickOfItsMinuteAndOnlyOnce) {
         SetPicker(alarm, IDC_ALARM_DATE, fake::MakeTime(2002, 3, 7, 18, 30, 10));
         // The seconds the user sets are not kept.
         SetPicker(alarm, IDC_ALARM_TIME, fake::MakeTime(2010, 1, 1, 9, 5, 42));
-        Click(alarm, IDC_ALARM_DISABLE);
+        ClickButton(alarm, IDC_ALARM_DISABLE);
         const HWND message = GetDlgItem(alarm, IDC_ALARM_MESSAGE);
         SetFocus(message);
         Pump();
@@ -399,6 +394,7 @@ TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarm) {
     fake::now = fake::MakeTime(2002, 3, 7, 9, 5, 0);
 
     CDiaryDlg dlg;
+    MainWindowGuard guard(dlg);
     theApp.m_pMainWnd = &dlg;
     ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
     EXPECT_EQ(dlg.m_bAlarmDisabled, 0);
@@ -408,10 +404,6 @@ TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarm) {
     ASSERT_EQ(fake::messageBoxes.size(), 1u);
     EXPECT_EQ(fake::messageBoxes[0].text, "Dentist");
     EXPECT_EQ(fake::messageBoxes[0].type, kAlertType);
-
-    dlg.DestroyWindow();
-    theApp.m_pMainWnd = nullptr;
-    DeleteSettingsKey();
 }
 
 } // namespace

@@ -5,25 +5,16 @@
 #include <string>
 #include <tuple>
 
-#include "app/DiaryApp.h"
-#include "app/DiaryDlg.h"
-#include "tests/win/FakeSeams.h"
-#include "tests/win/WinTestUtil.h"
+#include "tests/win/MainWindowFixture.h"
 
 namespace {
 
-class CleanUp : public ::testing::Test {
+class CleanUp : public LiveMainWindow {
 protected:
     void SetUp() override {
-        DeleteSettingsKey();
-        WriteRawSetting("SplashScreen", "FALSE");
+        LiveMainWindow::SetUp();
         fake::now = fake::MakeTime(2002, 3, 5, 23, 59); // a Tuesday
-        theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        SetForegroundWindow(dlg.m_hWnd);
-        Pump();
-        calendar = GetDlgItem(dlg.m_hWnd, IDC_CALENDAR);
-        edit = GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT);
+        Open();
         for (const auto& e : {std::make_tuple(1, 1, 1999), std::make_tuple(31, 12, 2001),
                               std::make_tuple(28, 2, 2002), std::make_tuple(4, 3, 2002),
                               std::make_tuple(5, 3, 2002), std::make_tuple(6, 3, 2002),
@@ -34,21 +25,11 @@ protected:
         dlg.ShowSelectedEntry(); // the edit shows the stored entry of today
         dlg.m_bModified = FALSE;
     }
-    void TearDown() override {
-        if (dlg.m_hWnd)
-            dlg.DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        DeleteSettingsKey();
-    }
     void ClickCleanUp(int answer) {
         fake::answerMessageBox = [answer](const fake::MessageBoxCall&) { return answer; };
         SendMessageA(GetDlgItem(dlg.m_hWnd, IDC_CLEANUP), BM_CLICK, 0, 0);
         Pump();
     }
-
-    CDiaryDlg dlg;
-    HWND calendar = nullptr;
-    HWND edit = nullptr;
 };
 
 TEST_F(CleanUp, NoChangesNothing) {

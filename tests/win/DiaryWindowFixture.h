@@ -7,27 +7,13 @@
 
 #include <functional>
 
-#include "app/DiaryApp.h"
-#include "app/DiaryDlg.h"
-#include "tests/win/WinTestUtil.h"
+#include "tests/win/MainWindowFixture.h"
 
-class DiaryWindowTest : public ::testing::Test {
+class DiaryWindowTest : public LiveMainWindow {
 protected:
     void SetUp() override {
-        DeleteSettingsKey();
-        WriteRawSetting("SplashScreen", "FALSE");
-        theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        SetForegroundWindow(dlg.m_hWnd);
-        Pump();
-    }
-
-    void TearDown() override {
-        dlg.m_bModified = FALSE; // no save prompt on the way out
-        if (dlg.m_hWnd)
-            dlg.DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        DeleteSettingsKey();
+        LiveMainWindow::SetUp();
+        Open();
     }
 
     // Clicks the main window's button and runs the action on the dialog it
@@ -61,6 +47,4 @@ protected:
         }
         return false;
     }
-
-    CDiaryDlg dlg;
 };

@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DiaryApp.h"
-#include "app/DiaryDlg.h"
 #include "settings/SettingsStore.h"
-#include "tests/win/FakeSeams.h"
-#include "tests/win/WinTestUtil.h"
+#include "tests/win/MainWindowFixture.h"
 
 // 5 March 2002 "Hi" and the to-do list "milk", as the format stores them.
 inline const std::string kDiaryBytes = "2\x80"
@@ -47,11 +44,10 @@ inline std::vector<std::string> FolderFiles(const std::string& folder) {
     return names;
 }
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public LiveMainWindow {
 protected:
     void SetUp() override {
-        DeleteSettingsKey();
-        WriteRawSetting("SplashScreen", "FALSE");
+        LiveMainWindow::SetUp();
         WriteRawSetting("LoadType", "Last");
         fake::now = fake::MakeTime(2002, 3, 5, 10, 0);
         // The question and the file dialog leave a trace in one order.
@@ -64,33 +60,13 @@ protected:
             return chosen;
         };
     }
-    void TearDown() override {
-        if (dlg.m_hWnd) {
-            answer = IDNO;
-            dlg.DestroyWindow();
-        }
-        theApp.m_pMainWnd = nullptr;
-        DeleteSettingsKey();
-    }
+    // The window, with nothing it did at its start recorded.
     void Open() {
-        theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        SetForegroundWindow(dlg.m_hWnd);
-        // The calendar opens on the real day; the user turns it to the day
-        // the test's clock stands on.
-        SendMessageA(GetDlgItem(dlg.m_hWnd, IDC_CALENDAR), MCM_SETCURSEL, 0,
-                     reinterpret_cast<LPARAM>(&*fake::now));
-        dlg.ShowSelectedEntry();
-        Pump();
+        LiveMainWindow::Open();
         events.clear();
         fake::messageBoxes.clear();
         fake::fileDialogs.clear();
     }
-    void Click(int id) {
-        SendMessageA(GetDlgItem(dlg.m_hWnd, id), BM_CLICK, 0, 0);
-        Pump();
-    }
-    std::string EditText() { return WindowText(GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT)); }
     // A named, unmodified diary holding the fixture's content.
     std::string OpenFixture() {
         const std::string path = folder.File("fixture.tmb");
@@ -105,7 +81,6 @@ protected:
     }
 
     TempFolder folder;
-    CDiaryDlg dlg;
     std::vector<std::string> events;
     int answer = IDNO;
     std::string chosen; // the file dialog's answer; empty cancels

@@ -219,8 +219,7 @@ TEST_F(FileCommands, StartUpLoadsTheFileThatTheSettingsName) {
     const std::string path = folder.File("start.tmb");
     WriteFileBytes(path, bytes.Str());
     WriteRawSetting("LoadPath", path);
-    theApp.m_pMainWnd = &dlg;
-    ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
+    LiveMainWindow::Open();
     EXPECT_EQ(g_strFileName, path.c_str());
     EXPECT_FALSE(dlg.m_bModified);
     EXPECT_EQ(EditText(), "today's entry");

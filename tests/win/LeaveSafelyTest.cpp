@@ -43,13 +43,6 @@ protected:
         dlg.ArmAlarm();
         WriteRawSetting("LoadPath", "before");
     }
-    HWND Edit() const { return GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT); }
-    HWND Calendar() const { return GetDlgItem(dlg.m_hWnd, IDC_CALENDAR); }
-    void TypeInEdit(const std::string& text) {
-        SetFocus(Edit());
-        Pump();
-        TypeText(Edit(), text);
-    }
 };
 
 enum class Command { New, Load, Esc, EnterOnCalendar, AltF4, CloseMessage };
@@ -93,14 +86,14 @@ TEST_F(LeaveSafely, AYesThatDidNotSaveStopsTheCommand) {
                 Click(IDC_LOAD);
                 break;
             case Command::Esc:
-                SetFocus(Edit());
+                SetFocus(edit);
                 Pump();
-                PressKey(dlg.m_hWnd, Edit(), VK_ESCAPE);
+                PressKey(dlg.m_hWnd, edit, VK_ESCAPE);
                 break;
             case Command::EnterOnCalendar:
-                SetFocus(Calendar());
+                SetFocus(calendar);
                 Pump();
-                PressKey(dlg.m_hWnd, Calendar(), VK_RETURN);
+                PressKey(dlg.m_hWnd, calendar, VK_RETURN);
                 break;
             case Command::AltF4:
                 SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -155,15 +148,15 @@ TEST_F(LeaveSafely, NoLetsEveryCommandGoOn) {
             EXPECT_EQ(g_strFileName, other.c_str());
             break;
         case Command::Esc:
-            SetFocus(Edit());
+            SetFocus(edit);
             Pump();
-            PressKey(dlg.m_hWnd, Edit(), VK_ESCAPE);
+            PressKey(dlg.m_hWnd, edit, VK_ESCAPE);
             EXPECT_TRUE(dlg.IsEnded());
             break;
         case Command::EnterOnCalendar:
-            SetFocus(Calendar());
+            SetFocus(calendar);
             Pump();
-            PressKey(dlg.m_hWnd, Calendar(), VK_RETURN);
+            PressKey(dlg.m_hWnd, calendar, VK_RETURN);
             EXPECT_TRUE(dlg.IsEnded());
             break;
         case Command::AltF4:
@@ -201,10 +194,10 @@ TEST_F(LeaveSafely, TheEndOfTheSessionAsksFirstAndIsRefusedUnlessSafe) {
         SCOPED_TRACE(c.name);
         const std::string path = OpenFixture();
         if (c.typed) {
-            SetFocus(Edit());
+            SetFocus(edit);
             Pump();
-            SendMessageA(Edit(), EM_SETSEL, 0, 0);
-            TypeText(Edit(), "!"); // the edit keeps the focus: nothing is stored yet
+            SendMessageA(edit, EM_SETSEL, 0, 0);
+            TypeText(edit, "!"); // the edit keeps the focus: nothing is stored yet
         }
         answer = c.answer;
         fake::failWriteAfterBytes = c.failWrite ? 0 : -1;
@@ -264,8 +257,7 @@ TEST_F(LeaveSafely, ADamagedStartUpFileLeavesAnEmptyUnnamedDiary) {
         WriteRawSetting("LoadType", c.loadType);
         WriteRawSetting("LoadPath", path);
         fake::messageBoxes.clear();
-        theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
+        LiveMainWindow::Open();
         ASSERT_EQ(fake::messageBoxes.size(), 1u);
         EXPECT_EQ(fake::messageBoxes[0].text, "Unexpected End Of File");
         EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_ICONERROR));

@@ -4,10 +4,7 @@
 
 #include <string>
 
-#include "app/DiaryApp.h"
-#include "app/DiaryDlg.h"
-#include "tests/win/FakeSeams.h"
-#include "tests/win/WinTestUtil.h"
+#include "tests/win/MainWindowFixture.h"
 
 namespace {
 
@@ -15,41 +12,12 @@ bool SameDay(const SYSTEMTIME& a, const SYSTEMTIME& b) {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
 }
 
-// A main window made without a loop of its own, so that the test drives it.
-class MainWindow : public ::testing::Test {
+class MainWindow : public LiveMainWindow {
 protected:
     void SetUp() override {
-        DeleteSettingsKey();
-        WriteRawSetting("SplashScreen", "FALSE");
-        theApp.m_pMainWnd = &dlg;
+        LiveMainWindow::SetUp();
         Open();
     }
-    void Open() {
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        SetForegroundWindow(dlg.m_hWnd);
-        Pump();
-        calendar = GetDlgItem(dlg.m_hWnd, IDC_CALENDAR);
-        edit = GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT);
-    }
-    void TearDown() override {
-        if (dlg.m_hWnd)
-            dlg.DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        DeleteSettingsKey();
-    }
-    void TypeInEdit(const std::string& text) {
-        SetFocus(edit);
-        Pump();
-        TypeText(edit, text);
-    }
-    void LeaveEdit() {
-        SetFocus(calendar);
-        Pump();
-    }
-
-    CDiaryDlg dlg;
-    HWND calendar = nullptr;
-    HWND edit = nullptr;
 };
 
 TEST_F(MainWindow, OpensOnTodayWithAnEmptyUnmodifiedDiary) {
@@ -247,6 +215,7 @@ TEST(MainWindowModal, EscInTheRunningWindowCommitsTheTextAndEndsIt) {
     DeleteSettingsKey();
     WriteRawSetting("SplashScreen", "FALSE");
     CDiaryDlg modal;
+    MainWindowGuard guard(modal);
     theApp.m_pMainWnd = &modal;
     RunInModalLoop([&] {
         const HWND edit = GetDlgItem(modal.m_hWnd, IDC_ENTRY_EDIT);
@@ -255,12 +224,10 @@ TEST(MainWindowModal, EscInTheRunningWindowCommitsTheTextAndEndsIt) {
         PostMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 1);
     });
     EXPECT_EQ(modal.DoModal(), IDCANCEL);
-    theApp.m_pMainWnd = nullptr;
     const SYSTEMTIME today = *fake::now;
     EXPECT_EQ(modal.GetEntry(today.wDay, today.wMonth, today.wYear), "typed last");
     EXPECT_TRUE(modal.m_bModified);
     EXPECT_EQ(modal.m_hWnd, nullptr);
-    DeleteSettingsKey();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "dialogs/SettingsDlg.h"
 #include "settings/SettingsStore.h"
 #include "tests/win/FakeSeams.h"
+#include "tests/win/MainWindowFixture.h"
 #include "tests/win/SettingsTestUtil.h"
 #include "tests/win/WinTestUtil.h"
 
@@ -36,10 +37,7 @@ protected:
         edit = GetDlgItem(dlg.m_hWnd, IDC_LOAD_PATH);
     }
     HWND Item(int id) const { return GetDlgItem(dlg.m_hWnd, id); }
-    void Click(int id) {
-        SendMessageA(Item(id), BM_CLICK, 0, 0);
-        Pump();
-    }
+    void Click(int id) { ClickButton(dlg.m_hWnd, id); }
     bool Checked(int id) const { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     bool EditReadOnly() const { return (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) != 0; }
     void ReplaceEditText(const std::string& text) {
@@ -253,6 +251,7 @@ TEST(SettingsDialogModal, SettingsButtonRunsTheDialogUntilOk) {
     DeleteSettingsKey();
     WriteRawSetting("SplashScreen", "FALSE");
     CDiaryDlg main;
+    MainWindowGuard guard(main);
     theApp.m_pMainWnd = &main;
     ASSERT_TRUE(main.Create());
     Pump();
@@ -280,11 +279,6 @@ TEST(SettingsDialogModal, SettingsButtonRunsTheDialogUntilOk) {
     EXPECT_EQ(fake::winExecs[0].commandLine, "control date/time");
     EXPECT_EQ(ReadRawValue("LoadType").data, StoredForm("Last"));
     EXPECT_EQ(ReadRawValue("LoadPath").data, StoredForm(""));
-
-    main.DestroyWindow();
-    theApp.m_pMainWnd = nullptr;
-    CloseSettingsRegistryKey();
-    DeleteSettingsKey();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "dialogs/SplashDlg.h"
 #include "settings/SettingsStore.h"
 #include "tests/win/FakeSeams.h"
+#include "tests/win/MainWindowFixture.h"
 #include "tests/win/SettingsTestUtil.h"
 #include "tests/win/WinTestUtil.h"
 
@@ -41,10 +42,7 @@ protected:
         ASSERT_TRUE(OpenModeless(dlg)) << "no window, error " << GetLastError();
         check = GetDlgItem(dlg.m_hWnd, IDC_SPLASH_SHOW);
     }
-    void Click(int id) {
-        SendMessageA(GetDlgItem(dlg.m_hWnd, id), BM_CLICK, 0, 0);
-        Pump();
-    }
+    void Click(int id) { ClickButton(dlg.m_hWnd, id); }
 
     CSplashDlg dlg;
     HWND check = nullptr;
@@ -113,11 +111,6 @@ TEST_F(SplashScreen, EnterAndEscDoNothing) {
 // modal loop.
 class StartUp : public FreshSettingsKey {
 protected:
-    void TearDown() override {
-        theApp.m_pMainWnd = nullptr;
-        FreshSettingsKey::TearDown();
-    }
-
     struct Seen {
         bool splash = false;
         bool keyOpen = false;
@@ -131,6 +124,7 @@ protected:
         Seen seen;
         bool answered = false;
         CDiaryDlg main;
+        MainWindowGuard guard(main, MainWindowGuard::Settings::Keep);
         theApp.m_pMainWnd = &main;
         RunInModalLoop([&] {
             answered = true;
@@ -153,9 +147,6 @@ protected:
         EXPECT_TRUE(answered);
         EXPECT_TRUE(IsWindowVisible(main.m_hWnd));
         EXPECT_EQ(FindSplash(), nullptr);
-        main.DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        CloseSettingsRegistryKey();
         return seen;
     }
 };

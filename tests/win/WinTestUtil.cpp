@@ -33,6 +33,11 @@ void Pump(DWORD milliseconds) {
     } while (GetTickCount() - start < milliseconds);
 }
 
+void ClickButton(HWND dialog, int id) {
+    SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0);
+    Pump();
+}
+
 bool PumpUntil(const std::function<bool()>& done, DWORD deadlineMilliseconds) {
     const DWORD start = GetTickCount();
     for (;;) {

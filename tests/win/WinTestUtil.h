@@ -25,6 +25,9 @@ void RunInModalLoop(std::function<void()> action, UINT delay = 10);
 // The visible top-level window of this process with this caption.
 HWND FindOwnWindow(const char* caption);
 
+// Clicks the dialog's button and handles what that queued.
+void ClickButton(HWND dialog, int id);
+
 // Types the text into the window as keyboard characters.
 void TypeText(HWND hwnd, const std::string& text);
 

@@ -1,0 +1,74 @@
+// A live main window for tests, made without a loop of its own so that the
+// test drives it, and the guard that puts the process back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/DiaryApp.h"
+#include "app/DiaryDlg.h"
+#include "settings/SettingsStore.h"
+#include "tests/win/FakeSeams.h"
+#include "tests/win/WinTestUtil.h"
+
+// What a main window's test changes in the process, put back when the guard
+// goes, even when a failed assertion ends the test midway: the window is
+// destroyed without a save prompt, theApp has no main window, and the
+// settings key is closed and, unless kept for the test to look at, gone.
+class MainWindowGuard {
+public:
+    enum class Settings { Delete, Keep };
+    explicit MainWindowGuard(CDiaryDlg& dlg, Settings settings = Settings::Delete)
+        : m_dlg(dlg), m_settings(settings) {}
+    ~MainWindowGuard() {
+        m_dlg.m_bModified = FALSE;
+        if (m_dlg.m_hWnd)
+            m_dlg.DestroyWindow();
+        theApp.m_pMainWnd = nullptr;
+        CloseSettingsRegistryKey();
+        if (m_settings == Settings::Delete)
+            DeleteSettingsKey();
+    }
+    MainWindowGuard(const MainWindowGuard&) = delete;
+    MainWindowGuard& operator=(const MainWindowGuard&) = delete;
+
+private:
+    CDiaryDlg& m_dlg;
+    const Settings m_settings;
+};
+
+// Fresh settings without the splash screen; Open makes the window, which
+// opens on the test clock's day.
+class LiveMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteSettingsKey();
+        WriteRawSetting("SplashScreen", "FALSE");
+    }
+
+    void Open() {
+        theApp.m_pMainWnd = &dlg;
+        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
+        SetForegroundWindow(dlg.m_hWnd);
+        Pump();
+        calendar = GetDlgItem(dlg.m_hWnd, IDC_CALENDAR);
+        edit = GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT);
+    }
+    void Click(int id) { ClickButton(dlg.m_hWnd, id); }
+    void TypeInEdit(const std::string& text) {
+        SetFocus(edit);
+        Pump();
+        TypeText(edit, text);
+    }
+    void LeaveEdit() {
+        SetFocus(calendar);
+        Pump();
+    }
+    std::string EditText() const { return WindowText(edit); }
+
+    CDiaryDlg dlg;
+    MainWindowGuard guard{dlg}; // declared after the window: it goes first
+    HWND calendar = nullptr;
+    HWND edit = nullptr;
+};
