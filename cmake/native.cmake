@@ -19,6 +19,9 @@ add_executable(native_tests
     tests/native/AlarmClockTest.cpp
     tests/native/SettingsStoreTest.cpp
     tests/native/FakeRegistry.cpp
+    tests/native/ExportTest.cpp
+    tests/native/ImportTest.cpp
+    tests/native/DiaryCheckTest.cpp
 )
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)

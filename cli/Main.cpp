@@ -1,0 +1,105 @@
+// tmb: checks, repairs, exports, imports and searches diary files from the
+// command line, over the same core as the window.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/ToolCommands.h"
+#include "data/CodePage.h"
+
+namespace {
+
+// The program's version, as its version record gives it.
+const char* const kVersion = "3.0.0.1";
+
+const char* const kExitCodes = "Exit codes: 0 done; 1 check: the file is damaged, search: no day "
+                               "found; 2 wrong command line; 3 a file cannot be read or written, "
+                               "or OUT exists; 4 the input is damaged or cannot be converted.";
+
+void AddCodePage(CLI::App* command, std::string& codePage) {
+    command
+        ->add_option("--codepage", codePage,
+                     "the ANSI code page of the diary's texts (only 1252 is known)")
+        ->capture_default_str();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app("tmb: check, repair, export, import and search Tamsel Diary files (.tmb).",
+                 "tmb");
+    app.set_version_flag("--version", std::string("tmb ") + kVersion);
+    app.require_subcommand(1);
+    app.footer(kExitCodes);
+
+    std::string file, out, json, format = "html";
+    std::vector<std::string> words;
+    std::string codePage = "1252";
+
+    CLI::App* const check = app.add_subcommand(
+        "check", "Tell whether FILE is sound, or where it is damaged: the byte offset, the record "
+                 "and what was expected there. Exit code 1 for a damaged file.");
+    check->add_option("FILE", file, "the diary file")->required();
+    check->footer(kExitCodes);
+
+    CLI::App* const repair = app.add_subcommand(
+        "repair", "Write OUT with every complete record of FILE before its damage. FILE is never "
+                  "written; an existing OUT is refused.");
+    repair->add_option("FILE", file, "the damaged diary file")->required();
+    repair->add_option("OUT", out, "the new diary file")->required();
+    repair->footer(kExitCodes);
+
+    CLI::App* const exporter = app.add_subcommand(
+        "export", "Write FILE as a web page, Markdown, plain text or JSON (the lossless form that "
+                  "import reads back), to standard output or OUT.");
+    exporter->add_option("FILE", file, "the diary file")->required();
+    exporter->add_option("--format", format, "html, md, txt or json")->capture_default_str();
+    exporter->add_option("-o,--output", out, "the file to write instead of standard output");
+    AddCodePage(exporter, codePage);
+    exporter->footer(kExitCodes);
+
+    CLI::App* const importer = app.add_subcommand(
+        "import", "Make the diary file OUT from JSON: tmb's own export, or a jrnl export (the "
+                  "entries of one day joined in time order). An existing OUT is refused.");
+    importer->add_option("JSON", json, "the JSON file")->required();
+    importer->add_option("OUT", out, "the new diary file")->required();
+    AddCodePage(importer, codePage);
+    importer->footer(kExitCodes);
+
+    CLI::App* const search = app.add_subcommand(
+        "search", "Print each day of FILE whose text holds WORDS as a phrase, regardless of "
+                  "case: one line per day, the date and the line that holds it.");
+    search->add_option("FILE", file, "the diary file")->required();
+    search->add_option("WORDS", words, "the phrase to look for")->required();
+    AddCodePage(search, codePage);
+    search->footer(kExitCodes);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version end here with 0; a wrong command line with 2.
+        return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    }
+
+    if (codePage != "1252") {
+        std::fprintf(stderr, "tmb: code page %s is not known; this tool knows code page 1252\n",
+                     codePage.c_str());
+        return kExitUsage;
+    }
+    const CodePage1252 codePage1252;
+
+    if (check->parsed())
+        return CheckCommand(file);
+    if (repair->parsed())
+        return RepairCommand(file, out);
+    if (exporter->parsed())
+        return ExportCommand(file, format, out, codePage1252);
+    if (importer->parsed())
+        return ImportCommand(json, out, codePage1252);
+    std::string phrase;
+    for (const std::string& word : words)
+        phrase += (phrase.empty() ? "" : " ") + word;
+    return SearchCommand(file, phrase, codePage1252);
+}

@@ -1,0 +1,23 @@
+// The tool's commands over the portable core. Each returns the process's
+// exit code and writes its messages to standard error.
+#pragma once
+
+#include <string>
+
+#include "data/CodePage.h"
+
+// Exit codes, as the help lists them.
+enum ExitCode {
+    kExitOk = 0,
+    kExitFound = 1,   // check: the file is damaged; search: no day matched
+    kExitUsage = 2,   // the command line is wrong
+    kExitFile = 3,    // a file could not be read or written, or OUT exists
+    kExitContent = 4, // the input is damaged, or holds what its target cannot
+};
+
+int CheckCommand(const std::string& file);
+int RepairCommand(const std::string& file, const std::string& out);
+int ExportCommand(const std::string& file, const std::string& format, const std::string& out,
+                  const CodePage& codePage);
+int ImportCommand(const std::string& json, const std::string& out, const CodePage& codePage);
+int SearchCommand(const std::string& file, const std::string& words, const CodePage& codePage);

@@ -1,0 +1,17 @@
+// The tool's file access: whole-file reads and writes that leave no half
+// file behind. Messages name the file and go to the caller.
+#pragma once
+
+#include <string>
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+
+// Writes a file that must not exist yet; an existing one is refused.
+bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error);
+
+// Writes beside the target and puts the result in its place in one step,
+// so that a failure leaves any old file as it was.
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string& error);
+
+// Standard output takes bytes as they are, also on Windows.
+bool WriteStandardOutput(const std::string& bytes);

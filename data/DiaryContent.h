@@ -1,0 +1,52 @@
+// A diary's content in a form that leaves the program: dated texts, the
+// to-do list and the alarm, every text in UTF-8. The export formats are made
+// from it and the import fills the entry list from it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/CodePage.h"
+
+class CDiaryData;
+
+struct DatedText {
+    short day = 0;
+    short month = 0;
+    short year = 0;
+    std::string text; // UTF-8; line breaks as the diary holds them (CR LF)
+};
+
+struct DiaryAlarm {
+    short day = 0;
+    short month = 0;
+    short year = 0;
+    short hour = 0;
+    short minute = 0;
+    bool enabled = true;
+    std::string message; // UTF-8
+};
+
+struct DiaryContent {
+    std::vector<DatedText> entries; // in the list's order
+    std::optional<std::string> todo;
+    std::optional<DiaryAlarm> alarm;
+};
+
+// The entry list's content, its texts converted from the code page. False
+// when a text holds a byte the code page does not define; error then names
+// the entry.
+bool ContentFromList(const CodePage& codePage, DiaryContent& content, std::string& error);
+
+// Replaces the list's records with the content, each text in the code page.
+// False when a text holds a character the code page cannot hold, or a date
+// the list cannot keep apart from its own records; error then names the
+// entry and the list is left empty.
+bool ContentToList(const DiaryContent& content, const CodePage& codePage, CDiaryData& diary,
+                   std::string& error);
+
+// "2026-12-13": the key's numbers zero-padded, whatever they are.
+std::string FormatDateKey(short day, short month, short year);
+// The reverse of FormatDateKey; false for anything else.
+bool ParseDateKey(const std::string& text, short& day, short& month, short& year);
