@@ -28,8 +28,7 @@ void AddCodePage(CLI::App* command, std::string& codePage) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app("tmb: check, repair, export, import and search Tamsel Diary files (.tmb).",
-                 "tmb");
+    CLI::App app("tmb: check, repair, export, import and search Tamsel Diary files (.tmb).", "tmb");
     app.set_version_flag("--version", std::string("tmb ") + kVersion);
     app.require_subcommand(1);
     app.footer(kExitCodes);

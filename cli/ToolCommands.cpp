@@ -103,8 +103,7 @@ int CheckCommand(const std::string& file) {
     const bool todo = !diary.GetEntry(kTodoKey, kTodoKey, kPseudoYear).IsEmpty();
     const bool alarm = !diary.GetEntry(kAlarmKey, kAlarmKey, kPseudoYear).IsEmpty();
     size_t entries = 0;
-    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
-         node = node->m_pNext)
+    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext; node = node->m_pNext)
         ++entries;
     entries -= (todo ? 1 : 0) + (alarm ? 1 : 0);
     std::printf("%s: sound: %s, %s, %s\n", file.c_str(),

@@ -113,10 +113,10 @@ std::string DescribeDamage(const DiaryCheck& check) {
     if (check.record == 0)
         std::snprintf(where, sizeof where, "byte %zu, the record count", check.offset);
     else if (check.record > check.count)
-        std::snprintf(where, sizeof where, "byte %zu, after the last of %d records",
-                      check.offset, check.count);
+        std::snprintf(where, sizeof where, "byte %zu, after the last of %d records", check.offset,
+                      check.count);
     else
-        std::snprintf(where, sizeof where, "byte %zu, record %d of %d", check.offset,
-                      check.record, check.count);
+        std::snprintf(where, sizeof where, "byte %zu, record %d of %d", check.offset, check.record,
+                      check.count);
     return std::string(where) + ": expected " + check.expected + ", found " + check.found;
 }

@@ -10,8 +10,7 @@
 namespace {
 
 bool IsAlarmKey(const DiaryEntry* node) {
-    return node->m_nDay == kAlarmKey && node->m_nMonth == kAlarmKey &&
-           node->m_nYear == kPseudoYear;
+    return node->m_nDay == kAlarmKey && node->m_nMonth == kAlarmKey && node->m_nYear == kPseudoYear;
 }
 
 bool IsTodoKey(const DiaryEntry* node) {
@@ -101,8 +100,8 @@ bool ContentFromList(const CodePage& codePage, DiaryContent& content, std::strin
             entry.day = node->m_nDay;
             entry.month = node->m_nMonth;
             entry.year = node->m_nYear;
-            const std::string what = "the entry of " + FormatDateKey(entry.day, entry.month,
-                                                                     entry.year);
+            const std::string what =
+                "the entry of " + FormatDateKey(entry.day, entry.month, entry.year);
             if (!Decode(codePage, node->m_strText.Str(), what, entry.text, error))
                 return false;
             content.entries.push_back(std::move(entry));
@@ -123,9 +122,9 @@ bool ContentToList(const DiaryContent& content, const CodePage& codePage, CDiary
     for (const DatedText& entry : content.entries) {
         const std::string what =
             "the entry of " + FormatDateKey(entry.day, entry.month, entry.year);
-        const bool pseudo = entry.year == kPseudoYear &&
-                            ((entry.day == kAlarmKey && entry.month == kAlarmKey) ||
-                             (entry.day == kTodoKey && entry.month == kTodoKey));
+        const bool pseudo =
+            entry.year == kPseudoYear && ((entry.day == kAlarmKey && entry.month == kAlarmKey) ||
+                                          (entry.day == kTodoKey && entry.month == kTodoKey));
         // The list keeps only keys between its head (0/0/0) and its end marker.
         if (pseudo || CompareKeys(entry.day, entry.month, entry.year, 0, 0, 0) <= 0 ||
             CompareKeys(entry.day, entry.month, entry.year, kEndMarkerKey, kEndMarkerKey,

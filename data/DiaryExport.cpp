@@ -6,8 +6,9 @@
 
 namespace {
 
-const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                 "May",       "June",     "July",     "August",
+                                 "September", "October",  "November", "December"};
 const char* const kWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                   "Thursday", "Friday", "Saturday"};
 
@@ -96,8 +97,17 @@ std::string ExportText(const DiaryContent& content, const std::string& title) {
 
 bool IsMarkdownPunctuation(char c) {
     switch (c) {
-    case '\\': case '`': case '*': case '_': case '[': case ']': case '<': case '>':
-    case '&': case '|': case '~':
+    case '\\':
+    case '`':
+    case '*':
+    case '_':
+    case '[':
+    case ']':
+    case '<':
+    case '>':
+    case '&':
+    case '|':
+    case '~':
         return true;
     default:
         return false;
@@ -148,7 +158,8 @@ void AppendMarkdownText(const std::string& text, std::string& out) {
     ForEachLine(text, [&](std::string_view line, bool) { lines.push_back(line); });
     for (size_t k = 0; k < lines.size(); ++k) {
         AppendMarkdownLine(lines[k], out);
-        const bool breakFollows = k + 1 < lines.size() && !lines[k].empty() && !lines[k + 1].empty();
+        const bool breakFollows =
+            k + 1 < lines.size() && !lines[k].empty() && !lines[k + 1].empty();
         out += breakFollows ? "\\\r\n" : "\r\n";
     }
 }
@@ -184,11 +195,20 @@ void AppendHtmlEscaped(std::string_view text, std::string& out) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char* with;
         switch (text[i]) {
-        case '&': with = "&amp;"; break;
-        case '<': with = "&lt;"; break;
-        case '>': with = "&gt;"; break;
-        case '"': with = "&quot;"; break;
-        default: continue;
+        case '&':
+            with = "&amp;";
+            break;
+        case '<':
+            with = "&lt;";
+            break;
+        case '>':
+            with = "&gt;";
+            break;
+        case '"':
+            with = "&quot;";
+            break;
+        default:
+            continue;
         }
         out.append(text.substr(start, i - start));
         out += with;

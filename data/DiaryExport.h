@@ -16,8 +16,7 @@ enum class ExportFormat { Html, Markdown, Text, Json };
 bool ParseExportFormat(std::string_view name, ExportFormat& format);
 
 // The whole export. The title heads the readable formats (the diary's name).
-std::string ExportDiary(const DiaryContent& content, ExportFormat format,
-                        const std::string& title);
+std::string ExportDiary(const DiaryContent& content, ExportFormat format, const std::string& title);
 
 // The diary's name from its path: the file name without folder or ".tmb",
 // "Untitled" for an empty path.

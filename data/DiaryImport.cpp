@@ -89,8 +89,8 @@ bool ParseOwn(const Json& root, DiaryContent& content, std::string& error) {
         const std::string* message = item.is_object() ? StringField(item, "message") : nullptr;
         const auto enabled = item.is_object() ? item.find("enabled") : item.end();
         if (!date || !ParseDateKey(*date, alarm.day, alarm.month, alarm.year) || !time ||
-            !ParseTime(*time, alarm.hour, alarm.minute) || !message ||
-            enabled == item.end() || !enabled->is_boolean()) {
+            !ParseTime(*time, alarm.hour, alarm.minute) || !message || enabled == item.end() ||
+            !enabled->is_boolean()) {
             error = "the alarm: expected \"date\", \"time\" (HH:MM), \"enabled\" and \"message\"";
             return false;
         }

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# One case of the tmb tool, run as a user would: its exit code, its message
+# and the files it leaves. Usage: tmb-cases.sh CASE TMB
+set -u
+case_name=$1
+tmb=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+
+# 5 March 2002 "Hi there" (two lines) and the to-do list "milk".
+printf '2\x805\x803\x802002\x80Hi there\r\r\nsecond line\x8098\x8098\x809999\x80milk\x80' >sound.tmb
+# The same cut inside the month of the second record (the to-do list's).
+head -c 38 sound.tmb >cut.tmb
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- output:"
+    cat out.txt
+    exit 1
+}
+
+# expect CODE REGEX COMMAND...: the exit code and a line of the output
+# (standard output and error together).
+expect() {
+    local code=$1 regex=$2
+    shift 2
+    "$@" >out.txt 2>&1
+    local got=$?
+    [ "$got" -eq "$code" ] || fail "exit code $got, expected $code: $*"
+    [ -z "$regex" ] || grep -Eq -- "$regex" out.txt || fail "no line matching /$regex/: $*"
+}
+
+case $case_name in
+version) expect 0 '^tmb 3\.0\.0\.1$' "$tmb" --version ;;
+help) expect 0 'Exit codes: 0 done' "$tmb" --help ;;
+command_help)
+    for command in check repair export import search; do
+        expect 0 'Exit codes' "$tmb" $command --help
+    done
+    expect 0 'html, md, txt or json' "$tmb" export --help
+    ;;
+no_command) expect 2 'subcommand' "$tmb" ;;
+unknown_format) expect 2 'unknown format "pdf": use html, md, txt or json' \
+    "$tmb" export sound.tmb --format pdf ;;
+unknown_codepage) expect 2 'code page 437 is not known' \
+    "$tmb" export sound.tmb --codepage 437 ;;
+check_sound) expect 0 '^sound.tmb: sound: 1 entry, a to-do list, no alarm$' "$tmb" check sound.tmb ;;
+check_damaged)
+    expect 1 '^cut.tmb: damaged at byte 38, record 2 of 2: expected the month \(a number\), found the end of the file$' \
+        "$tmb" check cut.tmb
+    printf '1\x80x\x80' >letters.tmb
+    expect 1 'byte 2, record 1 of 1: expected the day \(a number\), found "x"$' "$tmb" check letters.tmb
+    ;;
+check_missing) expect 3 'none.tmb: cannot open' "$tmb" check none.tmb ;;
+repair)
+    cp cut.tmb cut.before
+    expect 0 'kept the 1 record before the damage in new.tmb; the rest of cut.tmb is lost' \
+        "$tmb" repair cut.tmb new.tmb
+    cmp -s cut.tmb cut.before || fail "the damaged file was written"
+    expect 0 '^new.tmb: sound: 1 entry, no to-do list, no alarm$' "$tmb" check new.tmb
+    ;;
+repair_existing_out)
+    echo keep >new.tmb
+    expect 3 'new.tmb: already exists' "$tmb" repair cut.tmb new.tmb
+    [ "$(cat new.tmb)" = keep ] || fail "the existing file was written"
+    ;;
+export_stdout)
+    expect 0 '"format": "tamsel-diary"' "$tmb" export sound.tmb --format json
+    expect 0 '^## Tuesday 5 March 2002' "$tmb" export sound.tmb --format md
+    ;;
+export_file)
+    expect 0 '' "$tmb" export sound.tmb --format txt -o sound.txt
+    [ ! -s out.txt ] || fail "output besides the file"
+    printf 'sound\r\n\r\nTo-do list\r\nmilk\r\n\r\nTuesday 5 March 2002\r\nHi there\r\nsecond line\r\n\r\n' >expected.txt
+    cmp expected.txt sound.txt >>out.txt || fail "the text export differs"
+    ;;
+export_damaged) expect 4 'cut.tmb: damaged at byte 38.*tmb repair' "$tmb" export cut.tmb ;;
+import_round_trip)
+    "$tmb" export sound.tmb --format json -o sound.json
+    expect 0 'wrote 1 entry to back.tmb' "$tmb" import sound.json back.tmb
+    cmp sound.tmb back.tmb >>out.txt || fail "the imported diary differs"
+    ;;
+import_existing_out)
+    "$tmb" export sound.tmb --format json -o sound.json
+    expect 3 'sound.tmb: already exists' "$tmb" import sound.json sound.tmb
+    ;;
+import_bad_json)
+    echo '{"format": "tamsel-diary", ' >bad.json
+    expect 4 'bad.json: not valid JSON' "$tmb" import bad.json new.tmb
+    [ ! -e new.tmb ] || fail "a diary was written"
+    ;;
+import_code_page)
+    printf '{"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-13", "text": "\xe2\x86\x92 north"}]}' >arrow.json
+    expect 4 'the entry of 2026-12-13: a character the code page cannot hold' \
+        "$tmb" import arrow.json new.tmb
+    [ ! -e new.tmb ] || fail "a diary was written"
+    ;;
+import_jrnl)
+    cat >jrnl.json <<'JSON'
+{"tags": {}, "entries": [
+ {"date": "2026-12-13", "time": "18:30", "title": "Evening.", "body": "Tea.\n", "starred": false},
+ {"date": "2026-12-13", "time": "07:15", "title": "Morning.", "body": "Run\nthen coffee.", "starred": false},
+ {"date": "2026-12-12", "time": "12:00", "title": "Saturday.", "body": "", "starred": false}]}
+JSON
+    expect 0 'wrote 2 entries to moved.tmb' "$tmb" import jrnl.json moved.tmb
+    printf '2\x8012\x8012\x802026\x80Saturday.\x8013\x8012\x802026\x80Morning.\r\r\nRun\r\r\nthen coffee.\r\r\n\r\r\nEvening.\r\r\nTea.\x80' >expected.tmb
+    cmp expected.tmb moved.tmb >>out.txt || fail "the jrnl diary differs"
+    ;;
+search_found)
+    expect 0 '^2002-03-05: second line$' "$tmb" search sound.tmb SECOND Line
+    ;;
+search_none) expect 1 '' "$tmb" search sound.tmb nowhere ;;
+*) echo "unknown case $case_name"; exit 1 ;;
+esac
+echo "PASS: $case_name"
