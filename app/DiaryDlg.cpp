@@ -44,8 +44,12 @@ BOOL CDiaryDlg::OnInitDialog() {
     if (const HMENU systemMenu = GetSystemMenu(FALSE)) {
         char about[256] = "";
         ::LoadStringA(AfxGetInstanceHandle(), IDS_ABOUTBOX, about, sizeof about);
+        char exportItem[256] = "";
+        ::LoadStringA(AfxGetInstanceHandle(), IDS_EXPORT, exportItem, sizeof exportItem);
         if (about[0] != '\0') {
             ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+            if (exportItem[0] != '\0')
+                ::AppendMenuA(systemMenu, MF_STRING, IDM_EXPORT, exportItem);
             ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
         }
     }
@@ -144,6 +148,10 @@ void CDiaryDlg::OnToday() {
 void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         OnAbout();
+        return;
+    }
+    if ((id & 0xFFF0) == IDM_EXPORT) {
+        OnExport();
         return;
     }
     CDialog::OnSysCommand(id, lParam);

@@ -79,6 +79,7 @@ public:
     // diary may be left.
     void OnOK() override;
     void OnCancel() override;
+    void OnExport();
 
 private:
     enum class LoadResult { Loaded, CannotOpen, Damaged };

@@ -24,6 +24,8 @@ add_library(diary_win STATIC
     app/DiaryDlgSettings.cpp
     app/DiaryDlgAbout.cpp
     app/DiaryFileIo.cpp
+    app/DiaryDlgExport.cpp
+    app/AnsiCodePage.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -61,6 +63,7 @@ add_executable(win_tests
     tests/win/MainWindowTest.cpp
     tests/win/FileCommandsTest.cpp
     tests/win/LeaveSafelyTest.cpp
+    tests/win/ExportCommandTest.cpp
     tests/win/CleanUpTest.cpp
     tests/win/CrtTextModeTest.cpp
     tests/win/AlarmDlgTest.cpp
@@ -80,7 +83,7 @@ foreach(record no_translation other_table long_version)
     add_executable(version_${record} WIN32 tests/win/versions/Empty.cpp
         tests/win/versions/${record}.rc)
 endforeach()
-add_dependencies(win_tests diary version_none version_no_translation version_other_table
+add_dependencies(win_tests diary tmb version_none version_no_translation version_other_table
     version_long_version)
 # One Wine prefix and one settings key for all: these tests never run at
 # the same time, whatever -j ctest is given.

@@ -10,6 +10,7 @@
 #define IDD_SPLASH 131
 #define IDD_ALARM 132
 #define IDB_SPLASH 133
+#define IDS_EXPORT 150
 
 #define IDC_CALENDAR 1000
 #define IDC_ENTRY_EDIT 1001
@@ -37,6 +38,7 @@
 #define IDC_ALARM 1159
 
 #define IDM_ABOUTBOX 0x0010
+#define IDM_EXPORT 0x0020
 #define IDT_CLOCK 9999
 
 #ifndef IDC_STATIC

@@ -12,6 +12,7 @@ std::vector<MessageBoxCall> messageBoxes;
 std::function<int(const MessageBoxCall&)> answerMessageBox;
 std::vector<FileDialogCall> fileDialogs;
 std::function<std::string(const FileDialogCall&)> answerFileDialog;
+DWORD chosenFilterIndex = 0;
 std::vector<WinExecCall> winExecs;
 long long failWriteAfterBytes = -1;
 bool failClose = false;
@@ -27,6 +28,7 @@ void Reset() {
     answerMessageBox = nullptr;
     fileDialogs.clear();
     answerFileDialog = nullptr;
+    chosenFilterIndex = 0;
     winExecs.clear();
     failWriteAfterBytes = -1;
     failClose = false;
@@ -77,11 +79,14 @@ BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog) {
     }
     call.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
     call.initialFileName = ofn->lpstrFile ? ofn->lpstrFile : "";
+    call.title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
     fake::fileDialogs.push_back(call);
     const std::string chosen = fake::answerFileDialog ? fake::answerFileDialog(call) : "";
     if (chosen.empty() || chosen.size() >= ofn->nMaxFile)
         return FALSE;
     std::memcpy(ofn->lpstrFile, chosen.c_str(), chosen.size() + 1);
+    if (fake::chosenFilterIndex != 0)
+        ofn->nFilterIndex = fake::chosenFilterIndex;
     return TRUE;
 }
 

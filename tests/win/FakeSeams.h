@@ -28,6 +28,7 @@ struct FileDialogCall {
     std::string defaultExtension;
     std::string initialFileName;
     HWND owner;
+    std::string title;
 };
 
 struct WinExecCall {
@@ -46,6 +47,8 @@ extern std::function<int(const MessageBoxCall&)> answerMessageBox;
 extern std::vector<FileDialogCall> fileDialogs;
 // The path the user picks, or empty to cancel.
 extern std::function<std::string(const FileDialogCall&)> answerFileDialog;
+// The filter the user picks (1 for the first), or 0 to leave the given one.
+extern DWORD chosenFilterIndex;
 
 extern std::vector<WinExecCall> winExecs;
 

@@ -1,0 +1,47 @@
+// The system menu's Export: the diary written as a web page, Markdown,
+// plain text or JSON, without touching the diary itself.
+#include "app/DiaryDlg.h"
+
+#include <string>
+
+#include "app/AnsiCodePage.h"
+#include "app/DiaryFileIo.h"
+#include "data/DiaryExport.h"
+
+namespace {
+
+// In the order of ExportFormat's choices below.
+const char* const kExportFilter =
+    "Web page (*.html)|*.html|Markdown (*.md)|*.md|Plain text (*.txt)|*.txt|JSON (*.json)|*.json|";
+const ExportFormat kFilterFormats[] = {ExportFormat::Html, ExportFormat::Markdown,
+                                       ExportFormat::Text, ExportFormat::Json};
+
+} // namespace
+
+void CDiaryDlg::OnExport() {
+    // What is typed but not yet stored belongs in the export.
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+
+    const CAnsiCodePage codePage;
+    const std::string name = DiaryTitle(g_strFileName.Str());
+    CFileDialog dialog(FALSE, ".html", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       kExportFilter);
+    dialog.m_ofn.lpstrTitle = "Export Diary";
+    if (dialog.DoModal() != IDOK)
+        return;
+    const DWORD choice = dialog.m_ofn.nFilterIndex;
+    const ExportFormat format =
+        choice >= 1 && choice <= 4 ? kFilterFormats[choice - 1] : ExportFormat::Html;
+
+    DiaryContent content;
+    std::string error;
+    if (!ContentFromList(codePage, content, error)) {
+        AfxMessageBox(CString("Cannot Export: " + error), MB_ICONERROR);
+        return;
+    }
+    std::string title;
+    if (!codePage.ToUtf8(name, title))
+        title = name;
+    if (!WriteFileSafely(dialog.GetPathName(), ExportDiary(content, format, title)))
+        AfxMessageBox("Error Writing To Disk", MB_ICONERROR);
+}

@@ -1,0 +1,182 @@
+// The system menu's Export through the real main window: the file dialog
+// answered by the test, the file checked against what tmb.exe writes for
+// the same diary, and the diary left as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/DiaryApp.h"
+#include "app/DiaryDlg.h"
+#include "settings/SettingsStore.h"
+#include "tests/win/FakeSeams.h"
+#include "tests/win/WinTestUtil.h"
+
+namespace {
+
+const std::string S = "\x80";
+const std::string kEuro("\0\x01", 2); // the byte 0x80 in a text, as the file escapes it
+// Two entries (line breaks, a lone CR, markup, the euro sign), the alarm and
+// the to-do list.
+const std::string kDiaryBytes = "4" + S + "5" + S + "3" + S + "2002" + S +
+                                "Hi <there> & \"you\"\r\r\n# not a heading\r\r\n1. " + kEuro +
+                                " 5" + S + "6" + S + "3" + S + "2002" + S + "one\rtwo" + S + "97" +
+                                S + "97" + S + "9999" + S + "07032002090510Dentist" + S + "98" + S +
+                                "98" + S + "9999" + S + "milk\r\r\neggs" + S;
+
+CString Setting(const char* name) {
+    CString value;
+    ReadSetting(name, &value);
+    return value;
+}
+
+// Runs tmb.exe, which the build puts beside this program; its exit code.
+DWORD RunTool(const std::string& arguments) {
+    char self[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string tool(self, length);
+    tool = tool.substr(0, tool.find_last_of('\\') + 1) + "tmb.exe";
+    std::string commandLine = "\"" + tool + "\" " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(tool.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return 1000 + GetLastError();
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 999;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+class ExportCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteSettingsKey();
+        WriteRawSetting("SplashScreen", "FALSE");
+        WriteRawSetting("LoadType", "Last");
+        fake::now = fake::MakeTime(2002, 3, 5, 10, 0);
+        fake::answerFileDialog = [this](const fake::FileDialogCall&) { return chosen; };
+        theApp.m_pMainWnd = &dlg;
+        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
+        SetForegroundWindow(dlg.m_hWnd);
+        SendMessageA(GetDlgItem(dlg.m_hWnd, IDC_CALENDAR), MCM_SETCURSEL, 0,
+                     reinterpret_cast<LPARAM>(&*fake::now));
+        dlg.ShowSelectedEntry();
+        Pump();
+    }
+    void TearDown() override {
+        dlg.m_bModified = FALSE;
+        if (dlg.m_hWnd)
+            dlg.DestroyWindow();
+        theApp.m_pMainWnd = nullptr;
+        DeleteSettingsKey();
+    }
+    void OpenFixture() {
+        WriteFileBytes(diaryPath, kDiaryBytes);
+        dlg.OpenDiaryFile(diaryPath.c_str());
+        ASSERT_EQ(dlg.GetEntry(6, 3, 2002), "one\rtwo");
+        ASSERT_FALSE(dlg.m_bModified);
+        fake::fileDialogs.clear();
+        fake::messageBoxes.clear();
+    }
+    void Export() {
+        SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_EXPORT, 0);
+        Pump();
+    }
+
+    TempFolder folder;
+    const std::string diaryPath = folder.File("My Diary.tmb");
+    CDiaryDlg dlg;
+    std::string chosen; // the file dialog's answer; empty cancels
+};
+
+TEST_F(ExportCommand, SitsOnTheSystemMenuRightBeforeAbout) {
+    const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
+    const int count = GetMenuItemCount(menu);
+    ASSERT_GE(count, 3);
+    char text[64];
+    EXPECT_EQ(GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION), 15);
+    EXPECT_STREQ(text, "&About Diary...");
+    EXPECT_EQ(GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_EXPORT));
+    GetMenuStringA(menu, count - 2, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "E&xport...");
+    EXPECT_EQ(GetMenuState(menu, count - 3, MF_BYPOSITION) & MF_SEPARATOR,
+              static_cast<UINT>(MF_SEPARATOR));
+}
+
+TEST_F(ExportCommand, EachFilterWritesItsFormatAsTheToolDoes) {
+    OpenFixture();
+    const struct {
+        DWORD filter;
+        const char* format;
+        const char* piece;
+    } cases[] = {{1, "html", "<h3>Tuesday 5 March 2002</h3>"},
+                 {2, "md", "\\# not a heading\\\r\n1\\. \xE2\x82\xAC 5"},
+                 {3, "txt", "To-do list\r\nmilk\r\neggs\r\n"},
+                 {4, "json", "\"text\": \"one\\rtwo\""}};
+    for (const auto& c : cases) {
+        chosen = folder.File((std::string("window.") + c.format).c_str());
+        fake::chosenFilterIndex = c.filter;
+        Export();
+        const std::string written = ReadFileBytes(chosen);
+        EXPECT_NE(written.find(c.piece), std::string::npos) << c.format << ":\n" << written;
+
+        const std::string byTool = folder.File((std::string("tool.") + c.format).c_str());
+        ASSERT_EQ(
+            RunTool("export \"" + diaryPath + "\" --format " + c.format + " -o \"" + byTool + "\""),
+            0u);
+        EXPECT_EQ(written, ReadFileBytes(byTool)) << c.format;
+    }
+    ASSERT_EQ(fake::fileDialogs.size(), 4u);
+    const fake::FileDialogCall& call = fake::fileDialogs[0];
+    EXPECT_FALSE(call.open);
+    EXPECT_EQ(call.title, "Export Diary");
+    EXPECT_EQ(call.filter, "Web page (*.html)|*.html|Markdown (*.md)|*.md|Plain text "
+                           "(*.txt)|*.txt|JSON (*.json)|*.json|");
+    EXPECT_EQ(call.initialFileName, "My Diary");
+    EXPECT_EQ(call.flags & OFN_OVERWRITEPROMPT, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
+    EXPECT_TRUE(fake::messageBoxes.empty());
+    // The diary is as it was.
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(g_strFileName, diaryPath.c_str());
+    EXPECT_EQ(Setting("LoadPath"), diaryPath.c_str());
+    EXPECT_EQ(ReadFileBytes(diaryPath), kDiaryBytes);
+}
+
+TEST_F(ExportCommand, TakesWhatIsTypedButNotYetStored) {
+    SetDlgItemTextA(dlg.m_hWnd, IDC_ENTRY_EDIT, "typed just now");
+    chosen = folder.File("typed.txt");
+    fake::chosenFilterIndex = 3;
+    Export();
+    EXPECT_NE(ReadFileBytes(chosen).find("Tuesday 5 March 2002\r\ntyped just now\r\n"),
+              std::string::npos);
+    ASSERT_EQ(fake::fileDialogs.size(), 1u);
+    EXPECT_EQ(fake::fileDialogs[0].initialFileName, "Untitled");
+}
+
+TEST_F(ExportCommand, AFailingWriteKeepsTheOldFileAndSaysSo) {
+    OpenFixture();
+    chosen = folder.File("old.html");
+    WriteFileBytes(chosen, "the old export");
+    fake::failWriteAfterBytes = 100;
+    Export();
+    EXPECT_EQ(ReadFileBytes(chosen), "the old export");
+    ASSERT_EQ(fake::messageBoxes.size(), 1u);
+    EXPECT_EQ(fake::messageBoxes[0].text, "Error Writing To Disk");
+    EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(g_strFileName, diaryPath.c_str());
+}
+
+TEST_F(ExportCommand, CancellingWritesNothing) {
+    OpenFixture();
+    chosen.clear();
+    Export();
+    EXPECT_EQ(fake::fileDialogs.size(), 1u);
+    EXPECT_TRUE(fake::messageBoxes.empty());
+    EXPECT_FALSE(dlg.m_bModified);
+}
+
+} // namespace
