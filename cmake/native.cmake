@@ -39,3 +39,7 @@ if(benchmark_FOUND)
     add_executable(diary_bench EXCLUDE_FROM_ALL bench/DiaryFileBench.cpp)
     target_link_libraries(diary_bench PRIVATE diary_core benchmark::benchmark)
 endif()
+
+# Export and import of the largest diary against plain writes and reads.
+add_executable(export_bench EXCLUDE_FROM_ALL bench/ExportBench.cpp)
+target_link_libraries(export_bench PRIVATE diary_core)

@@ -71,11 +71,25 @@ long NextCodePoint(std::string_view text, size_t& i) {
     return value;
 }
 
+// The length of the leading run of ASCII bytes, which both forms share:
+// most text goes across in bulk.
+size_t AsciiRun(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 bool CodePage1252::ToUtf8(std::string_view bytes, std::string& utf8) const {
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const size_t run = AsciiRun(bytes.substr(i));
+        utf8.append(bytes.substr(i, run));
+        i += run;
+        if (i == bytes.size())
+            break;
+        const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte >= 0x80 && byte < 0xA0)
             AppendUtf8(k1252High[byte - 0x80], utf8);
         else
@@ -86,6 +100,11 @@ bool CodePage1252::ToUtf8(std::string_view bytes, std::string& utf8) const {
 
 bool CodePage1252::FromUtf8(std::string_view utf8, std::string& bytes) const {
     for (size_t i = 0; i < utf8.size();) {
+        const size_t run = AsciiRun(utf8.substr(i));
+        bytes.append(utf8.substr(i, run));
+        i += run;
+        if (i == utf8.size())
+            break;
         const long c = NextCodePoint(utf8, i);
         if (c < 0)
             return false;

@@ -19,6 +19,7 @@ bool IsTodoKey(const DiaryEntry* node) {
 
 bool Decode(const CodePage& codePage, const std::string& bytes, const std::string& what,
             std::string& utf8, std::string& error) {
+    utf8.reserve(bytes.size() + bytes.size() / 8);
     if (codePage.ToUtf8(bytes, utf8))
         return true;
     error = what + ": a byte the code page does not define";

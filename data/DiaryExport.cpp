@@ -1,8 +1,8 @@
 #include "data/DiaryExport.h"
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -47,32 +47,63 @@ std::string AlarmLine(const DiaryAlarm& alarm) {
            (alarm.enabled ? "" : " (off)") + ": ";
 }
 
-// The text's lines, split at CR LF, a lone LF and a lone CR alike.
-template <typename LineFn> void ForEachLine(const std::string& text, LineFn&& line) {
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        line(std::string_view(text).substr(start, i - start), true);
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+// Appends the text to out, the bytes between stop bytes in bulk (strcspn
+// finds them fast); each stop byte goes to the handler, which appends what
+// stands for it and returns how many bytes it took. A NUL, which stops
+// strcspn whatever the set, also goes to the handler.
+template <typename Handler>
+void AppendRuns(std::string_view text, const char* stops, std::string& out, Handler&& handle) {
+    // strcspn needs a terminated string: the view is part of one, or copied.
+    const std::string copy = text.data()[text.size()] == '\0' ? std::string() : std::string(text);
+    const char* const begin = copy.empty() ? text.data() : copy.c_str();
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t run = std::min(std::strcspn(begin + i, stops), text.size() - i);
+        out.append(begin + i, run);
+        i += run;
+        if (i < text.size())
+            i += handle(text, i);
     }
-    line(std::string_view(text).substr(start), false);
+}
+
+// The bytes of a line break at text[i]: 2 for CR LF, else 1.
+size_t BreakLength(std::string_view text, size_t i) {
+    return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+}
+
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// Room for the whole output at once: a big diary's export otherwise grows
+// through copies of tens of megabytes.
+size_t EstimatedSize(const DiaryContent& content) {
+    size_t size = 4096 + (content.todo ? content.todo->size() : 0) +
+                  (content.alarm ? content.alarm->message.size() : 0);
+    for (const DatedText& entry : content.entries)
+        size += entry.text.size() + entry.text.size() / 16 + 96;
+    return size;
 }
 
 // ---- plain text
 
-void AppendPlainText(const std::string& text, std::string& out) {
-    ForEachLine(text, [&](std::string_view line, bool) {
-        out.append(line);
+// The text with every line break (CR LF, a lone CR or LF) as CR LF, and a
+// line end of its own.
+void AppendPlainText(std::string_view text, std::string& out) {
+    AppendRuns(text, "\r\n", out, [&](std::string_view t, size_t i) -> size_t {
+        if (!IsBreak(t[i])) {
+            out += t[i];
+            return 1;
+        }
         out += "\r\n";
+        return BreakLength(t, i);
     });
+    out += "\r\n";
 }
 
 std::string ExportText(const DiaryContent& content, const std::string& title) {
     std::string out;
-    out.reserve(4096);
+    out.reserve(EstimatedSize(content));
     out += title + "\r\n\r\n";
     if (content.todo) {
         out += "To-do list\r\n";
@@ -95,81 +126,63 @@ std::string ExportText(const DiaryContent& content, const std::string& title) {
 
 // ---- Markdown
 
-bool IsMarkdownPunctuation(char c) {
-    switch (c) {
-    case '\\':
-    case '`':
-    case '*':
-    case '_':
-    case '[':
-    case ']':
-    case '<':
-    case '>':
-    case '&':
-    case '|':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// One line as text: inline markup escaped everywhere, and what would open a
-// block (heading, list, quote, rule, code) escaped at the line's start.
-void AppendMarkdownLine(std::string_view line, std::string& out) {
+// What would open a block at a line's start (an indented code block, a
+// heading, a list, a rule), escaped; returns the bytes taken. Inline markup
+// and quotes are escaped wherever they stand, by the caller.
+size_t AppendMarkdownLineStart(std::string_view line, std::string& out) {
     size_t i = 0;
-    // Leading blanks would indent the line into a code block.
     for (; i < line.size() && (line[i] == ' ' || line[i] == '\t'); ++i)
         out += line[i] == ' ' ? "&#32;" : "&#9;";
-    if (i < line.size()) {
-        const char c = line[i];
-        if (c == '#' || c == '-' || c == '+' || c == '=') {
-            out += '\\';
-            out += c;
-            ++i;
-        } else if (c >= '0' && c <= '9') {
-            size_t k = i;
-            while (k < line.size() && line[k] >= '0' && line[k] <= '9')
-                ++k;
-            if (k < line.size() && (line[k] == '.' || line[k] == ')')) {
-                out.append(line.substr(i, k - i));
-                out += '\\';
-                out += line[k];
-                i = k + 1;
-            }
-        }
-    }
-    size_t start = i;
-    for (; i < line.size(); ++i) {
-        if (!IsMarkdownPunctuation(line[i]))
-            continue;
-        out.append(line.substr(start, i - start));
+    if (i == line.size())
+        return i;
+    const char c = line[i];
+    if (c == '#' || c == '-' || c == '+' || c == '=') {
         out += '\\';
-        out += line[i];
-        start = i + 1;
+        out += c;
+        return i + 1;
     }
-    out.append(line.substr(start));
+    size_t k = i;
+    while (k < line.size() && line[k] >= '0' && line[k] <= '9')
+        ++k;
+    if (k > i && k < line.size() && (line[k] == '.' || line[k] == ')')) {
+        out.append(line.substr(i, k - i));
+        out += '\\';
+        out += line[k];
+        return k + 1;
+    }
+    return i;
 }
 
-// Lines joined by hard breaks (a backslash at the line's end); an empty
-// line ends the paragraph, as a blank line shows it.
-void AppendMarkdownText(const std::string& text, std::string& out) {
-    std::vector<std::string_view> lines;
-    ForEachLine(text, [&](std::string_view line, bool) { lines.push_back(line); });
-    for (size_t k = 0; k < lines.size(); ++k) {
-        AppendMarkdownLine(lines[k], out);
-        const bool breakFollows =
-            k + 1 < lines.size() && !lines[k].empty() && !lines[k + 1].empty();
-        out += breakFollows ? "\\\r\n" : "\r\n";
-    }
+// Lines joined by hard breaks (a backslash at the line's end), the
+// characters Markdown reads as markup escaped; an empty line ends the
+// paragraph, as a blank line shows it.
+void AppendMarkdownText(std::string_view text, std::string& out) {
+    size_t lineStart = 0;
+    const size_t taken = AppendMarkdownLineStart(text, out);
+    AppendRuns(text.substr(taken), "\\`*_[]<>&|~\r\n", out, [&](std::string_view, size_t i) {
+        const size_t at = taken + i;
+        const char c = text[at];
+        if (!IsBreak(c)) {
+            if (c != '\0')
+                out += '\\';
+            out += c;
+            return size_t{1};
+        }
+        const size_t next = at + BreakLength(text, at);
+        const bool hardBreak = at > lineStart && next < text.size() && !IsBreak(text[next]);
+        out += hardBreak ? "\\\r\n" : "\r\n";
+        lineStart = next;
+        return next - at + AppendMarkdownLineStart(text.substr(next), out);
+    });
+    out += "\r\n";
 }
 
 std::string ExportMarkdown(const DiaryContent& content, const std::string& title) {
     std::string out;
-    out.reserve(4096);
+    out.reserve(EstimatedSize(content));
     out += "# ";
-    AppendMarkdownLine(title, out);
-    out += "\r\n\r\n";
+    AppendMarkdownText(title, out);
+    out += "\r\n";
     if (content.todo) {
         out += "## To-do list\r\n\r\n";
         AppendMarkdownText(*content.todo, out);
@@ -190,41 +203,36 @@ std::string ExportMarkdown(const DiaryContent& content, const std::string& title
 
 // ---- HTML
 
+// Every text escaped; line breaks as CR LF, inside a block that keeps them.
 void AppendHtmlEscaped(std::string_view text, std::string& out) {
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char* with;
-        switch (text[i]) {
+    AppendRuns(text, "&<>\"\r\n", out, [&](std::string_view t, size_t i) -> size_t {
+        switch (t[i]) {
         case '&':
-            with = "&amp;";
-            break;
+            out += "&amp;";
+            return 1;
         case '<':
-            with = "&lt;";
-            break;
+            out += "&lt;";
+            return 1;
         case '>':
-            with = "&gt;";
-            break;
+            out += "&gt;";
+            return 1;
         case '"':
-            with = "&quot;";
-            break;
+            out += "&quot;";
+            return 1;
+        case '\r':
+        case '\n':
+            out += "\r\n";
+            return BreakLength(t, i);
         default:
-            continue;
+            out += t[i];
+            return 1;
         }
-        out.append(text.substr(start, i - start));
-        out += with;
-        start = i + 1;
-    }
-    out.append(text.substr(start));
+    });
 }
 
-// The text in a block that keeps its line breaks and blanks.
-void AppendHtmlText(const std::string& text, std::string& out) {
+void AppendHtmlText(std::string_view text, std::string& out) {
     out += "<div class=\"text\">";
-    ForEachLine(text, [&](std::string_view line, bool more) {
-        AppendHtmlEscaped(line, out);
-        if (more)
-            out += "\r\n";
-    });
+    AppendHtmlEscaped(text, out);
     out += "</div>\r\n";
 }
 
@@ -239,7 +247,7 @@ const char* const kHtmlStyle =
 
 std::string ExportHtml(const DiaryContent& content, const std::string& title) {
     std::string out;
-    out.reserve(4096);
+    out.reserve(EstimatedSize(content));
     out += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>";
     AppendHtmlEscaped(title, out);
     out += "</title>\r\n<style>\r\n";
@@ -276,48 +284,89 @@ std::string ExportHtml(const DiaryContent& content, const std::string& title) {
 
 // ---- JSON
 
-// Line breaks (CR LF) as "\n"; a lone CR stays and shows as "\r".
-std::string JsonText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t start = 0;
-    for (size_t found = text.find("\r\n"); found != std::string::npos;
-         found = text.find("\r\n", start)) {
-        out.append(text, start, found - start);
-        out += '\n';
-        start = found + 2;
-    }
-    out.append(text, start, std::string::npos);
-    return out;
+// The bytes that a JSON string cannot hold as they are.
+const char kJsonStops[] = "\"\\\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
+                          "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F";
+
+// A JSON string of the text: line breaks (CR LF) as "\n", a lone CR as
+// "\r", the other escapes as JSON writers give them.
+void AppendJsonString(std::string_view text, std::string& out) {
+    out += '"';
+    AppendRuns(text, kJsonStops, out, [&](std::string_view t, size_t i) -> size_t {
+        const char c = t[i];
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            return 1;
+        case '\\':
+            out += "\\\\";
+            return 1;
+        case '\r':
+            if (BreakLength(t, i) == 2) {
+                out += "\\n";
+                return 2;
+            }
+            out += "\\r";
+            return 1;
+        case '\n':
+            out += "\\n";
+            return 1;
+        case '\t':
+            out += "\\t";
+            return 1;
+        case '\b':
+            out += "\\b";
+            return 1;
+        case '\f':
+            out += "\\f";
+            return 1;
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+            return 1;
+        }
+        }
+    });
+    out += '"';
 }
 
+// The lossless form, laid out as a JSON library's two-space indent writes
+// it. Written here rather than through a document tree: a big diary's texts
+// then go across in bulk, once.
 std::string ExportJson(const DiaryContent& content) {
-    nlohmann::ordered_json root;
-    root["format"] = "tamsel-diary";
-    root["version"] = 1;
-    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    std::string out;
+    out.reserve(EstimatedSize(content));
+    out += "{\n  \"format\": \"tamsel-diary\",\n  \"version\": 1,\n  \"entries\": [";
+    bool first = true;
     for (const DatedText& entry : content.entries) {
-        nlohmann::ordered_json item;
-        item["date"] = FormatDateKey(entry.day, entry.month, entry.year);
-        item["text"] = JsonText(entry.text);
-        entries.push_back(std::move(item));
+        out += first ? "\n    {\n      \"date\": \"" : ",\n    {\n      \"date\": \"";
+        first = false;
+        out += FormatDateKey(entry.day, entry.month, entry.year);
+        out += "\",\n      \"text\": ";
+        AppendJsonString(entry.text, out);
+        out += "\n    }";
     }
-    root["entries"] = std::move(entries);
-    if (content.todo)
-        root["todo"] = JsonText(*content.todo);
+    out += first ? "]" : "\n  ]";
+    if (content.todo) {
+        out += ",\n  \"todo\": ";
+        AppendJsonString(*content.todo, out);
+    }
     if (content.alarm) {
         const DiaryAlarm& alarm = *content.alarm;
         char time[32];
         std::snprintf(time, sizeof time, "%02d:%02d", alarm.hour, alarm.minute);
-        nlohmann::ordered_json item;
-        item["date"] = FormatDateKey(alarm.day, alarm.month, alarm.year);
-        item["time"] = time;
-        item["enabled"] = alarm.enabled;
-        item["message"] = JsonText(alarm.message);
-        root["alarm"] = std::move(item);
+        out += ",\n  \"alarm\": {\n    \"date\": \"";
+        out += FormatDateKey(alarm.day, alarm.month, alarm.year);
+        out += "\",\n    \"time\": \"";
+        out += time;
+        out += alarm.enabled ? "\",\n    \"enabled\": true" : "\",\n    \"enabled\": false";
+        out += ",\n    \"message\": ";
+        AppendJsonString(alarm.message, out);
+        out += "\n  }";
     }
-    // Texts are valid UTF-8 by now; replacing keeps the dump from throwing.
-    return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    out += "\n}\n";
+    return out;
 }
 
 } // namespace
