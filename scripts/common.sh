@@ -14,7 +14,7 @@ use_build_dir
 # No Mono or Gecko installers: the program needs neither.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
-PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev
+PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
           mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
           wine wine64 fonts-wine xvfb xauth imagemagick xdotool x11-utils
           clang libclang-rt-14-dev)

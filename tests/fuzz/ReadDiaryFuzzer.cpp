@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the diary reader. Whatever the file says, the list
-// keeps its invariants, what was loaded saves and loads back unchanged, and
-// every node is freed again by the list's own operations and the owner's
-// destruction (the leak check runs after each input).
+// keeps its invariants, what was loaded saves and loads back unchanged, the
+// damage check agrees with the reader, and every node is freed again by the
+// list's own operations and the owner's destruction (the leak check runs
+// after each input).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "data/DiaryCheck.h"
 #include "data/DiaryData.h"
 #include "tests/native/ListInvariants.h"
 
@@ -41,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool complete = diary.ReadDiary(stream);
     Require(diary.unexpectedEnds == (complete ? 0 : 1), "the unexpected end was not reported once");
     RequireSound(diary);
+    // The damage check is stricter than the reader, never more lenient.
+    const DiaryCheck check = CheckDiaryFile(stream.bytes);
+    Require(complete || !check.sound, "the check found a file sound that the reader cannot load");
+    Require(check.offset <= size, "the damage lies beyond the file");
 
     if (complete) {
         std::string saved;
@@ -52,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string resaved;
         diary.WriteDiary(resaved);
         Require(resaved == saved, "a saved diary did not load back unchanged");
+        Require(CheckDiaryFile(saved).sound, "the check found a saved diary damaged");
     }
 
     diary.ClearEntries();
