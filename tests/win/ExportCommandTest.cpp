@@ -92,20 +92,6 @@ protected:
     std::string chosen; // the file dialog's answer; empty cancels
 };
 
-TEST_F(ExportCommand, SitsOnTheSystemMenuRightBeforeAbout) {
-    const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
-    const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 3);
-    char text[64];
-    EXPECT_EQ(GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION), 15);
-    EXPECT_STREQ(text, "&About Diary...");
-    EXPECT_EQ(GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_EXPORT));
-    GetMenuStringA(menu, count - 2, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ(text, "E&xport...");
-    EXPECT_EQ(GetMenuState(menu, count - 3, MF_BYPOSITION) & MF_SEPARATOR,
-              static_cast<UINT>(MF_SEPARATOR));
-}
-
 TEST_F(ExportCommand, EachFilterWritesItsFormatAsTheToolDoes) {
     OpenFixture();
     const struct {

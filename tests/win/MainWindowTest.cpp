@@ -180,15 +180,18 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
     }
 }
 
-TEST_F(MainWindow, SystemMenuEndsWithTheAboutItemUnderASeparator) {
+TEST_F(MainWindow, SystemMenuEndsWithExportAndTheAboutItemUnderASeparator) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 2);
+    ASSERT_GE(count, 3);
     char text[64] = "";
     GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&About Diary...");
     EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
-    EXPECT_TRUE(GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR);
+    GetMenuStringA(menu, count - 2, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "E&xport...");
+    EXPECT_EQ(GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_EXPORT));
+    EXPECT_TRUE(GetMenuState(menu, count - 3, MF_BYPOSITION) & MF_SEPARATOR);
 }
 
 TEST_F(MainWindow, F1OpensNothing) {
