@@ -1,6 +1,7 @@
 #include "data/CodePage.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -75,6 +76,12 @@ long NextCodePoint(std::string_view text, size_t& i) {
 // most text goes across in bulk.
 size_t AsciiRun(std::string_view text) {
     size_t i = 0;
+    // Eight bytes at a time while none has its high bit set.
+    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
     while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
         ++i;
     return i;

@@ -47,23 +47,33 @@ std::string AlarmLine(const DiaryAlarm& alarm) {
            (alarm.enabled ? "" : " (off)") + ": ";
 }
 
-// Appends the text to out, the bytes between stop bytes in bulk (strcspn
-// finds them fast); each stop byte goes to the handler, which appends what
-// stands for it and returns how many bytes it took. A NUL, which stops
-// strcspn whatever the set, also goes to the handler.
-template <typename Handler>
-void AppendRuns(std::string_view text, const char* stops, std::string& out, Handler&& handle) {
-    // strcspn needs a terminated string: the view is part of one, or copied.
-    const std::string copy = text.data()[text.size()] == '\0' ? std::string() : std::string(text);
-    const char* const begin = copy.empty() ? text.data() : copy.c_str();
+// Appends the text to out, the bytes between stop bytes in bulk; each stop
+// byte goes to the handler, which appends what stands for it and returns how
+// many bytes it took. The scan gives the length of the run of other bytes
+// at a position, at most the given length.
+template <typename Scan, typename Handler>
+void AppendRunsWith(std::string_view text, Scan&& scan, std::string& out, Handler&& handle) {
     size_t i = 0;
     while (i < text.size()) {
-        const size_t run = std::min(std::strcspn(begin + i, stops), text.size() - i);
-        out.append(begin + i, run);
+        const size_t run = scan(text.data() + i, text.size() - i);
+        out.append(text.data() + i, run);
         i += run;
         if (i < text.size())
             i += handle(text, i);
     }
+}
+
+// The same with a small set of stop bytes, which strcspn finds fast. A NUL,
+// which stops strcspn whatever the set, also goes to the handler.
+template <typename Handler>
+void AppendRuns(std::string_view text, const char* stops, std::string& out, Handler&& handle) {
+    // strcspn needs a terminated string: the view is part of one, or copied.
+    const std::string copy = text.data()[text.size()] == '\0' ? std::string() : std::string(text);
+    const std::string_view terminated = copy.empty() ? text : std::string_view(copy);
+    AppendRunsWith(
+        terminated,
+        [&](const char* at, size_t length) { return std::min(std::strcspn(at, stops), length); },
+        out, handle);
 }
 
 // The bytes of a line break at text[i]: 2 for CR LF, else 1.
@@ -284,15 +294,29 @@ std::string ExportHtml(const DiaryContent& content, const std::string& title) {
 
 // ---- JSON
 
-// The bytes that a JSON string cannot hold as they are.
-const char kJsonStops[] = "\"\\\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
-                          "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F";
+// Whether a JSON string can hold the byte as it is: not a quote, a
+// backslash or a control character.
+struct JsonPlainBytes {
+    bool plain[256];
+    constexpr JsonPlainBytes() : plain() {
+        for (int c = 0; c < 256; ++c)
+            plain[c] = c >= 0x20 && c != '"' && c != '\\';
+    }
+};
+constexpr JsonPlainBytes kJsonPlain;
+
+size_t JsonRun(const char* at, size_t length) {
+    size_t i = 0;
+    while (i < length && kJsonPlain.plain[static_cast<unsigned char>(at[i])])
+        ++i;
+    return i;
+}
 
 // A JSON string of the text: line breaks (CR LF) as "\n", a lone CR as
 // "\r", the other escapes as JSON writers give them.
 void AppendJsonString(std::string_view text, std::string& out) {
     out += '"';
-    AppendRuns(text, kJsonStops, out, [&](std::string_view t, size_t i) -> size_t {
+    AppendRunsWith(text, JsonRun, out, [&](std::string_view t, size_t i) -> size_t {
         const char c = t[i];
         switch (c) {
         case '"':

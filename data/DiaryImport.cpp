@@ -14,11 +14,14 @@ using Json = nlohmann::json;
 std::string DiaryText(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 32);
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
+    size_t start = 0;
+    for (size_t found = text.find('\n'); found != std::string::npos;
+         found = text.find('\n', start)) {
+        out.append(text, start, found - start);
+        out += "\r\n";
+        start = found + 1;
     }
+    out.append(text, start, std::string::npos);
     return out;
 }
 
