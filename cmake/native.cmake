@@ -18,6 +18,8 @@ add_executable(native_tests
     tests/native/AlarmRecordTest.cpp
     tests/native/AlarmClockTest.cpp
     tests/native/SettingsStoreTest.cpp
+    tests/native/DiarySearchTest.cpp
+    tests/native/DayStateTest.cpp
     tests/native/FakeRegistry.cpp
     tests/native/ExportTest.cpp
     tests/native/ImportTest.cpp

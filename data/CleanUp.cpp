@@ -1,12 +1,8 @@
 #include "data/CleanUp.h"
 
-namespace {
+#include "data/Dates.h"
 
-const char* const kWeekdays[] = {"Sunday ",   "Monday ", "Tuesday ", "Wednesday ",
-                                 "Thursday ", "Friday ", "Saturday "};
-const char* const kMonths[] = {"January ",   "February ", "March ",    "April ",
-                               "May ",       "June ",     "July ",     "August ",
-                               "September ", "October ",  "November ", "December "};
+namespace {
 
 const char* Suffix(int day) {
     switch (day) {
@@ -25,18 +21,14 @@ const char* Suffix(int day) {
     }
 }
 
-template <size_t N> const char* Name(const char* const (&table)[N], int index) {
-    return index >= 0 && static_cast<size_t>(index) < N ? table[index] : "";
-}
-
-// The alarm and to-do records sort after every date and are never purged,
-// whatever year the clock says.
-bool IsPseudoRecord(const DiaryEntry& entry) {
-    return entry.m_nYear == kPseudoYear && entry.m_nMonth >= kAlarmKey;
+// The name followed by a space, or nothing when there is no name.
+CString Spaced(const char* name) {
+    return *name ? CString(name) + " " : CString();
 }
 
 // Removes the list's first entry while the test holds for it; stops at the
-// last node, which is never removed.
+// alarm and to-do records, whatever year the clock says, and at the last
+// node, which is never removed.
 template <typename Before> void RemoveFirstWhile(CDiaryData& data, Before before) {
     for (;;) {
         const DiaryEntry* const first = data.FirstEntry();
@@ -52,8 +44,9 @@ template <typename Before> void RemoveFirstWhile(CDiaryData& data, Before before
 
 CString CleanUpQuestion(int dayOfWeek, int day, int month, int year) {
     CString question;
-    question.Format("Delete All Entries Before %s%d%s%s%d ?", Name(kWeekdays, dayOfWeek), day,
-                    Suffix(day), Name(kMonths, month - 1), year);
+    question.Format("Delete All Entries Before %s%d%s%s%d ?",
+                    Spaced(WeekdayName(dayOfWeek)).GetString(), day, Suffix(day),
+                    Spaced(MonthName(month)).GetString(), year);
     return question;
 }
 

@@ -1,0 +1,66 @@
+// Finding entries by their words: the words as typed are one phrase, found
+// anywhere in a text, letter case aside. Texts are UTF-8 and are compared
+// code point by code point after a case folding that the caller gives (on
+// Windows the system's own lower-casing), so the rule itself needs no
+// system. A byte that belongs to no valid UTF-8 sequence matches only itself.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/DiaryData.h"
+
+// The form a code point is compared in, such as its lower case.
+using CaseFold = char32_t (*)(char32_t);
+
+// Where a phrase was found in a text, in bytes; begin is npos when it was not.
+struct PhraseMatch {
+    static constexpr size_t npos = std::string_view::npos;
+    size_t begin = npos;
+    size_t end = npos;
+    bool Found() const { return begin != npos; }
+};
+
+// One phrase, folded once, to be looked for in many texts.
+class PhraseFinder {
+public:
+    PhraseFinder(std::string_view phrase, CaseFold fold);
+
+    // The first match in the text. An empty phrase matches nothing.
+    PhraseMatch FindIn(std::string_view text) const;
+
+private:
+    char32_t Fold(char32_t c) const;
+
+    CaseFold m_fold;
+    std::vector<char32_t> m_phrase; // folded
+    char32_t m_ascii[128];          // the folding of the ASCII range, looked up
+    bool m_mayStart[256];           // bytes at which a match may begin
+};
+
+// One entry that holds the phrase.
+struct FoundEntry {
+    short day;
+    short month;
+    short year;        // the to-do list keeps its own record key
+    PhraseMatch match; // the first match in the entry's text
+    std::string line;  // the text's line that holds the match, cut to be read in a list
+    bool IsTodo() const;
+};
+
+// Every dated entry that holds the phrase, in date order, then the to-do
+// list when it holds it. The alarm record is not searched.
+std::vector<FoundEntry> SearchDiary(const CDiaryData& diary, std::string_view phrase,
+                                    CaseFold fold);
+
+// "Sunday 13 December 2026: the line", or "To-Do List: the line".
+std::string FoundEntryText(const FoundEntry& found);
+// "No entries found", "1 day found", "12 days found": the days among the
+// found entries, the to-do list not being a day.
+std::string FoundCountText(const std::vector<FoundEntry>& found);
+
+// The length of UTF-8 text in UTF-16 units, as a wide edit counts its
+// positions; a byte of no valid sequence counts as one.
+size_t Utf16Length(std::string_view utf8);

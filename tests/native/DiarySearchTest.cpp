@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/DiarySearch.h"
+
+namespace {
+
+// A folding the tests choose: ASCII, the Latin-1 capitals, the Greek
+// capitals, and the Kelvin sign, which folds into ASCII.
+char32_t TestFold(char32_t c) {
+    if (c >= U'A' && c <= U'Z')
+        return c + 0x20;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return c + 0x20;
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2)
+        return c + 0x20;
+    if (c == 0x212A)
+        return U'k';
+    return c;
+}
+
+TEST(PhraseFinder, MatchesThePhraseAnywhereLetterCaseAside) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string phrase;
+        size_t begin; // npos: not found
+        size_t end;
+    };
+    const size_t no = PhraseMatch::npos;
+    const Case cases[] = {
+        {"same case", "a walk by the sea", "the sea", 10, 17},
+        {"other case", "A Walk By The Sea", "the SEA", 10, 17},
+        {"at the start", "Harbour at dawn", "harbour", 0, 7},
+        {"at the end", "dawn at the harbour", "HARBOUR", 12, 19},
+        {"the whole text", "Sea", "sea", 0, 3},
+        {"across a line break", "end of one\r\nstart of two", "one\r\nstart", 7, 17},
+        {"first of several", "sea, sea and sea", "SEA", 0, 3},
+        {"after a false start", "sesesea", "sesea", 2, 7},
+        {"absent", "a walk by the sea", "harbour", no, no},
+        {"empty words", "a walk by the sea", "", no, no},
+        {"empty text", "", "sea", no, no},
+        {"phrase longer than the text", "sea", "seashore", no, no},
+        {"phrase runs past the end", "the se", "sea", no, no},
+        {"Latin-1 letters", "caf\xC3\xA9 CR\xC3\x88ME", "\xC3\x89 cr\xC3\xA8me", 3, 12},
+        {"Greek letters", "\xCE\xA9\xCE\xBC\xCE\xB5\xCE\xB3\xCE\xB1", "\xCF\x89\xCE\x9C", 0, 4},
+        {"a letter folding into ASCII",
+         "\xE2\x84\xAA"
+         "elvin",
+         "kelvin", 0, 8},
+        {"beyond the Basic Plane", "x\xF0\x9F\x8C\x8Ay",
+         "\xF0\x9F\x8C\x8A"
+         "Y",
+         1, 6},
+        {"no fold across different letters", "\xC3\xA9t\xC3\xA9", "et", no, no},
+        {"a lone byte matches itself", "caf\xE9 au lait", "\xE9 AU", 3, 7},
+        {"a lone byte is no letter", "caf\xE9", "caf\xC9", no, no},
+        {"a sequence's tail is no start", "\xC3\xA9", "\xA9", no, no},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PhraseMatch match = PhraseFinder(c.phrase, TestFold).FindIn(c.text);
+        EXPECT_EQ(match.begin, c.begin);
+        EXPECT_EQ(match.end, c.end);
+    }
+}
+
+TEST(Utf16Length, CountsUnitsAsAWideEditDoes) {
+    EXPECT_EQ(Utf16Length(""), 0u);
+    EXPECT_EQ(Utf16Length("abc"), 3u);
+    EXPECT_EQ(Utf16Length("caf\xC3\xA9"), 4u);
+    EXPECT_EQ(Utf16Length("\xE2\x82\xAC"), 1u);
+    EXPECT_EQ(Utf16Length("\xF0\x9F\x8C\x8A!"), 3u);
+    EXPECT_EQ(Utf16Length("caf\xE9"), 4u); // a lone byte counts once
+}
+
+class Search : public ::testing::Test {
+protected:
+    void SetUp() override { data.ResetEntries(); }
+    std::vector<FoundEntry> Find(const char* phrase) const {
+        return SearchDiary(data, phrase, TestFold);
+    }
+    CDiaryData data;
+};
+
+TEST_F(Search, ListsTheDaysInDateOrderThenTheTodoList) {
+    data.SetEntry(98, 98, 9999, "buy a sea chart");
+    data.SetEntry(97, 97, 9999, "0 0 1 1 2026 12 00 sea");
+    data.SetEntry(13, 12, 2026, "Morning.\r\nWalked by the Sea at noon.\r\nHome.");
+    data.SetEntry(1, 1, 2026, "sea");
+    data.SetEntry(2, 1, 2026, "no water today");
+    data.SetEntry(31, 12, 2025, "SEA");
+
+    const std::vector<FoundEntry> found = Find("the sea");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(FoundEntryText(found[0]), "Sunday 13 December 2026: Walked by the Sea at noon.");
+    EXPECT_EQ(found[0].match.begin, 20u);
+    EXPECT_EQ(found[0].match.end, 27u);
+    EXPECT_EQ(FoundCountText(found), "1 day found");
+
+    std::vector<std::string> lines;
+    const std::vector<FoundEntry> all = Find("sea");
+    for (const FoundEntry& entry : all)
+        lines.push_back(FoundEntryText(entry));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Wednesday 31 December 2025: SEA", "Thursday 1 January 2026: sea",
+                         "Sunday 13 December 2026: Walked by the Sea at noon.",
+                         "To-Do List: buy a sea chart"}));
+    EXPECT_EQ(FoundCountText(all), "3 days found");
+    EXPECT_TRUE(all.back().IsTodo());
+
+    EXPECT_TRUE(Find("harbour").empty());
+    EXPECT_EQ(FoundCountText(Find("harbour")), "No entries found");
+    EXPECT_EQ(FoundCountText(Find("chart")), "0 days found");
+}
+
+TEST_F(Search, ShowsTheLineOfTheMatchCutToBeRead) {
+    const std::string longLine =
+        "Begin " + std::string(70, 'x') + " the harbour " + std::string(70, 'y') + " end";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"short line", "first\r\nsecond harbour line\r\nthird", "second harbour line"},
+        {"match at a line's start", "first\r\nharbour", "harbour"},
+        {"long line with the match near its start", "the harbour " + std::string(80, 'z'),
+         "the harbour " + std::string(48, 'z') + "..."},
+        {"long line with the match far in", longLine,
+         "..." + std::string(15, 'x') + " the harbour " + std::string(32, 'y') + "..."},
+        {"tabs read as blanks", "a\tharbour", "a harbour"},
+        {"characters are not cut",
+         std::string(50, ' ') + "harbour " + "\xC3\xA9\xC3\xA9" + std::string(60, 'w'),
+         "..." + std::string(20, ' ') + "harbour \xC3\xA9\xC3\xA9" + std::string(30, 'w') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.ClearEntries();
+        data.SetEntry(5, 3, 2002, CString(c.text));
+        const std::vector<FoundEntry> found = Find("HARBOUR");
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].line, c.line);
+    }
+}
+
+} // namespace
