@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #endif
 
 #include "data/DiaryData.h"
+#include "data/DiarySearch.h"
 
 namespace {
 
@@ -164,6 +166,79 @@ void BM_Load(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
+const char* const kEveryEntry = "harbour lights";
+const char* const kEveryEntryTyped = "Harbour Lights";
+const char* const kNowhere = "lighthouse keeper";
+const char* const kNowhereTyped = "LightHouse Keeper";
+
+// A folding for the search: ASCII letters, which is all the generated texts hold.
+char32_t AsciiFold(char32_t c) {
+    return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+}
+
+// Prose of common words in sentences and lines, as a diary holds, with
+// the phrase kEveryEntry three quarters in.
+CString MakeProse(int length, unsigned seed) {
+    static const char* const kWords[] = {
+        "the",  "harbour", "was",  "quiet", "when", "we",    "walked", "along", "shore",
+        "and",  "light",   "fell", "on",    "old",  "boats", "while",  "gulls", "called",
+        "over", "this",    "long", "grey",  "wall", "of",    "stone",  "then",  "home"};
+    std::string text;
+    for (int word = 0; static_cast<int>(text.size()) < length; ++word) {
+        seed = seed * 1103515245u + 12345u;
+        std::string next = kWords[(seed >> 16) % (sizeof kWords / sizeof kWords[0])];
+        if (word % 12 == 0)
+            next[0] = static_cast<char>(next[0] - ('a' - 'A'));
+        text += next;
+        text += word % 60 == 59 ? ".\r\n" : word % 12 == 11 ? ". " : " ";
+    }
+    text.resize(static_cast<size_t>(length));
+    text.replace(text.size() * 3 / 4, std::strlen(kEveryEntry), kEveryEntry);
+    return CString(std::move(text));
+}
+
+// Searches the largest diary for a phrase in every entry and for one found
+// nowhere, each typed in other letter cases than the texts hold them, and
+// scans the same texts with a case-sensitive std::string::find for the
+// phrase as the texts hold it: the floor the search is held against.
+// Argument: 1 = kEveryEntry, 0 = kNowhere.
+void BM_Search(benchmark::State& state) {
+    const bool everywhere = state.range(0) != 0;
+    CDiaryData diary;
+    diary.ResetEntries();
+    int made = 0;
+    for (short year = 1990; made < 9999; ++year)
+        for (short month = 1; month <= 12 && made < 9999; ++month)
+            for (short day = 1; day <= 28 && made < 9999; ++day, ++made)
+                diary.SetEntry(day, month, year, MakeProse(4095, static_cast<unsigned>(made)));
+    const std::string exact = everywhere ? kEveryEntry : kNowhere;
+    const std::string typed = everywhere ? kEveryEntryTyped : kNowhereTyped;
+
+    std::chrono::duration<double> search{0}, floor{0};
+    size_t found = 0, scanned = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        size_t hits = 0;
+        for (const DiaryEntry* node = g_entryHead.m_pNext; node; node = node->m_pNext)
+            hits += node->m_strText.Str().find(exact) != std::string::npos;
+        const Clock::time_point t1 = Clock::now();
+        const std::vector<FoundEntry> entries = SearchDiary(diary, typed, AsciiFold);
+        const Clock::time_point t2 = Clock::now();
+        benchmark::DoNotOptimize(hits);
+        floor += t1 - t0;
+        search += t2 - t1;
+        found = entries.size();
+        scanned = hits;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    if (found != scanned || found != (everywhere ? 9999u : 0u))
+        state.SkipWithError("the search and the scan disagree");
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["search_ms"] = search.count() * 1e3 / iterations;
+    state.counters["find_ms"] = floor.count() * 1e3 / iterations;
+    state.counters["search_over_find"] = search.count() / floor.count();
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (const int records : {100, 1000, 9999})
         for (const int textLength : {100, 4095})
@@ -191,7 +266,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_name.function_name != "BM_Load" || run.error_occurred)
+            if (run.error_occurred)
+                continue;
+            // A repeated search's median replaces its single runs.
+            if (run.run_name.function_name == "BM_Search" &&
+                (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median"))
+                m_searches[run.run_name.args] = run.counters;
+            if (run.run_name.function_name != "BM_Load")
                 continue;
             Figures& figures = m_loads[run.run_name.args];
             if (run.run_type == Run::RT_Aggregate) {
@@ -224,6 +305,16 @@ public:
             std::printf("  9999 records of 4095 bytes: load over plain read %.2f; "
                         "met when at most 3: %s\n",
                         ratio, ratio <= 3 ? "yes" : "NO");
+        if (!m_searches.empty())
+            std::printf("\nSearch target (9999 entries of 4095 bytes; medians when repeated):\n");
+        for (const auto& [args, counters] : m_searches) {
+            const double over = counters.at("search_over_find").value;
+            std::printf("  phrase %s: search %.2f ms, case-sensitive std::string::find %.2f ms, "
+                        "ratio %.2f; met when at most 2: %s\n",
+                        args == "found:1" ? "in every entry" : "found nowhere",
+                        counters.at("search_ms").value, counters.at("find_ms").value, over,
+                        over <= 2 ? "yes" : "NO");
+        }
         ConsoleReporter::Finalize();
     }
 
@@ -260,12 +351,15 @@ private:
     }
 
     std::map<std::string, Figures> m_loads;
+    std::map<std::string, benchmark::UserCounters> m_searches;
 };
 
 } // namespace
 
 BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes)->UseManualTime();
+BENCHMARK(BM_Search)->Arg(1)->Arg(0)->ArgName("found")->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     KeepFreedMemory();

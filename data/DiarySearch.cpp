@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "data/Dates.h"
 
@@ -46,6 +47,16 @@ char32_t Decode(const unsigned char* p, const unsigned char* end, size_t& length
     length = count;
     return c;
 }
+
+// Eight bytes at a time: a word of copies of one byte, the high bit of each
+// byte, and the high bits of the bytes of x that are zero (exact up to the
+// lowest such byte; a place found wrongly beyond it is checked in full).
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+constexpr uint64_t ZeroBytes(uint64_t x) {
+    return (x - kOnes) & ~x & kHighBits;
+}
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
@@ -114,6 +125,47 @@ PhraseFinder::PhraseFinder(std::string_view phrase, CaseFold fold) : m_fold(fold
     // folds to it.
     for (int byte = 0; byte < 256; ++byte)
         m_mayStart[byte] = !m_phrase.empty() && (byte >= 0x80 || m_ascii[byte] == m_phrase[0]);
+    m_wordScan = kLittleEndian && m_phrase.size() >= 2 && CaseWords(m_phrase[0], m_first) &&
+                 CaseWords(m_phrase[1], m_second);
+}
+
+bool PhraseFinder::CaseWords(char32_t folded, uint64_t words[2]) const {
+    int found = 0;
+    // Bytes of 0x80 and above pass the scan anyway: 0x80 stands for "none".
+    words[0] = words[1] = 0x80 * kOnes;
+    for (char32_t byte = 0; byte < 0x80; ++byte) {
+        if (m_ascii[byte] != folded)
+            continue;
+        if (found == 2)
+            return false;
+        words[found++] = byte * kOnes;
+    }
+    if (found == 1)
+        words[1] = words[0];
+    return true;
+}
+
+const unsigned char* PhraseFinder::NextStart(const unsigned char* p,
+                                             const unsigned char* end) const {
+    // Eight places at a time, each tested for a byte that may begin the
+    // phrase followed by one that may go on with it.
+    if (m_wordScan) {
+        for (; end - p > 8; p += 8) {
+            uint64_t word;
+            uint64_t next;
+            std::memcpy(&word, p, sizeof word);
+            std::memcpy(&next, p + 1, sizeof next);
+            const uint64_t starts =
+                (ZeroBytes(word ^ m_first[0]) | ZeroBytes(word ^ m_first[1]) | (word & kHighBits)) &
+                (ZeroBytes(next ^ m_second[0]) | ZeroBytes(next ^ m_second[1]) |
+                 (next & kHighBits));
+            if (starts)
+                return p + __builtin_ctzll(starts) / 8;
+        }
+    }
+    while (p < end && !m_mayStart[*p])
+        ++p;
+    return p;
 }
 
 char32_t PhraseFinder::Fold(char32_t c) const {
@@ -130,9 +182,7 @@ PhraseMatch PhraseFinder::FindIn(std::string_view text) const {
     const auto* const end = bytes + text.size();
     const auto* p = bytes;
     while (p < end) {
-        // Bytes that cannot begin a match pass at the speed of a table look-up.
-        while (p < end && !m_mayStart[*p])
-            ++p;
+        p = NextStart(p, end);
         if (p == end)
             break;
         size_t length;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,22 @@ public:
 
 private:
     char32_t Fold(char32_t c) const;
+    // Fills words with the ASCII bytes that fold to the code point; false
+    // when there are more than two.
+    bool CaseWords(char32_t folded, uint64_t words[2]) const;
+    // The first byte from p on at which a match may begin, or end.
+    const unsigned char* NextStart(const unsigned char* p, const unsigned char* end) const;
 
     CaseFold m_fold;
     std::vector<char32_t> m_phrase; // folded
     char32_t m_ascii[128];          // the folding of the ASCII range, looked up
     bool m_mayStart[256];           // bytes at which a match may begin
+    // Whether NextStart may go eight bytes at a time, looking for the at
+    // most two ASCII bytes of each of the phrase's first two characters,
+    // each repeated over a word.
+    bool m_wordScan;
+    uint64_t m_first[2];
+    uint64_t m_second[2];
 };
 
 // One entry that holds the phrase.

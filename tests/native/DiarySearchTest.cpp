@@ -36,6 +36,7 @@ TEST(PhraseFinder, MatchesThePhraseAnywhereLetterCaseAside) {
         {"at the start", "Harbour at dawn", "harbour", 0, 7},
         {"at the end", "dawn at the harbour", "HARBOUR", 12, 19},
         {"the whole text", "Sea", "sea", 0, 3},
+        {"one letter", "xyzS", "s", 3, 4},
         {"across a line break", "end of one\r\nstart of two", "one\r\nstart", 7, 17},
         {"first of several", "sea, sea and sea", "SEA", 0, 3},
         {"after a false start", "sesesea", "sesea", 2, 7},
@@ -64,6 +65,32 @@ TEST(PhraseFinder, MatchesThePhraseAnywhereLetterCaseAside) {
         const PhraseMatch match = PhraseFinder(c.phrase, TestFold).FindIn(c.text);
         EXPECT_EQ(match.begin, c.begin);
         EXPECT_EQ(match.end, c.end);
+    }
+}
+
+TEST(PhraseFinder, FindsTheFirstMatchAtEveryPlaceOfALongText) {
+    // Near misses fill the text before and after the match, so that a scan
+    // that goes several bytes at a time meets them on every boundary; a
+    // character cut by the filler's end stays a lone byte.
+    const std::string filler = "xs se Sex \xC3\xA9s \xC3\xA9 ";
+    struct Case {
+        const char* phrase;
+        const char* written;
+    };
+    const Case cases[] = {{"sea", "SEA"}, {"SeA", "sea"}, {"\xC3\xA9sea", "\xC3\x89SeA"}};
+    for (const Case& c : cases) {
+        const PhraseFinder finder(c.phrase, TestFold);
+        const std::string written = c.written;
+        for (size_t at = 0; at < 40; ++at) {
+            SCOPED_TRACE(std::string(c.phrase) + " at " + std::to_string(at));
+            std::string text;
+            while (text.size() < at)
+                text += filler;
+            text.resize(at);
+            const PhraseMatch match = finder.FindIn(text + written + filler + written);
+            EXPECT_EQ(match.begin, at);
+            EXPECT_EQ(match.end, at + written.size());
+        }
     }
 }
 
