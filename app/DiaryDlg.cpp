@@ -1,5 +1,6 @@
 #include "app/DiaryDlg.h"
 
+#include "dialogs/FindDlg.h"
 #include "dialogs/SplashDlg.h"
 #include "settings/SettingsStore.h"
 
@@ -12,6 +13,15 @@ CDiaryDlg::CDiaryDlg(CWnd* parent) : CDialog(IDD_DIARY_DIALOG, parent) {
 }
 
 CDiaryDlg::~CDiaryDlg() = default;
+
+namespace {
+// Appends the string resource as a menu item; false when it is missing.
+bool AppendMenuString(HMENU menu, UINT command, UINT stringId) {
+    char text[256] = "";
+    ::LoadStringA(AfxGetInstanceHandle(), stringId, text, sizeof text);
+    return text[0] != '\0' && ::AppendMenuA(menu, MF_STRING, command, text);
+}
+} // namespace
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
@@ -35,6 +45,9 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_BN_CLICKED(IDC_ALARM, OnAlarm)
     ON_WM_QUERYENDSESSION()
     ON_WM_ENDSESSION()
+    ON_COMMAND(IDM_FIND, OnFind)
+    ON_NOTIFY(MCN_GETDAYSTATE, IDC_CALENDAR, OnGetDayState)
+    ON_WM_ENABLE()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -42,17 +55,12 @@ BOOL CDiaryDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (const HMENU systemMenu = GetSystemMenu(FALSE)) {
-        char about[256] = "";
-        ::LoadStringA(AfxGetInstanceHandle(), IDS_ABOUTBOX, about, sizeof about);
-        char exportItem[256] = "";
-        ::LoadStringA(AfxGetInstanceHandle(), IDS_EXPORT, exportItem, sizeof exportItem);
-        if (about[0] != '\0') {
-            ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
-            if (exportItem[0] != '\0')
-                ::AppendMenuA(systemMenu, MF_STRING, IDM_EXPORT, exportItem);
-            ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
-        }
+        ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuString(systemMenu, IDM_FIND, IDS_FIND);
+        AppendMenuString(systemMenu, IDM_EXPORT, IDS_EXPORT);
+        AppendMenuString(systemMenu, IDM_ABOUTBOX, IDS_ABOUTBOX);
     }
+    m_hAccel = ::LoadAcceleratorsA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     OpenSettingsKey();
@@ -100,6 +108,7 @@ void CDiaryDlg::ShowSelectedEntry() {
     m_nCurDay = day;
     m_nCurMonth = month;
     m_nCurYear = year;
+    RefreshDayState();
 }
 
 void CDiaryDlg::CommitEntry(short day, short month, short year) {
@@ -109,6 +118,7 @@ void CDiaryDlg::CommitEntry(short day, short month, short year) {
         RemoveEntry(day, month, year);
     else
         SetEntry(day, month, year, text);
+    RefreshDayState();
 }
 
 void CDiaryDlg::OnSelChangeCalendar(NMHDR*, LRESULT* result) {
@@ -152,6 +162,10 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
     }
     if ((id & 0xFFF0) == IDM_EXPORT) {
         OnExport();
+        return;
+    }
+    if ((id & 0xFFF0) == IDM_FIND) {
+        OnFind();
         return;
     }
     CDialog::OnSysCommand(id, lParam);

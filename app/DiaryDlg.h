@@ -3,11 +3,17 @@
 // loses the focus.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "app/DiaryFileIo.h"
 #include "data/AlarmClock.h"
 #include "data/DiaryData.h"
+#include "data/DiarySearch.h"
 #include "framework/Afx.h"
 #include "res/resource.h"
+
+class CFindDlg;
 
 // The full path of the diary file the content belongs to; empty while the
 // diary is unnamed.
@@ -36,6 +42,16 @@ public:
     // Alarm.
     void ArmAlarm();
 
+    // Find and the calendar's bold days.
+    // Commits the edit, then finds the words in every entry.
+    std::vector<FoundEntry> FindInDiary(const CString& words);
+    // Commits the edit and shows the found entry with the words selected in
+    // the edit, which takes the focus; the to-do list opens its dialog.
+    void ShowFoundEntry(const FoundEntry& found, const CString& words);
+    // Tells the calendar again which of the days it shows hold an entry.
+    void RefreshDayState();
+    BOOL PreTranslateMessage(MSG* msg) override;
+
     CWnd* m_pEdit = nullptr;
     CWnd* m_pCalendar = nullptr;
     short m_nCurDay = 0;
@@ -52,6 +68,10 @@ public:
     // The clock's minute at the last tick, or at the arming before the first.
     ClockMinute m_previousTick;
     HICON m_hIcon;
+    HACCEL m_hAccel = nullptr;
+    std::unique_ptr<CFindDlg> m_pFindDlg;
+    // The bold days last given to the calendar, kept while it may read them.
+    std::vector<MONTHDAYSTATE> m_dayStates;
 
     // Message handlers.
     void OnSysCommand(UINT id, LPARAM lParam);
@@ -80,6 +100,9 @@ public:
     void OnOK() override;
     void OnCancel() override;
     void OnExport();
+    void OnFind();
+    void OnGetDayState(NMHDR* header, LRESULT* result);
+    void OnEnable(BOOL enable);
 
 private:
     enum class LoadResult { Loaded, CannotOpen, Damaged };

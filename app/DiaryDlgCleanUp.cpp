@@ -15,4 +15,5 @@ void CDiaryDlg::OnCleanUp() {
     m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&today));
     ShowSelectedEntry();
     PurgeEntriesBefore(*this, today.wDay, today.wMonth, today.wYear);
+    RefreshDayState();
 }

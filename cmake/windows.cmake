@@ -23,6 +23,7 @@ add_library(diary_win STATIC
     app/DiaryDlgTodo.cpp
     app/DiaryDlgSettings.cpp
     app/DiaryDlgAbout.cpp
+    app/DiaryDlgFind.cpp
     app/DiaryFileIo.cpp
     app/DiaryDlgExport.cpp
     app/AnsiCodePage.cpp
@@ -31,6 +32,7 @@ add_library(diary_win STATIC
     dialogs/SettingsDlg.cpp
     dialogs/SplashDlg.cpp
     dialogs/AboutDlg.cpp
+    dialogs/FindDlg.cpp
     dialogs/FileVersion.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
@@ -72,6 +74,7 @@ add_executable(win_tests
     tests/win/SettingsDlgTest.cpp
     tests/win/SplashDlgTest.cpp
     tests/win/AboutDlgTest.cpp
+    tests/win/FindTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest)

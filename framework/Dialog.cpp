@@ -59,6 +59,8 @@ INT_PTR CDialog::DoModal() {
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        if (PreTranslateMessage(&msg))
+            continue;
         if (!m_hWnd || !::IsDialogMessageA(m_hWnd, &msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);

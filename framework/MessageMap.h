@@ -19,7 +19,7 @@ enum AfxSig {
     AfxSig_vTimer,  // void (UINT_PTR)              WM_TIMER
     AfxSig_vNotify, // void (NMHDR*, LRESULT*)      WM_NOTIFY
     AfxSig_b,       // BOOL ()                      WM_QUERYENDSESSION
-    AfxSig_vBool,   // void (BOOL)                  WM_ENDSESSION
+    AfxSig_vBool,   // void (BOOL)                  WM_ENDSESSION, WM_ENABLE
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -110,3 +110,8 @@ protected:                                                                      
     {WM_ENDSESSION, 0, 0, AfxSig_vBool,                                                            \
      reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(BOOL)>(                                 \
          static_cast<void (ThisClass::*)(BOOL)>(&ThisClass::OnEndSession)))},
+
+#define ON_WM_ENABLE()                                                                             \
+    {WM_ENABLE, 0, 0, AfxSig_vBool,                                                                \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(BOOL)>(                                 \
+         static_cast<void (ThisClass::*)(BOOL)>(&ThisClass::OnEnable)))},

@@ -115,6 +115,9 @@ BOOL CWnd::OnQueryEndSession() {
 void CWnd::OnEndSession(BOOL) {
     Default();
 }
+void CWnd::OnEnable(BOOL) {
+    Default();
+}
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, AfxSig_end, nullptr}};
@@ -140,7 +143,9 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
     UINT code = 0;
     UINT id = 0;
     if (message == WM_COMMAND) {
-        code = HIWORD(wParam);
+        // Menus (code 0) and accelerators (code 1) send no control handle:
+        // both are commands.
+        code = lParam == 0 ? 0 : HIWORD(wParam);
         id = LOWORD(wParam);
     } else if (message == WM_NOTIFY) {
         const NMHDR* const header = reinterpret_cast<const NMHDR*>(lParam);

@@ -40,6 +40,10 @@ public:
     BOOL KillTimer(UINT_PTR id) const;
     virtual BOOL DestroyWindow();
 
+    // Offered every message of the running loop before the dialog manager
+    // and dispatch see it; TRUE when the window has handled it.
+    virtual BOOL PreTranslateMessage(MSG*) { return FALSE; }
+
     // Default handlers: each leaves the message to the system's default.
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnPaint();
@@ -49,6 +53,7 @@ public:
     void OnDestroy();
     BOOL OnQueryEndSession();
     void OnEndSession(BOOL ending);
+    void OnEnable(BOOL enable);
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

@@ -11,6 +11,8 @@
 #define IDD_ALARM 132
 #define IDB_SPLASH 133
 #define IDS_EXPORT 150
+#define IDD_FIND 134
+#define IDS_FIND 135
 
 #define IDC_CALENDAR 1000
 #define IDC_ENTRY_EDIT 1001
@@ -36,9 +38,13 @@
 #define IDC_CLEANUP 1157
 #define IDC_SETTINGS 1158
 #define IDC_ALARM 1159
+#define IDC_FIND_WORDS 1160
+#define IDC_FIND_COUNT 1161
+#define IDC_FIND_LIST 1162
 
 #define IDM_ABOUTBOX 0x0010
 #define IDM_EXPORT 0x0020
+#define IDM_FIND 0x0030
 #define IDT_CLOCK 9999
 
 #ifndef IDC_STATIC

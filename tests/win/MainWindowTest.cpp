@@ -180,10 +180,10 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
     }
 }
 
-TEST_F(MainWindow, SystemMenuEndsWithExportAndTheAboutItemUnderASeparator) {
+TEST_F(MainWindow, SystemMenuEndsWithFindExportAndAboutUnderASeparator) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 3);
+    ASSERT_GE(count, 4);
     char text[64] = "";
     GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&About Diary...");
@@ -191,7 +191,10 @@ TEST_F(MainWindow, SystemMenuEndsWithExportAndTheAboutItemUnderASeparator) {
     GetMenuStringA(menu, count - 2, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "E&xport...");
     EXPECT_EQ(GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_EXPORT));
-    EXPECT_TRUE(GetMenuState(menu, count - 3, MF_BYPOSITION) & MF_SEPARATOR);
+    GetMenuStringA(menu, count - 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Find...\tCtrl+F");
+    EXPECT_EQ(GetMenuItemID(menu, count - 3), static_cast<UINT>(IDM_FIND));
+    EXPECT_TRUE(GetMenuState(menu, count - 4, MF_BYPOSITION) & MF_SEPARATOR);
 }
 
 TEST_F(MainWindow, F1OpensNothing) {

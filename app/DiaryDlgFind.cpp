@@ -1,0 +1,118 @@
+// The main window's Find command and its calendar's bold days: the days
+// with an entry, which the calendar asks for month by month and is told
+// again whenever the entries change.
+#include "app/DiaryDlg.h"
+
+#include <string>
+
+#include "data/Dates.h"
+#include "data/DayState.h"
+#include "dialogs/FindDlg.h"
+
+namespace {
+
+// The system's own lower case of a code point, as Windows applies it.
+char32_t SystemCaseFold(char32_t c) {
+    WCHAR units[2];
+    DWORD count = 1;
+    if (c < 0x10000) {
+        units[0] = static_cast<WCHAR>(c);
+    } else {
+        units[0] = static_cast<WCHAR>(0xD800 + ((c - 0x10000) >> 10));
+        units[1] = static_cast<WCHAR>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        count = 2;
+    }
+    ::CharLowerBuffW(units, count);
+    if (count == 1)
+        return units[0];
+    return 0x10000 + ((static_cast<char32_t>(units[0]) - 0xD800) << 10) +
+           (static_cast<char32_t>(units[1]) - 0xDC00);
+}
+
+bool IsWithin(HWND window, HWND target) {
+    return window && (target == window || ::IsChild(window, target));
+}
+
+} // namespace
+
+void CDiaryDlg::OnFind() {
+    if (!m_pFindDlg)
+        m_pFindDlg = std::make_unique<CFindDlg>(this);
+    m_pFindDlg->Present();
+}
+
+std::vector<FoundEntry> CDiaryDlg::FindInDiary(const CString& words) {
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    return SearchDiary(*this, words.Str(), SystemCaseFold);
+}
+
+void CDiaryDlg::ShowFoundEntry(const FoundEntry& found, const CString& words) {
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    if (found.IsTodo()) {
+        OnTodo();
+        return;
+    }
+    SYSTEMTIME day = {};
+    day.wYear = static_cast<WORD>(found.year);
+    day.wMonth = static_cast<WORD>(found.month);
+    day.wDay = static_cast<WORD>(found.day);
+    day.wDayOfWeek = static_cast<WORD>(DayOfWeek(found.day, found.month, found.year));
+    m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
+    ShowSelectedEntry();
+
+    ::SetActiveWindow(m_hWnd);
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_pEdit->m_hWnd), TRUE);
+    // The entry as it is now: it may have changed since the search.
+    const CString text = GetEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    const PhraseMatch match = PhraseFinder(words.Str(), SystemCaseFold).FindIn(text.Str());
+    if (!match.Found()) {
+        m_pEdit->SendMessage(EM_SETSEL, 0, 0);
+        return;
+    }
+    const std::string_view all = text.Str();
+    m_pEdit->SendMessage(EM_SETSEL, Utf16Length(all.substr(0, match.begin)),
+                         static_cast<LPARAM>(Utf16Length(all.substr(0, match.end))));
+    m_pEdit->SendMessage(EM_SCROLLCARET);
+}
+
+void CDiaryDlg::RefreshDayState() {
+    if (!m_pCalendar)
+        return;
+    SYSTEMTIME range[2] = {};
+    const int count = static_cast<int>(
+        m_pCalendar->SendMessage(MCM_GETMONTHRANGE, GMR_DAYSTATE, reinterpret_cast<LPARAM>(range)));
+    if (count <= 0)
+        return;
+    const std::vector<uint32_t> masks =
+        EntryDaysOfMonths(*this, range[0].wMonth, range[0].wYear, count);
+    m_dayStates.assign(masks.begin(), masks.end());
+    m_pCalendar->SendMessage(MCM_SETDAYSTATE, static_cast<WPARAM>(count),
+                             reinterpret_cast<LPARAM>(m_dayStates.data()));
+}
+
+void CDiaryDlg::OnGetDayState(NMHDR* header, LRESULT* result) {
+    NMDAYSTATE* const request = reinterpret_cast<NMDAYSTATE*>(header);
+    const std::vector<uint32_t> masks = EntryDaysOfMonths(
+        *this, request->stStart.wMonth, request->stStart.wYear, request->cDayState);
+    m_dayStates.assign(masks.begin(), masks.end());
+    // The calendar reads the answer from this array once the call returns.
+    request->prgDayState = m_dayStates.data();
+    *result = 0;
+}
+
+void CDiaryDlg::OnEnable(BOOL enable) {
+    // While a modal dialog or message box holds the main window, the Find
+    // window waits too.
+    if (m_pFindDlg && m_pFindDlg->m_hWnd)
+        ::EnableWindow(m_pFindDlg->m_hWnd, enable);
+}
+
+BOOL CDiaryDlg::PreTranslateMessage(MSG* msg) {
+    const HWND find = m_pFindDlg ? m_pFindDlg->m_hWnd : nullptr;
+    const bool inFind = IsWithin(find, msg->hwnd);
+    if ((inFind || IsWithin(m_hWnd, msg->hwnd)) && m_hAccel &&
+        ::TranslateAcceleratorA(m_hWnd, m_hAccel, msg))
+        return TRUE;
+    // The Find window's keys: Tab, Enter, Esc and the mnemonics.
+    return inFind && ::IsDialogMessageA(find, msg);
+}

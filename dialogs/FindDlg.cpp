@@ -1,0 +1,131 @@
+#include "dialogs/FindDlg.h"
+
+#include <algorithm>
+
+#include "app/DiaryDlg.h"
+
+namespace {
+// The gap between the main window and the Find window beside it, in pixels.
+const int kGap = 8;
+
+// Measures lines in a control's font; the device context goes back on leaving.
+class TextMeasure {
+public:
+    explicit TextMeasure(HWND control)
+        : m_control(control), m_dc(::GetDC(control)),
+          m_oldFont(::SelectObject(
+              m_dc, reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)))) {}
+    ~TextMeasure() {
+        ::SelectObject(m_dc, m_oldFont);
+        ::ReleaseDC(m_control, m_dc);
+    }
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+
+    LONG Width(const std::string& text) const {
+        SIZE size = {};
+        ::GetTextExtentPoint32A(m_dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
+
+private:
+    HWND m_control;
+    HDC m_dc;
+    HGDIOBJ m_oldFont;
+};
+} // namespace
+
+CFindDlg::CFindDlg(CDiaryDlg* diary) : CDialog(IDD_FIND, diary), m_pDiary(diary) {}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CFindDlg, CDialog)
+    ON_CONTROL(LBN_DBLCLK, IDC_FIND_LIST, OnChoose)
+END_MESSAGE_MAP()
+// clang-format on
+
+BOOL CFindDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    PlaceBesideOwner();
+    return TRUE;
+}
+
+void CFindDlg::PlaceBesideOwner() const {
+    RECT owner;
+    RECT window;
+    RECT area;
+    ::GetWindowRect(m_pDiary->m_hWnd, &owner);
+    ::GetWindowRect(m_hWnd, &window);
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    // To the right of the main window, or to its left where the screen ends.
+    int x = owner.right + kGap;
+    if (x + width > area.right && owner.left - kGap - width >= area.left)
+        x = owner.left - kGap - width;
+    x = std::max(static_cast<int>(area.left), std::min(x, static_cast<int>(area.right) - width));
+    const int y =
+        std::max(static_cast<int>(area.top),
+                 std::min(static_cast<int>(owner.top), static_cast<int>(area.bottom) - height));
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CFindDlg::Present() {
+    if (!m_hWnd && !Create(m_pDiary))
+        return;
+    ShowWindow(SW_SHOW);
+    ::SetActiveWindow(m_hWnd);
+    // Moving to the edit as Tab would selects its words.
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(m_hWnd, IDC_FIND_WORDS)),
+                TRUE);
+}
+
+void CFindDlg::OnOK() {
+    if (::GetFocus() == ::GetDlgItem(m_hWnd, IDC_FIND_LIST))
+        OnChoose();
+    else
+        OnFind();
+}
+
+void CFindDlg::OnCancel() {
+    ShowWindow(SW_HIDE);
+    ::SetActiveWindow(m_pDiary->m_hWnd);
+}
+
+void CFindDlg::OnFind() {
+    GetDlgItemText(IDC_FIND_WORDS, m_words);
+    m_found = m_pDiary->FindInDiary(m_words);
+    FillList();
+    SetDlgItemText(IDC_FIND_COUNT, FoundCountText(m_found).c_str());
+    // With lines to choose from the list takes the keys; without, the
+    // words are selected to be typed again.
+    const int next = m_found.empty() ? IDC_FIND_WORDS : IDC_FIND_LIST;
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(m_hWnd, next)), TRUE);
+}
+
+void CFindDlg::FillList() {
+    const HWND list = ::GetDlgItem(m_hWnd, IDC_FIND_LIST);
+    ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    // The widest line sets how far the list scrolls sideways.
+    LONG widest = 0;
+    {
+        const TextMeasure measure(list);
+        for (const FoundEntry& found : m_found) {
+            const std::string line = FoundEntryText(found);
+            ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+            widest = std::max(widest, measure.Width(line));
+        }
+    }
+    ::SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 4), 0);
+    if (!m_found.empty())
+        ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+    ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(list, nullptr, TRUE);
+}
+
+void CFindDlg::OnChoose() {
+    const LRESULT line = ::SendDlgItemMessageA(m_hWnd, IDC_FIND_LIST, LB_GETCURSEL, 0, 0);
+    if (line < 0 || static_cast<size_t>(line) >= m_found.size())
+        return;
+    m_pDiary->ShowFoundEntry(m_found[static_cast<size_t>(line)], m_words);
+}

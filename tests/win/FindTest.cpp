@@ -1,0 +1,399 @@
+// Find and the calendar's bold days through the real windows: the Find
+// window opened by Ctrl+F and the system menu, searches, jumps to the
+// found days, and the day state the calendar is given and asked for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/win/DiaryWindowFixture.h"
+#include "tests/win/FakeSeams.h"
+
+namespace {
+
+const char* const kFindCaption = "Find In Diary";
+
+// How many windows of this thread carry the caption, visible or not.
+int CountOwnWindows(const char* caption) {
+    struct Search {
+        const char* caption;
+        int count;
+    } search{caption, 0};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            Search* const s = reinterpret_cast<Search*>(param);
+            char text[256] = "";
+            GetWindowTextA(hwnd, text, sizeof text);
+            s->count += lstrcmpA(text, s->caption) == 0;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
+// Holds Ctrl down for the thread's key state while it lives.
+class CtrlHeld {
+public:
+    CtrlHeld() {
+        GetKeyboardState(m_saved);
+        BYTE held[256];
+        GetKeyboardState(held);
+        held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+        SetKeyboardState(held);
+    }
+    ~CtrlHeld() { SetKeyboardState(m_saved); }
+    CtrlHeld(const CtrlHeld&) = delete;
+    CtrlHeld& operator=(const CtrlHeld&) = delete;
+
+private:
+    BYTE m_saved[256];
+};
+
+std::vector<std::string> ListLines(HWND list) {
+    std::vector<std::string> lines;
+    const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::string line(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, i, 0)), '\0');
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&line[0]));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class Find : public DiaryWindowTest {
+protected:
+    void SetUp() override {
+        DiaryWindowTest::SetUp();
+        calendar = GetDlgItem(dlg.m_hWnd, IDC_CALENDAR);
+        edit = GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT);
+    }
+    // Ctrl+F on a control of the program, as the running loop hands it on.
+    void PressCtrlF(HWND target) {
+        const CtrlHeld ctrl;
+        MSG down = {target, WM_KEYDOWN, 'F', 0x00210001, 0, {}};
+        EXPECT_TRUE(dlg.PreTranslateMessage(&down));
+        Pump();
+    }
+    HWND OpenFind() {
+        SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_FIND, 0);
+        Pump();
+        find = FindOwnWindow(kFindCaption);
+        return find;
+    }
+    // Types the words over the old ones and clicks Find.
+    void Search(const char* words) {
+        const HWND wordsEdit = GetDlgItem(find, IDC_FIND_WORDS);
+        SetWindowTextA(wordsEdit, "");
+        TypeText(wordsEdit, words);
+        SendDlgItemMessageA(find, IDOK, BM_CLICK, 0, 0);
+        Pump();
+    }
+    HWND List() const { return GetDlgItem(find, IDC_FIND_LIST); }
+    std::string CountLine() const { return WindowText(GetDlgItem(find, IDC_FIND_COUNT)); }
+
+    HWND calendar = nullptr;
+    HWND edit = nullptr;
+    HWND find = nullptr;
+};
+
+TEST_F(Find, CtrlFAndTheMenuItemOpenOneFindWindow) {
+    SetFocus(edit);
+    Pump();
+    PressCtrlF(edit);
+    find = FindOwnWindow(kFindCaption);
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(GetWindow(find, GW_OWNER), dlg.m_hWnd);
+    EXPECT_EQ(GetActiveWindow(), find);
+    const HWND words = GetDlgItem(find, IDC_FIND_WORDS);
+    EXPECT_EQ(GetFocus(), words);
+    EXPECT_TRUE(IsWindowEnabled(dlg.m_hWnd)); // modeless: the main window stays in use
+
+    TypeText(words, "harbour");
+    SetFocus(edit); // back to the main window, then Find again from the menu
+    Pump();
+    ASSERT_EQ(OpenFind(), GetParent(words));
+    DWORD begin = 1;
+    DWORD end = 0;
+    SendMessageA(words, EM_GETSEL, reinterpret_cast<WPARAM>(&begin),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(begin, 0u);
+    EXPECT_EQ(end, 7u);
+    EXPECT_EQ(GetFocus(), words);
+    PressCtrlF(words); // Ctrl+F inside the Find window changes nothing
+    EXPECT_EQ(CountOwnWindows(kFindCaption), 1);
+
+    // Esc closes it; the next Ctrl+F shows it again with the same words.
+    PressKey(find, words, VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(find));
+    EXPECT_EQ(GetActiveWindow(), dlg.m_hWnd);
+    PressCtrlF(calendar);
+    EXPECT_TRUE(IsWindowVisible(find));
+    EXPECT_EQ(WindowText(words), "harbour");
+    EXPECT_EQ(CountOwnWindows(kFindCaption), 1);
+
+    // It goes with the main window.
+    dlg.DestroyWindow();
+    EXPECT_FALSE(IsWindow(find));
+}
+
+TEST_F(Find, ListsTheFoundDaysInDateOrderWithTheirCount) {
+    // Days other than today, which the edit shows and each search stores.
+    dlg.SetEntry(13, 12, 2025, "Morning.\r\nWalked by the Harbour wall.");
+    dlg.SetEntry(5, 3, 2002, "harbour");
+    dlg.SetEntry(6, 3, 2002, "nothing here");
+    dlg.SetEntry(98, 98, 9999, "ring the HARBOUR master");
+    dlg.SetEntry(97, 97, 9999, "0503200212001harbour alarm");
+    ASSERT_NE(OpenFind(), nullptr);
+
+    struct Case {
+        const char* words;
+        const char* count;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"HARBOUR",
+         "2 days found",
+         {"Tuesday 5 March 2002: harbour", "Saturday 13 December 2025: Walked by the Harbour wall.",
+          "To-Do List: ring the HARBOUR master"}},
+        {"the harbour wall",
+         "1 day found",
+         {"Saturday 13 December 2025: Walked by the Harbour wall."}},
+        {"kestrel", "No entries found", {}},
+        {"master", "0 days found", {"To-Do List: ring the HARBOUR master"}},
+        {"", "No entries found", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        Search(c.words);
+        EXPECT_EQ(CountLine(), c.count);
+        EXPECT_EQ(ListLines(List()), c.lines);
+        // With lines found the list has the keys and its first line chosen.
+        EXPECT_EQ(GetFocus(), GetDlgItem(find, c.lines.empty() ? IDC_FIND_WORDS : IDC_FIND_LIST));
+        EXPECT_EQ(SendMessageA(List(), LB_GETCURSEL, 0, 0), c.lines.empty() ? LB_ERR : 0);
+    }
+}
+
+TEST_F(Find, ChoosingALineShowsTheDayWithTheMatchSelected) {
+    std::string longEntry;
+    for (int line = 0; line < 60; ++line)
+        longEntry += "line " + std::to_string(line) + "\r\n";
+    const std::string text = longEntry + "At last the Kestrel came.";
+    dlg.SetEntry(5, 3, 2002, "a kestrel");
+    dlg.SetEntry(20, 7, 2003, CString(text));
+    ASSERT_NE(OpenFind(), nullptr);
+    Search("KESTREL");
+    ASSERT_EQ(ListLines(List()).size(), 2u);
+
+    struct Case {
+        const char* name;
+        int line;
+        bool doubleClick; // else Enter on the list
+        SYSTEMTIME day;
+        size_t begin;
+    };
+    const Case cases[] = {
+        {"double click on the second line", 1, true, fake::MakeTime(2003, 7, 20),
+         text.find("Kestrel")},
+        {"Enter on the first line", 0, false, fake::MakeTime(2002, 3, 5), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetForegroundWindow(find);
+        SetFocus(List());
+        SendMessageA(List(), LB_SETCURSEL, c.line, 0);
+        Pump();
+        if (c.doubleClick) {
+            RECT item;
+            SendMessageA(List(), LB_GETITEMRECT, c.line, reinterpret_cast<LPARAM>(&item));
+            const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
+            SendMessageA(List(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageA(List(), WM_LBUTTONUP, 0, at);
+            SendMessageA(List(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+            SendMessageA(List(), WM_LBUTTONUP, 0, at);
+        } else {
+            PressKey(find, List(), VK_RETURN);
+        }
+        Pump();
+        const SYSTEMTIME shown = CalendarSelection(calendar);
+        EXPECT_EQ(shown.wYear, c.day.wYear);
+        EXPECT_EQ(shown.wMonth, c.day.wMonth);
+        EXPECT_EQ(shown.wDay, c.day.wDay);
+        EXPECT_EQ(WindowText(edit), dlg.GetEntry(c.day.wDay, c.day.wMonth, c.day.wYear).Str());
+        DWORD begin = 0;
+        DWORD end = 0;
+        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&begin),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(begin, c.begin);
+        EXPECT_EQ(end, c.begin + 7);
+        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_EQ(GetActiveWindow(), dlg.m_hWnd);
+        EXPECT_TRUE(IsWindowVisible(find));
+        // The match on the sixty-first line is scrolled into view.
+        EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0) > 0, c.line == 1);
+    }
+}
+
+TEST_F(Find, TextTypedJustBeforeTheSearchIsFound) {
+    SetFocus(edit);
+    Pump();
+    TypeText(edit, "A heron at dusk");
+    // The Find window opens from the menu while the edit keeps its text
+    // unstored, and its Find button is pressed without a focus change.
+    ASSERT_NE(OpenFind(), nullptr);
+    SetWindowTextA(GetDlgItem(find, IDC_FIND_WORDS), "HERON");
+    SendMessageA(find, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(find, IDOK)));
+    Pump();
+    EXPECT_EQ(CountLine(), "1 day found");
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    EXPECT_EQ(dlg.GetEntry(today.wDay, today.wMonth, today.wYear), "A heron at dusk");
+    ASSERT_EQ(ListLines(List()).size(), 1u);
+    EXPECT_NE(ListLines(List())[0].find(": A heron at dusk"), std::string::npos);
+}
+
+TEST_F(Find, ChoosingTheTodoLineOpensTheTodoList) {
+    dlg.SetEntry(98, 98, 9999, "milk\r\nbread");
+    ASSERT_NE(OpenFind(), nullptr);
+    Search("bread");
+    ASSERT_EQ(ListLines(List()), (std::vector<std::string>{"To-Do List: bread"}));
+    bool opened = false;
+    RunInModalLoop([&] {
+        const HWND todo = FindOwnWindow("A Tamsel To-Do List");
+        opened = todo != nullptr;
+        // The Find window waits while the to-do list is open.
+        EXPECT_FALSE(IsWindowEnabled(find));
+        if (todo)
+            SendDlgItemMessageA(todo, IDOK, BM_CLICK, 0, 0);
+    });
+    PressKey(find, List(), VK_RETURN);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(IsWindowEnabled(find));
+}
+
+// The calendar's bold days: what the main window last gave it, seen on the
+// way in, and what the main window answers when the calendar asks.
+class BoldDays : public Find {
+protected:
+    void SetUp() override {
+        Find::SetUp();
+        SetWindowSubclass(calendar, RecordDayState, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
+    void TearDown() override {
+        RemoveWindowSubclass(calendar, RecordDayState, 0);
+        Find::TearDown();
+    }
+    static LRESULT CALLBACK RecordDayState(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR self) {
+        if (message == MCM_SETDAYSTATE) {
+            BoldDays* const test = reinterpret_cast<BoldDays*>(self);
+            const MONTHDAYSTATE* const states = reinterpret_cast<const MONTHDAYSTATE*>(lParam);
+            test->given.assign(states, states + wParam);
+            SYSTEMTIME range[2] = {};
+            SendMessageA(hwnd, MCM_GETMONTHRANGE, GMR_DAYSTATE, reinterpret_cast<LPARAM>(range));
+            test->givenFrom = range[0];
+        }
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+    // The bold days of the month in the state last given, or ~0 when that
+    // month was not among those given.
+    MONTHDAYSTATE Given(int month, int year) const {
+        const int index = (year - givenFrom.wYear) * 12 + month - givenFrom.wMonth;
+        return index >= 0 && index < static_cast<int>(given.size()) ? given[index] : ~0u;
+    }
+    // The main window's answer when the calendar asks for the month.
+    MONTHDAYSTATE Answer(int month, int year) {
+        NMDAYSTATE request = {};
+        request.nmhdr.hwndFrom = calendar;
+        request.nmhdr.idFrom = IDC_CALENDAR;
+        request.nmhdr.code = MCN_GETDAYSTATE;
+        request.stStart = fake::MakeTime(static_cast<WORD>(year), static_cast<WORD>(month), 1);
+        MONTHDAYSTATE buffer[3] = {~0u, ~0u, ~0u};
+        request.cDayState = 3;
+        request.prgDayState = buffer;
+        SendMessageA(dlg.m_hWnd, WM_NOTIFY, IDC_CALENDAR, reinterpret_cast<LPARAM>(&request));
+        return request.prgDayState[0];
+    }
+    void ClickButton(int id) {
+        SendDlgItemMessageA(dlg.m_hWnd, id, BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    std::vector<MONTHDAYSTATE> given;
+    SYSTEMTIME givenFrom = {};
+};
+
+const MONTHDAYSTATE kDay5 = 1u << 4;
+const MONTHDAYSTATE kDay25 = 1u << 24;
+
+TEST_F(BoldDays, FollowTheEntriesThroughEveryChange) {
+    // Store and remove: typing on a day and leaving it, then emptying it.
+    ASSERT_TRUE(ClickCalendarDay(calendar, fake::MakeTime(2002, 3, 5)));
+    SetFocus(edit);
+    Pump();
+    TypeText(edit, "fifth");
+    SetFocus(calendar);
+    Pump();
+    EXPECT_EQ(Given(3, 2002), kDay5);
+    EXPECT_EQ(Answer(3, 2002), kDay5);
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    SendMessageA(edit, WM_CLEAR, 0, 0);
+    SetFocus(calendar);
+    Pump();
+    EXPECT_EQ(Given(3, 2002), 0u);
+    EXPECT_EQ(Answer(3, 2002), 0u);
+
+    // New empties the diary.
+    dlg.SetEntry(25, 3, 2002, "x");
+    dlg.RefreshDayState();
+    EXPECT_EQ(Given(3, 2002), kDay25);
+    dlg.m_bModified = FALSE;
+    ClickButton(IDC_NEW);
+    EXPECT_EQ(Given(3, 2002), 0u);
+
+    // Load brings a file's days.
+    TempFolder folder;
+    const std::string path = folder.File("days.tmb");
+    WriteFileBytes(path, "2\x80"
+                         "5\x80"
+                         "3\x80"
+                         "2002\x80"
+                         "a\x80"
+                         "25\x80"
+                         "3\x80"
+                         "2002\x80"
+                         "b\x80"
+                         "98\x80"
+                         "98\x80"
+                         "9999\x80"
+                         "todo\x80");
+    fake::answerFileDialog = [&](const fake::FileDialogCall&) { return path; };
+    ClickButton(IDC_LOAD);
+    EXPECT_EQ(Given(3, 2002), kDay5 | kDay25);
+    EXPECT_EQ(Answer(3, 2002), kDay5 | kDay25);
+
+    // Clean Up on the 20th takes the 5th away.
+    fake::now = fake::MakeTime(2002, 3, 20);
+    fake::answerMessageBox = [](const fake::MessageBoxCall&) { return IDYES; };
+    ClickButton(IDC_CLEANUP);
+    EXPECT_EQ(Given(3, 2002), kDay25);
+    EXPECT_EQ(Answer(3, 2002), kDay25);
+}
+
+TEST_F(BoldDays, AJumpFromFindShowsTheBoldDaysOfTheNewMonth) {
+    dlg.SetEntry(5, 3, 2002, "kestrel");
+    dlg.SetEntry(25, 3, 2002, "heron");
+    ASSERT_NE(OpenFind(), nullptr);
+    Search("kestrel");
+    PressKey(find, List(), VK_RETURN);
+    EXPECT_EQ(Given(3, 2002), kDay5 | kDay25);
+    // The months around it are asked for too, the to-do and alarm never.
+    EXPECT_EQ(Answer(2, 2002), 0u);
+    dlg.SetEntry(97, 97, 9999, "alarm");
+    dlg.SetEntry(98, 98, 9999, "to-do");
+    EXPECT_EQ(Answer(3, 2002), kDay5 | kDay25);
+}
+
+} // namespace
