@@ -3,6 +3,7 @@
 // found days, and the day state the calendar is given and asked for.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,45 @@ TEST_F(Find, ChoosingTheTodoLineOpensTheTodoList) {
     PressKey(find, List(), VK_RETURN);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(IsWindowEnabled(find));
+}
+
+// The real modal loop hands Ctrl+F and the Find window's own keys on.
+TEST(FindModal, CtrlFAndEscWorkInTheRunningWindow) {
+    DeleteSettingsKey();
+    WriteRawSetting("SplashScreen", "FALSE");
+    CDiaryDlg modal;
+    theApp.m_pMainWnd = &modal;
+    std::optional<CtrlHeld> ctrl;
+    HWND find = nullptr;
+    RunInModalLoop([&] {
+        const HWND edit = GetDlgItem(modal.m_hWnd, IDC_ENTRY_EDIT);
+        SetFocus(edit);
+        ctrl.emplace();
+        PostMessageA(edit, WM_KEYDOWN, 'F', 0x00210001);
+        RunInModalLoop(
+            [&] {
+                ctrl.reset();
+                find = FindOwnWindow(kFindCaption);
+                ASSERT_NE(find, nullptr);
+                const HWND words = GetDlgItem(find, IDC_FIND_WORDS);
+                EXPECT_EQ(GetFocus(), words);
+                // Esc reaches the Find window's dialog manager, not the main window.
+                PostMessageA(words, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+                RunInModalLoop(
+                    [&] {
+                        EXPECT_FALSE(IsWindowVisible(find));
+                        EXPECT_FALSE(modal.IsEnded());
+                        modal.EndDialog(IDCANCEL);
+                    },
+                    50);
+            },
+            50);
+    });
+    EXPECT_EQ(modal.DoModal(), IDCANCEL);
+    EXPECT_NE(find, nullptr);
+    EXPECT_FALSE(IsWindow(find));
+    theApp.m_pMainWnd = nullptr;
+    DeleteSettingsKey();
 }
 
 // The calendar's bold days: what the main window last gave it, seen on the
