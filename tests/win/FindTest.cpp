@@ -139,10 +139,11 @@ TEST_F(Find, CtrlFAndTheMenuItemOpenOneFindWindow) {
 }
 
 TEST_F(Find, ListsTheFoundDaysInDateOrderWithTheirCount) {
-    // Days other than today, which the edit shows and each search stores.
+    // Days other than the clock's today, which the edit shows and each
+    // search stores.
     dlg.SetEntry(13, 12, 2025, "Morning.\r\nWalked by the Harbour wall.");
-    dlg.SetEntry(5, 3, 2002, "harbour");
-    dlg.SetEntry(6, 3, 2002, "nothing here");
+    dlg.SetEntry(8, 4, 2003, "harbour");
+    dlg.SetEntry(9, 4, 2003, "nothing here");
     dlg.SetEntry(98, 98, 9999, "ring the HARBOUR master");
     dlg.SetEntry(97, 97, 9999, "0503200212001harbour alarm");
     ASSERT_NE(OpenFind(), nullptr);
@@ -155,7 +156,7 @@ TEST_F(Find, ListsTheFoundDaysInDateOrderWithTheirCount) {
     const Case cases[] = {
         {"HARBOUR",
          "2 days found",
-         {"Tuesday 5 March 2002: harbour", "Saturday 13 December 2025: Walked by the Harbour wall.",
+         {"Tuesday 8 April 2003: harbour", "Saturday 13 December 2025: Walked by the Harbour wall.",
           "To-Do List: ring the HARBOUR master"}},
         {"the harbour wall",
          "1 day found",
@@ -180,7 +181,7 @@ TEST_F(Find, ChoosingALineShowsTheDayWithTheMatchSelected) {
     for (int line = 0; line < 60; ++line)
         longEntry += "line " + std::to_string(line) + "\r\n";
     const std::string text = longEntry + "At last the Kestrel came.";
-    dlg.SetEntry(5, 3, 2002, "a kestrel");
+    dlg.SetEntry(8, 4, 2003, "a kestrel");
     dlg.SetEntry(20, 7, 2003, CString(text));
     ASSERT_NE(OpenFind(), nullptr);
     Search("KESTREL");
@@ -196,7 +197,7 @@ TEST_F(Find, ChoosingALineShowsTheDayWithTheMatchSelected) {
     const Case cases[] = {
         {"double click on the second line", 1, true, fake::MakeTime(2003, 7, 20),
          text.find("Kestrel")},
-        {"Enter on the first line", 0, false, fake::MakeTime(2002, 3, 5), 2},
+        {"Enter on the first line", 0, false, fake::MakeTime(2003, 4, 8), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,8 +248,7 @@ TEST_F(Find, TextTypedJustBeforeTheSearchIsFound) {
                  reinterpret_cast<LPARAM>(GetDlgItem(find, IDOK)));
     Pump();
     EXPECT_EQ(CountLine(), "1 day found");
-    SYSTEMTIME today;
-    GetLocalTime(&today);
+    const SYSTEMTIME today = *fake::now;
     EXPECT_EQ(dlg.GetEntry(today.wDay, today.wMonth, today.wYear), "A heron at dusk");
     ASSERT_EQ(ListLines(List()).size(), 1u);
     EXPECT_NE(ListLines(List())[0].find(": A heron at dusk"), std::string::npos);
@@ -365,6 +365,7 @@ protected:
 };
 
 const MONTHDAYSTATE kDay5 = 1u << 4;
+const MONTHDAYSTATE kDay6 = 1u << 5;
 const MONTHDAYSTATE kDay25 = 1u << 24;
 
 TEST_F(BoldDays, FollowTheEntriesThroughEveryChange) {
@@ -423,17 +424,17 @@ TEST_F(BoldDays, FollowTheEntriesThroughEveryChange) {
 }
 
 TEST_F(BoldDays, AJumpFromFindShowsTheBoldDaysOfTheNewMonth) {
-    dlg.SetEntry(5, 3, 2002, "kestrel");
-    dlg.SetEntry(25, 3, 2002, "heron");
+    dlg.SetEntry(6, 7, 2004, "kestrel");
+    dlg.SetEntry(25, 7, 2004, "heron");
     ASSERT_NE(OpenFind(), nullptr);
     Search("kestrel");
     PressKey(find, List(), VK_RETURN);
-    EXPECT_EQ(Given(3, 2002), kDay5 | kDay25);
+    EXPECT_EQ(Given(7, 2004), kDay6 | kDay25);
     // The months around it are asked for too, the to-do and alarm never.
-    EXPECT_EQ(Answer(2, 2002), 0u);
+    EXPECT_EQ(Answer(6, 2004), 0u);
     dlg.SetEntry(97, 97, 9999, "alarm");
     dlg.SetEntry(98, 98, 9999, "to-do");
-    EXPECT_EQ(Answer(3, 2002), kDay5 | kDay25);
+    EXPECT_EQ(Answer(7, 2004), kDay6 | kDay25);
 }
 
 } // namespace
