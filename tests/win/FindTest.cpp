@@ -64,11 +64,6 @@ std::vector<std::string> ListLines(HWND list) {
 
 class Find : public DiaryWindowTest {
 protected:
-    void SetUp() override {
-        DiaryWindowTest::SetUp();
-        calendar = GetDlgItem(dlg.m_hWnd, IDC_CALENDAR);
-        edit = GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT);
-    }
     // Ctrl+F on a control of the program, as the running loop hands it on.
     void PressCtrlF(HWND target) {
         const CtrlHeld ctrl;
@@ -87,14 +82,11 @@ protected:
         const HWND wordsEdit = GetDlgItem(find, IDC_FIND_WORDS);
         SetWindowTextA(wordsEdit, "");
         TypeText(wordsEdit, words);
-        SendDlgItemMessageA(find, IDOK, BM_CLICK, 0, 0);
-        Pump();
+        ClickButton(find, IDOK);
     }
     HWND List() const { return GetDlgItem(find, IDC_FIND_LIST); }
     std::string CountLine() const { return WindowText(GetDlgItem(find, IDC_FIND_COUNT)); }
 
-    HWND calendar = nullptr;
-    HWND edit = nullptr;
     HWND find = nullptr;
 };
 
@@ -278,6 +270,7 @@ TEST(FindModal, CtrlFAndEscWorkInTheRunningWindow) {
     DeleteSettingsKey();
     WriteRawSetting("SplashScreen", "FALSE");
     CDiaryDlg modal;
+    MainWindowGuard guard(modal);
     theApp.m_pMainWnd = &modal;
     std::optional<CtrlHeld> ctrl;
     HWND find = nullptr;
@@ -308,8 +301,6 @@ TEST(FindModal, CtrlFAndEscWorkInTheRunningWindow) {
     EXPECT_EQ(modal.DoModal(), IDCANCEL);
     EXPECT_NE(find, nullptr);
     EXPECT_FALSE(IsWindow(find));
-    theApp.m_pMainWnd = nullptr;
-    DeleteSettingsKey();
 }
 
 // The calendar's bold days: what the main window last gave it, seen on the
@@ -355,11 +346,6 @@ protected:
         SendMessageA(dlg.m_hWnd, WM_NOTIFY, IDC_CALENDAR, reinterpret_cast<LPARAM>(&request));
         return request.prgDayState[0];
     }
-    void ClickButton(int id) {
-        SendDlgItemMessageA(dlg.m_hWnd, id, BM_CLICK, 0, 0);
-        Pump();
-    }
-
     std::vector<MONTHDAYSTATE> given;
     SYSTEMTIME givenFrom = {};
 };
@@ -391,7 +377,7 @@ TEST_F(BoldDays, FollowTheEntriesThroughEveryChange) {
     dlg.RefreshDayState();
     EXPECT_EQ(Given(3, 2002), kDay25);
     dlg.m_bModified = FALSE;
-    ClickButton(IDC_NEW);
+    Click(IDC_NEW);
     EXPECT_EQ(Given(3, 2002), 0u);
 
     // Load brings a file's days.
@@ -411,14 +397,14 @@ TEST_F(BoldDays, FollowTheEntriesThroughEveryChange) {
                          "9999\x80"
                          "todo\x80");
     fake::answerFileDialog = [&](const fake::FileDialogCall&) { return path; };
-    ClickButton(IDC_LOAD);
+    Click(IDC_LOAD);
     EXPECT_EQ(Given(3, 2002), kDay5 | kDay25);
     EXPECT_EQ(Answer(3, 2002), kDay5 | kDay25);
 
     // Clean Up on the 20th takes the 5th away.
     fake::now = fake::MakeTime(2002, 3, 20);
     fake::answerMessageBox = [](const fake::MessageBoxCall&) { return IDYES; };
-    ClickButton(IDC_CLEANUP);
+    Click(IDC_CLEANUP);
     EXPECT_EQ(Given(3, 2002), kDay25);
     EXPECT_EQ(Answer(3, 2002), kDay25);
 }
