@@ -1,29 +1,19 @@
 #include "cli/PhraseSearch.h"
 
+#include "data/DiarySearch.h"
+
 namespace {
 
-// Lower case of the same length: ASCII letters, and the Latin-1 capitals
-// (C3 80..C3 9E but for the multiplication sign) as their small forms.
-std::string Fold(const std::string& text) {
-    std::string folded = text;
-    for (size_t i = 0; i < folded.size(); ++i) {
-        char& c = folded[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        } else if (c == '\xC3' && i + 1 < folded.size()) {
-            const auto next = static_cast<unsigned char>(folded[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97)
-                folded[i + 1] = static_cast<char>(next + 0x20);
-            ++i;
-        }
-    }
-    return folded;
+// The tool's letter case: ASCII letters, and the Latin-1 capitals but for
+// the multiplication sign, as their small forms.
+char32_t ToolCaseFold(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    return c;
 }
 
 } // namespace
 
 size_t FindPhrase(const std::string& text, const std::string& phrase) {
-    if (phrase.empty())
-        return std::string::npos;
-    return Fold(text).find(Fold(phrase));
+    return PhraseFinder(phrase, ToolCaseFold).FindIn(text).begin;
 }

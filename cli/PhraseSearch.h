@@ -1,5 +1,5 @@
-// The tool's search rule: a phrase found anywhere in a text, letters
-// compared without case (ASCII and Latin-1).
+// The tool's search: the window's search rule, with letters compared
+// without case for ASCII and Latin-1.
 #pragma once
 
 #include <string>
