@@ -104,7 +104,7 @@ void CDiaryDlg::ShowSelectedEntry() {
     const short day = static_cast<short>(selected.wDay);
     const short month = static_cast<short>(selected.wMonth);
     const short year = static_cast<short>(selected.wYear);
-    SetDlgItemText(IDC_ENTRY_EDIT, GetEntry(day, month, year));
+    SetDlgItemTextUtf8(IDC_ENTRY_EDIT, GetEntry(day, month, year));
     m_nCurDay = day;
     m_nCurMonth = month;
     m_nCurYear = year;
@@ -113,7 +113,7 @@ void CDiaryDlg::ShowSelectedEntry() {
 
 void CDiaryDlg::CommitEntry(short day, short month, short year) {
     CString text;
-    GetDlgItemText(IDC_ENTRY_EDIT, text);
+    GetDlgItemTextUtf8(IDC_ENTRY_EDIT, text);
     if (text.GetLength() == 0)
         RemoveEntry(day, month, year);
     else

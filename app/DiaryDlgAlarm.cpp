@@ -57,6 +57,6 @@ void CDiaryDlg::OnTimer(UINT_PTR) {
         // Disabled before the box shows: the ticks that arrive while it is
         // open must not raise a second one.
         m_bAlarmDisabled = 1;
-        AfxMessageBox(m_strAlarmMessage, MB_SYSTEMMODAL | MB_ICONWARNING);
+        AfxMessageBoxUtf8(m_strAlarmMessage, MB_SYSTEMMODAL | MB_ICONWARNING);
     }
 }

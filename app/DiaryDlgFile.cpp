@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/DiaryFileIo.h"
+#include "framework/SystemCodePage.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     if (!ReadWholeFile(path, bytes, stamp))
         return LoadResult::CannotOpen;
     DiaryStream stream(std::move(bytes));
-    if (!ReadDiary(stream))
+    if (!ReadDiary(stream, SystemCodePage()))
         return LoadResult::Damaged;
     g_strFileName = path;
     m_fileStamp = stamp;
@@ -87,7 +88,7 @@ void CDiaryDlg::OpenDiaryFile(const CString& path) {
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
     std::string bytes;
-    WriteDiary(bytes);
+    WriteDiary(bytes, SystemCodePage());
     if (WriteFileSafely(path, bytes))
         return true;
     AfxMessageBox("Error Writing To Disk", MB_ICONERROR);

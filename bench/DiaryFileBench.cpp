@@ -29,6 +29,7 @@
 #include <malloc.h>
 #endif
 
+#include "data/CodePage.h"
 #include "data/DiaryData.h"
 #include "data/DiarySearch.h"
 
@@ -107,13 +108,13 @@ void PlainRead(const std::string& path) {
 // As the window loads a diary file.
 bool LoadFile(CDiaryData& diary, const std::string& path) {
     DiaryStream stream(ReadWholeFile(path));
-    return diary.ReadDiary(stream);
+    return diary.ReadDiary(stream, CodePage1252());
 }
 
 // As the window saves a diary file.
 bool SaveFile(const CDiaryData& diary, const std::string& path) {
     std::string bytes;
-    diary.WriteDiary(bytes);
+    diary.WriteDiary(bytes, CodePage1252());
     return WriteWholeFile(path, bytes);
 }
 
@@ -138,7 +139,7 @@ void BM_Load(benchmark::State& state) {
     CDiaryData diary;
     MakeDiary(diary, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::string saved;
-    diary.WriteDiary(saved);
+    diary.WriteDiary(saved, CodePage1252());
     if (!WriteWholeFile(path, saved)) {
         state.SkipWithError("cannot write the diary file");
         return;

@@ -15,6 +15,7 @@ add_executable(native_tests
     tests/native/EntryListTest.cpp
     tests/native/CleanUpTest.cpp
     tests/native/DiaryFileTest.cpp
+    tests/native/UnicodeTextTest.cpp
     tests/native/AlarmRecordTest.cpp
     tests/native/AlarmClockTest.cpp
     tests/native/SettingsStoreTest.cpp

@@ -16,6 +16,8 @@ add_library(diary_win STATIC
     framework/PaintDC.cpp
     framework/MessageBox.cpp
     framework/FileDialog.cpp
+    framework/WideText.cpp
+    framework/SystemCodePage.cpp
     app/DiaryDlg.cpp
     app/DiaryDlgFile.cpp
     app/DiaryDlgCleanUp.cpp

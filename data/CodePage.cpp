@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "data/Utf8.h"
+
 namespace {
 
 // 0x80..0x9F of code page 1252; the rest of the bytes are their own code point.
@@ -12,65 +14,6 @@ constexpr char16_t k1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The code point of a well-formed UTF-8 sequence at text[i], advancing i;
-// -1 (and one byte skipped) for anything else.
-long NextCodePoint(std::string_view text, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    size_t length;
-    long value;
-    long minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++i;
-        return -1;
-    }
-    if (i + length > text.size()) {
-        ++i;
-        return -1;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return -1;
-        }
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        ++i;
-        return -1;
-    }
-    i += length;
-    return value;
-}
 
 // The length of the leading run of ASCII bytes, which both forms share:
 // most text goes across in bulk.
@@ -98,9 +41,9 @@ bool CodePage1252::ToUtf8(std::string_view bytes, std::string& utf8) const {
             break;
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte >= 0x80 && byte < 0xA0)
-            AppendUtf8(k1252High[byte - 0x80], utf8);
+            utf8::Append(k1252High[byte - 0x80], utf8);
         else
-            AppendUtf8(byte, utf8);
+            utf8::Append(byte, utf8);
     }
     return true;
 }
@@ -112,8 +55,9 @@ bool CodePage1252::FromUtf8(std::string_view utf8, std::string& bytes) const {
         i += run;
         if (i == utf8.size())
             break;
-        const long c = NextCodePoint(utf8, i);
-        if (c < 0)
+        bool invalid = false;
+        const char32_t c = utf8::Next(utf8, i, &invalid);
+        if (invalid)
             return false;
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             bytes += static_cast<char>(c);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "data/CodePage.h"
 #include "data/DiaryEntry.h"
 #include "data/DiaryStream.h"
 #include "framework/PortableTypes.h"
@@ -29,16 +30,19 @@ public:
     // record); walk on with m_pNext until the node whose m_pNext is null.
     const DiaryEntry* FirstEntry() const;
 
-    // The file's bytes for the whole list, appended to out.
-    void WriteDiary(std::string& out) const;
+    // The file's bytes for the whole list, appended to out; texts the code
+    // page holds are stored in it, the others as UTF-8.
+    void WriteDiary(std::string& out, const CodePage& codePage) const;
     void WriteNumber(short value, std::string& out) const;
 
     // Replaces the list with the records of the stream. Returns false after
     // an unexpected end of the file, which OnUnexpectedEndOfFile reports;
-    // the list and the flag are then as they were.
-    bool ReadDiary(DiaryStream& stream);
+    // the list and the flag are then as they were. Texts come out as UTF-8:
+    // those of the code page converted, with U+FFFD for whatever cannot be
+    // decoded.
+    bool ReadDiary(DiaryStream& stream, const CodePage& codePage);
     int ReadNumber(DiaryStream& stream);
-    CString ReadText(DiaryStream& stream);
+    CString ReadText(DiaryStream& stream, const CodePage& codePage);
     int ReadChar(DiaryStream& stream);
 
     BOOL m_bModified = FALSE;

@@ -2,18 +2,25 @@
 // record, each field followed by the separator byte 0x80, in the bytes that
 // the C runtime's text mode gives (LF stored as CR LF).
 //
-// Two bytes of a text cannot stand as they are: 0x80 is the separator and
-// 0x1A ends a text-mode file. They are stored as NUL pairs, which no text
-// holds otherwise:
-//     0x80 -> 0x00 0x01        0x1A -> 0x00 0x02
-// A file without those bytes keeps the plain layout byte for byte, and a
-// reader that ends a text at its first NUL loses only the rest of that text.
+// A text is stored in the ANSI code page the caller names whenever that code
+// page holds all of its characters, so a diary of such texts keeps the plain
+// layout byte for byte. Some bytes cannot stand as they are, and NUL pairs,
+// which no text holds otherwise, stand for them:
+//     0x80 -> 0x00 0x01        the separator
+//     0x1A -> 0x00 0x02        it ends a text-mode file
+//     0x00 0x03 at the start of a text: the rest of the text is UTF-8 (with
+//               0x80 and 0x1A still stored as the pairs above); used for a
+//               text with a character the code page lacks
+// A reader that ends a text at its first NUL loses only the rest of that
+// text (all of a UTF-8 text), and the file's structure holds for it.
 #include <climits>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "data/CodePage.h"
 #include "data/DiaryData.h"
+#include "data/Utf8.h"
 
 namespace {
 
@@ -21,19 +28,18 @@ constexpr int kSeparator = 0x80;
 constexpr char kEscape = '\0';
 constexpr char kEscapedSeparator = '\x01';
 constexpr char kEscapedCtrlZ = '\x02';
+constexpr char kUtf8Marker = '\x03';
 
-void AppendText(const CString& text, std::string& out) {
-    const std::string& bytes = text.Str();
+// The bytes with line breaks and the two bytes that cannot stand escaped.
+void AppendEscaped(std::string_view bytes, std::string& out) {
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        if (c != '\0' && c != '\n' && c != '\x80' && c != '\x1A')
+        if (c != '\n' && c != '\x80' && c != '\x1A')
             continue;
         out.append(bytes, start, i - start);
         start = i + 1;
         switch (c) {
-        case '\0': // a text ends at its first NUL, as fputs writes it
-            return;
         case '\n':
             out += "\r\n";
             break;
@@ -47,6 +53,55 @@ void AppendText(const CString& text, std::string& out) {
         }
     }
     out.append(bytes, start, std::string::npos);
+}
+
+void AppendText(const CString& text, const CodePage& codePage, std::string& out) {
+    // A text ends at its first NUL, as fputs writes it.
+    const std::string_view unicode(text.GetString());
+    if (utf8::IsAscii(unicode)) {
+        AppendEscaped(unicode, out);
+        return;
+    }
+    std::string bytes;
+    if (codePage.FromUtf8(unicode, bytes)) {
+        AppendEscaped(bytes, out);
+        return;
+    }
+    out += kEscape;
+    out += kUtf8Marker;
+    if (utf8::IsValid(unicode)) {
+        AppendEscaped(unicode, out);
+        return;
+    }
+    bytes.clear();
+    utf8::AppendSanitized(unicode, bytes);
+    AppendEscaped(bytes, out);
+}
+
+// Appends the UTF-8 form of code-page bytes. Bytes the code page does not
+// define become U+FFFD each; a character of one or two bytes (the double-byte
+// code pages' lead and trail) is kept.
+void AppendFromCodePage(std::string_view bytes, const CodePage& codePage, std::string& out) {
+    const size_t start = out.size();
+    if (codePage.ToUtf8(bytes, out))
+        return;
+    out.resize(start);
+    for (size_t i = 0; i < bytes.size();) {
+        size_t taken = 0;
+        for (size_t length = 1; length <= 2 && i + length <= bytes.size(); ++length) {
+            const size_t before = out.size();
+            if (codePage.ToUtf8(bytes.substr(i, length), out)) {
+                taken = length;
+                break;
+            }
+            out.resize(before);
+        }
+        if (taken == 0) {
+            utf8::Append(utf8::kReplacement, out);
+            taken = 1;
+        }
+        i += taken;
+    }
 }
 
 bool IsSpace(char c) {
@@ -95,7 +150,7 @@ void CDiaryData::WriteNumber(short value, std::string& out) const {
     out += buffer;
 }
 
-void CDiaryData::WriteDiary(std::string& out) const {
+void CDiaryData::WriteDiary(std::string& out, const CodePage& codePage) const {
     int count = 0;
     size_t textBytes = 0;
     for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
@@ -117,7 +172,7 @@ void CDiaryData::WriteDiary(std::string& out) const {
         out += static_cast<char>(kSeparator);
         WriteNumber(node->m_nYear, out);
         out += static_cast<char>(kSeparator);
-        AppendText(node->m_strText, out);
+        AppendText(node->m_strText, codePage, out);
         out += static_cast<char>(kSeparator);
     }
 }
@@ -145,10 +200,11 @@ int CDiaryData::ReadNumber(DiaryStream& stream) {
     return ParseNumber(field);
 }
 
-CString CDiaryData::ReadText(DiaryStream& stream) {
+CString CDiaryData::ReadText(DiaryStream& stream, const CodePage& codePage) {
     std::string text;
     bool ended = false; // a NUL that starts no escape pair ends the text
     bool escape = false;
+    bool unicode = false; // the text began with the UTF-8 marker
     for (;;) {
         if (!ended && !escape)
             stream.TakeRun(text);
@@ -168,6 +224,10 @@ CString CDiaryData::ReadText(DiaryStream& stream) {
                 text += '\x1A';
                 continue;
             }
+            if (byte == kUtf8Marker && text.empty() && !unicode) {
+                unicode = true;
+                continue;
+            }
             ended = true;
             continue;
         }
@@ -176,10 +236,20 @@ CString CDiaryData::ReadText(DiaryStream& stream) {
         else
             text += byte;
     }
-    return CString(std::move(text));
+    if (utf8::IsAscii(text))
+        return CString(std::move(text));
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 2);
+    if (!unicode)
+        AppendFromCodePage(text, codePage, converted);
+    else if (utf8::IsValid(text))
+        return CString(std::move(text));
+    else
+        utf8::AppendSanitized(text, converted);
+    return CString(std::move(converted));
 }
 
-bool CDiaryData::ReadDiary(DiaryStream& stream) {
+bool CDiaryData::ReadDiary(DiaryStream& stream, const CodePage& codePage) {
     // The records go aside first: a file that ends early leaves the list as
     // it was, so no half-read diary can be shown or saved over the file.
     struct Record {
@@ -194,7 +264,7 @@ bool CDiaryData::ReadDiary(DiaryStream& stream) {
         const int day = ReadNumber(stream);
         const int month = ReadNumber(stream);
         const int year = ReadNumber(stream);
-        CString text = ReadText(stream);
+        CString text = ReadText(stream, codePage);
         if (stream.stopped)
             return false;
         records.push_back({NarrowKey(day), NarrowKey(month), NarrowKey(year), std::move(text)});

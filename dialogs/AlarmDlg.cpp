@@ -31,7 +31,7 @@ BOOL CAlarmDlg::OnInitDialog() {
         // No alarm yet: the pickers keep the current date and time they
         // were created with.
         m_pDisableCheck->SendMessage(BM_SETCHECK, BST_CHECKED);
-        m_pMessageEdit->SetWindowText("");
+        m_pMessageEdit->SetWindowTextUtf8("");
     } else {
         const AlarmRecord alarm = ParseAlarmRecord(record);
         if (alarm.flag == 1)
@@ -46,7 +46,7 @@ BOOL CAlarmDlg::OnInitDialog() {
         // keeps what it showed.
         m_pDatePicker->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
         m_pTimePicker->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
-        m_pMessageEdit->SetWindowText(alarm.message);
+        m_pMessageEdit->SetWindowTextUtf8(alarm.message);
     }
     if (m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED)
         m_pMessageEdit->SendMessage(EM_SETREADONLY, TRUE);
@@ -61,8 +61,7 @@ void CAlarmDlg::OnAlarmOK() {
     SYSTEMTIME time = {};
     m_pTimePicker->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
     CString message;
-    m_pMessageEdit->GetWindowText(message);
-    message = message.Left(kMaxMessage);
+    m_pMessageEdit->GetWindowTextUtf8(message, kMaxMessage);
     const int disabled = m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED ? 1 : 0;
 
     // Seconds are not kept: the alarm goes off at the start of its minute.

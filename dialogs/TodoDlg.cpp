@@ -10,13 +10,13 @@ BOOL CTodoDlg::OnInitDialog() {
     m_pTodoEdit = GetDlgItem(IDC_TODO_EDIT);
     // Binds typing and pasting; the stored list is shown whole.
     m_pTodoEdit->SendMessage(EM_LIMITTEXT, kMaxTypedText);
-    m_pTodoEdit->SetWindowText(m_pParent->GetEntry(kTodoKey, kTodoKey, kPseudoYear));
+    m_pTodoEdit->SetWindowTextUtf8(m_pParent->GetEntry(kTodoKey, kTodoKey, kPseudoYear));
     return TRUE;
 }
 
 void CTodoDlg::OnOK() {
     CString text;
-    m_pTodoEdit->GetWindowText(text);
+    m_pTodoEdit->GetWindowTextUtf8(text);
     // An empty list is no record at all; blanks and line breaks are a list.
     if (text.GetLength() == 0)
         m_pParent->RemoveEntry(kTodoKey, kTodoKey, kPseudoYear);

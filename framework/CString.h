@@ -1,5 +1,6 @@
-// An 8-bit string of the system code page, in the shape the dialogs expect.
-// Portable: it holds bytes and knows nothing of code pages.
+// An 8-bit string in the shape the dialogs expect: the diary's texts in
+// UTF-8, file names and settings in the system code page. Portable: it holds
+// bytes and knows nothing of encodings.
 #pragma once
 
 #include <string>

@@ -10,7 +10,7 @@ CDialog::~CDialog() {
     if (m_hWnd) {
         // The derived parts are gone: the window's last messages must not
         // reach them.
-        ::SetWindowLongPtrA(m_hWnd, DWLP_USER, 0);
+        ::SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
         ::DestroyWindow(m_hWnd);
     }
 }
@@ -36,7 +36,9 @@ BOOL CDialog::Create(CWnd* owner) {
     m_bEnded = false;
     m_nModalResult = -1;
     m_hOwner = owner ? owner->m_hWnd : OwnerWindow();
-    const HWND hwnd = ::CreateDialogParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nIDTemplate),
+    // A Unicode window: its edits hold every character, while the ANSI calls
+    // on it still convert through the system's code page as before.
+    const HWND hwnd = ::CreateDialogParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(m_nIDTemplate),
                                            m_hOwner, DialogProc, reinterpret_cast<LPARAM>(this));
     return hwnd != nullptr;
 }
@@ -51,9 +53,11 @@ INT_PTR CDialog::DoModal() {
     if (!m_bEnded)
         ShowWindow(SW_SHOW);
 
+    // Wide messages throughout, so that a typed character the ANSI code page
+    // lacks reaches the edit as itself.
     MSG msg;
     while (!m_bEnded) {
-        const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0)
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
@@ -61,9 +65,9 @@ INT_PTR CDialog::DoModal() {
         }
         if (PreTranslateMessage(&msg))
             continue;
-        if (!m_hWnd || !::IsDialogMessageA(m_hWnd, &msg)) {
+        if (!m_hWnd || !::IsDialogMessageW(m_hWnd, &msg)) {
             ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
+            ::DispatchMessageW(&msg);
         }
     }
 
@@ -151,16 +155,16 @@ void CDialog::CentreIfTemplateAtOrigin() const {
 INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         CDialog* const dialog = reinterpret_cast<CDialog*>(lParam);
-        ::SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+        ::SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
         dialog->m_hWnd = hwnd;
         dialog->CentreIfTemplateAtOrigin();
         return dialog->OnInitDialog();
     }
-    CDialog* const dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
+    CDialog* const dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
     if (!dialog)
         return FALSE;
     if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+        ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         dialog->m_hWnd = nullptr;
         dialog->ReleaseChildren();
         return FALSE;
@@ -170,6 +174,6 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         return FALSE;
     if (message == WM_QUERYDRAGICON)
         return static_cast<INT_PTR>(result); // returned directly, not through DWLP_MSGRESULT
-    ::SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
+    ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
     return TRUE;
 }

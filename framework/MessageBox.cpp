@@ -1,10 +1,13 @@
 #include "framework/MessageBox.h"
 
+#include <string>
+
 #include "framework/Seams.h"
+#include "framework/WideText.h"
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
 
-int AfxMessageBox(const char* text, UINT type, UINT) {
+int AfxMessageBoxUtf8(const char* text, UINT type) {
     HWND owner = nullptr;
     if (const CWnd* const main = AfxGetMainWnd()) {
         // The topmost of the main window's own popups, so a box over an
@@ -12,5 +15,9 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
         if (main->m_hWnd)
             owner = ::GetLastActivePopup(main->m_hWnd);
     }
-    return AfxShowMessageBox(owner, text, AfxGetAppName(), type);
+    return AfxShowMessageBox(owner, text, Utf8FromAnsi(AfxGetAppName()).c_str(), type);
+}
+
+int AfxMessageBox(const char* text, UINT type, UINT) {
+    return AfxMessageBoxUtf8(Utf8FromAnsi(text ? text : "").c_str(), type);
 }

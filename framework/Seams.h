@@ -9,6 +9,7 @@
 #include <commdlg.h>
 
 void AfxGetLocalTime(SYSTEMTIME* time);
+// Text and caption in UTF-8.
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog);
 UINT AfxWinExec(const char* commandLine, UINT show);

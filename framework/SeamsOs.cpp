@@ -1,11 +1,13 @@
 #include "framework/Seams.h"
 
+#include "framework/WideText.h"
+
 void AfxGetLocalTime(SYSTEMTIME* time) {
     ::GetLocalTime(time);
 }
 
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    return ::MessageBoxA(owner, text, caption, type);
+    return ::MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), type);
 }
 
 BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog) {

@@ -1,5 +1,7 @@
 #include "framework/Wnd.h"
 
+#include "framework/WideText.h"
+
 CWnd::~CWnd() = default;
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
@@ -47,6 +49,37 @@ void CWnd::GetWindowText(CString& text) const {
     char* const buffer = text.GetBuffer(length + 1);
     const int copied = ::GetWindowTextA(m_hWnd, buffer, length + 1);
     text.ReleaseBuffer(copied > 0 ? copied : 0);
+}
+
+void CWnd::SetDlgItemTextUtf8(int id, const char* utf8) const {
+    ::SetDlgItemTextW(m_hWnd, id, WideFromUtf8(utf8).c_str());
+}
+
+void CWnd::GetDlgItemTextUtf8(int id, CString& utf8) const {
+    CWnd control;
+    control.m_hWnd = ::GetDlgItem(m_hWnd, id);
+    if (control.m_hWnd)
+        control.GetWindowTextUtf8(utf8);
+    else
+        utf8.Empty();
+    control.m_hWnd = nullptr;
+}
+
+void CWnd::SetWindowTextUtf8(const char* utf8) const {
+    ::SetWindowTextW(m_hWnd, WideFromUtf8(utf8).c_str());
+}
+
+void CWnd::GetWindowTextUtf8(CString& utf8, int maxUnits) const {
+    const int length = ::GetWindowTextLengthW(m_hWnd);
+    std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
+    const int copied = ::GetWindowTextW(m_hWnd, wide.data(), length + 1);
+    wide.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+    if (maxUnits >= 0 && wide.size() > static_cast<size_t>(maxUnits)) {
+        wide.resize(static_cast<size_t>(maxUnits));
+        if (!wide.empty() && IS_HIGH_SURROGATE(wide.back()))
+            wide.pop_back();
+    }
+    utf8 = CString(Utf8FromWide(wide));
 }
 
 BOOL CWnd::IsIconic() const {

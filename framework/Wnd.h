@@ -28,6 +28,13 @@ public:
     int GetDlgItemText(int id, CString& text) const;
     void SetWindowText(const char* text) const;
     void GetWindowText(CString& text) const;
+    // The same for the diary's texts: UTF-8 here, every character kept in
+    // the window. GetWindowTextUtf8 can keep only the first maxUnits UTF-16
+    // units (an edit's own count), never half a character.
+    void SetDlgItemTextUtf8(int id, const char* utf8) const;
+    void GetDlgItemTextUtf8(int id, CString& utf8) const;
+    void SetWindowTextUtf8(const char* utf8) const;
+    void GetWindowTextUtf8(CString& utf8, int maxUnits = -1) const;
 
     BOOL IsIconic() const;
     BOOL IsWindowVisible() const;

@@ -1,15 +1,27 @@
 // Feeds arbitrary bytes to the diary reader. Whatever the file says, the list
+<<<<<<< HEAD
 // keeps its invariants, what was loaded saves and loads back unchanged, the
 // damage check agrees with the reader, and every node is freed again by the
 // list's own operations and the owner's destruction (the leak check runs
 // after each input).
+=======
+// keeps its invariants, every text is well-formed UTF-8, what was loaded
+// saves and loads back unchanged, and
+// every node is freed again by the list's own operations and the owner's
+// destruction (the leak check runs after each input).
+>>>>>>> fd0d547 (Texts are UTF-8 inside the program: files keep the code page where it holds a text and store the others as UTF-8 after a NUL pair; Unicode dialogs and message loop, wide edits and alert)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+<<<<<<< HEAD
 #include "data/DiaryCheck.h"
+=======
+#include "data/CodePage.h"
+>>>>>>> fd0d547 (Texts are UTF-8 inside the program: files keep the code page where it holds a text and store the others as UTF-8 after a NUL pair; Unicode dialogs and message loop, wide edits and alert)
 #include "data/DiaryData.h"
+#include "data/Utf8.h"
 #include "tests/native/ListInvariants.h"
 
 namespace {
@@ -32,15 +44,18 @@ void Require(bool condition, const char* what) {
 void RequireSound(const CDiaryData& diary) {
     const std::string fault = ListFault(diary);
     Require(fault.empty(), fault.c_str());
+    for (const DiaryEntry* node = g_entryHead.m_pNext; node; node = node->m_pNext)
+        Require(utf8::IsValid(node->m_strText.Str()), "a text is not well-formed UTF-8");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzDiary diary;
+    const CodePage1252 codePage;
     diary.ResetEntries();
     DiaryStream stream(std::string(reinterpret_cast<const char*>(data), size));
-    const bool complete = diary.ReadDiary(stream);
+    const bool complete = diary.ReadDiary(stream, codePage);
     Require(diary.unexpectedEnds == (complete ? 0 : 1), "the unexpected end was not reported once");
     RequireSound(diary);
     // The damage check is stricter than the reader, never more lenient.
@@ -50,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (complete) {
         std::string saved;
-        diary.WriteDiary(saved);
+        diary.WriteDiary(saved, codePage);
         // A load over a loaded diary, as the Load command does.
         DiaryStream reread(saved);
-        Require(diary.ReadDiary(reread), "a saved diary did not load");
+        Require(diary.ReadDiary(reread, codePage), "a saved diary did not load");
         RequireSound(diary);
         std::string resaved;
-        diary.WriteDiary(resaved);
+        diary.WriteDiary(resaved, codePage);
         Require(resaved == saved, "a saved diary did not load back unchanged");
         Require(CheckDiaryFile(saved).sound, "the check found a saved diary damaged");
     }

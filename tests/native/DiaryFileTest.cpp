@@ -8,7 +8,9 @@
 #include <tuple>
 #include <vector>
 
+#include "data/CodePage.h"
 #include "data/DiaryData.h"
+#include "data/Utf8.h"
 #include "tests/native/ListInvariants.h"
 
 namespace {
@@ -18,6 +20,9 @@ namespace {
 const std::string S = "\x80";
 const std::string kCtrlZ = "\x1A";
 const std::string kNul(1, '\0');
+// The pair that starts a text stored as UTF-8.
+const std::string kUtf8 = kNul + "\x03";
+const std::string kFffd = "\xEF\xBF\xBD";
 
 struct Record {
     short day;
@@ -74,15 +79,16 @@ protected:
     }
     std::string Save() const {
         std::string out;
-        diary.WriteDiary(out);
+        diary.WriteDiary(out, codePage);
         return out;
     }
     bool Load(const std::string& bytes) {
         DiaryStream stream(bytes);
-        return diary.ReadDiary(stream);
+        return diary.ReadDiary(stream, codePage);
     }
 
     TestDiary diary;
+    const CodePage1252 codePage;
 };
 
 TEST_F(DiaryFile, WritesTheDocumentedBytesAndReadsThemBack) {
@@ -103,6 +109,30 @@ TEST_F(DiaryFile, WritesTheDocumentedBytesAndReadsThemBack) {
          Bytes({0x31, 0x80, 0x35, 0x80, 0x33, 0x80, 0x32, 0x30, 0x30, 0x32, 0x80, 0x61, 0x0D, 0x0D,
                 0x0A, 0x62, 0x80})},
         {"negative key", {{-1, 3, 2002, "x"}}, "1" + S + Rec("-1", "3", "2002", "x")},
+        // Texts of code page 1252 keep the plain layout, in that code page.
+        {"1252 letters, euro sign, 0x1A and a line break",
+         {{5, 3, 2002,
+           "caf\xC3\xA9 \xE2\x82\xAC"
+           "5\x1A\r\n\xC5\xB8"}},
+         "1" + S +
+             Rec("5", "3", "2002",
+                 "caf\xE9 " + kNul +
+                     "\x01"
+                     "5" +
+                     kNul + "\x02\r\r\n\x9F")},
+        {"a C1 control that Windows maps to 0x81",
+         {{5, 3, 2002, "\xC2\x81"}},
+         "1" + S + Rec("5", "3", "2002", "\x81")},
+        // Any other character makes the whole text UTF-8, its 0x80 bytes escaped.
+        {"Greek with a line break",
+         {{5, 3, 2002, "\xCE\xA9\r\n\xCE\xB1"}},
+         "1" + S + Rec("5", "3", "2002", kUtf8 + "\xCE\xA9\r\r\n\xCE\xB1")},
+        {"emoji with 0x80 inside, beside a 1252 letter",
+         {{5, 3, 2002, "\xC3\xA9\xF0\x9F\x98\x80"}},
+         "1" + S + Rec("5", "3", "2002", kUtf8 + "\xC3\xA9\xF0\x9F\x98" + kNul + "\x01")},
+        {"a C1 control outside 1252",
+         {{5, 3, 2002, "\xC2\x80\x1A"}},
+         "1" + S + Rec("5", "3", "2002", kUtf8 + "\xC2" + kNul + "\x01" + kNul + "\x02")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +209,40 @@ TEST_F(DiaryFile, ReadsForeignAndDamagedFiles) {
         {"escape pairs",
          "1" + S + Rec("5", "3", "2002", "a" + kNul + "\x01" + "b" + kNul + "\x02" + "c"),
          true,
-         {{5, 3, 2002, "a\x80" + std::string("b\x1A") + "c"}}},
+         {{5, 3, 2002, "a\xE2\x82\xAC" + std::string("b\x1A") + "c"}}},
+        {"1252 bytes read as their characters",
+         "1" + S + Rec("5", "3", "2002", "caf\xE9 \x81\x9F\xFF"),
+         true,
+         {{5, 3, 2002, "caf\xC3\xA9 \xC2\x81\xC5\xB8\xC3\xBF"}}},
+        {"UTF-8 text with both escapes and a line break",
+         "1" + S +
+             Rec("5", "3", "2002", kUtf8 + "\xF0\x9F\x98" + kNul + "\x01" + kNul + "\x02\r\r\n"),
+         true,
+         {{5, 3, 2002, "\xF0\x9F\x98\x80\x1A\r\n"}}},
+        {"UTF-8 text cut mid-sequence by its separator",
+         "1" + S + Rec("5", "3", "2002", kUtf8 + "ok\xF0\x9F\x98"),
+         true,
+         {{5, 3, 2002, "ok" + kFffd}}},
+        {"invalid UTF-8 becomes U+FFFD",
+         "1" + S + Rec("5", "3", "2002", kUtf8 + "a\xFF\xC3(\xED\xA0" + kNul + "\x01"),
+         true,
+         {{5, 3, 2002, "a" + kFffd + kFffd + "(" + kFffd + kFffd + kFffd}}},
+        {"file ends inside a UTF-8 sequence",
+         "1" + S + "5" + S + "3" + S + "2002" + S + kUtf8 + "\xF0\x9F",
+         false,
+         {}},
+        {"only the marker: an empty text",
+         "1" + S + Rec("5", "3", "2002", kUtf8),
+         true,
+         {{5, 3, 2002, ""}}},
+        {"the marker behind other bytes ends the text",
+         "1" + S + Rec("5", "3", "2002", "ab" + kUtf8 + "\xCE\xA9"),
+         true,
+         {{5, 3, 2002, "ab"}}},
+        {"a second marker ends the text",
+         "1" + S + Rec("5", "3", "2002", kUtf8 + "\xCE\xA9" + kUtf8 + "x"),
+         true,
+         {{5, 3, 2002, "\xCE\xA9"}}},
         {"an escape pair cut short ends the text",
          "1" + S + Rec("5", "3", "2002", "a" + kNul),
          true,
@@ -335,21 +398,47 @@ std::vector<std::string> PlainFields(const std::string& bytes) {
     return fields;
 }
 
+// A text of characters from every group the format treats apart: ASCII with
+// the bytes it escapes, letters of code page 1252, C1 controls (only five of
+// them are in 1252), Greek, CJK and emoji (whose UTF-8 holds 0x80 bytes).
 std::string RandomText(std::mt19937& random) {
-    static const char special[] = {'\x80', '\x1A', '\xFF', '\r', '\n', '\x01', '\x02', ' '};
+    static const char32_t special[] = {0x1A, '\r',   '\n', 0x01,  0x02, 0x03, ' ',
+                                       0xFF, 0x20AC, 0x81, 0x178, 0x80, 0x9F, 0xFFFD};
+    const size_t inPage = 11; // the specials before U+0080 are in code page 1252
+    static const std::pair<char32_t, char32_t> ranges[] = {
+        {0x01, 0x7F}, {0xA0, 0xFF}, {0x391, 0x3C9}, {0x4E00, 0x9FFF}, {0x1F300, 0x1F64F}};
     const size_t length = random() % 8 == 0 ? random() % 6000 : random() % 40;
+    // Most texts stay within one code page, so both layouts come up often.
+    const size_t groups = random() % 3 == 0 ? std::size(ranges) : 2;
     std::string text;
-    for (size_t i = 0; i < length; ++i)
-        text += random() % 2 ? special[random() % sizeof special]
-                             : static_cast<char>(1 + random() % 255);
+    for (size_t i = 0; i < length; ++i) {
+        if (random() % 2) {
+            const size_t specials = groups == 2 ? inPage : std::size(special);
+            utf8::Append(special[random() % specials], text);
+        } else {
+            const auto [low, high] = ranges[random() % groups];
+            utf8::Append(low + random() % (high - low + 1), text);
+        }
+    }
     return text;
 }
 
-// Any list of calendar keys and texts of any bytes but NUL survives a save
-// and a load byte for byte; a reader of the plain layout keeps the file's
-// structure and loses at most the rest of a text behind an encoded byte.
+// What a reader of the plain layout makes of a text: its code-page bytes up
+// to the first escaped byte, or nothing for a text stored as UTF-8.
+std::string PlainText(const std::string& text, const CodePage& codePage) {
+    std::string bytes;
+    if (!codePage.FromUtf8(text, bytes))
+        return "";
+    return bytes.substr(0, bytes.find_first_of("\x80\x1A"));
+}
+
+// Any list of calendar keys and texts of any characters but NUL survives a
+// save and a load byte for byte; a reader of the plain layout keeps the
+// file's structure and loses at most the rest of a text behind an encoded
+// byte, or a text its code page cannot hold.
 TEST_F(DiaryFile, RoundTripKeepsEveryListByteForByte) {
     std::mt19937 random(20020305);
+    int unicodeTexts = 0;
     for (int round = 0; round < 300; ++round) {
         std::map<std::tuple<short, short, short>, std::string> model;
         const int count = static_cast<int>(random() % 30);
@@ -375,10 +464,9 @@ TEST_F(DiaryFile, RoundTripKeepsEveryListByteForByte) {
         const std::vector<std::string> fields = PlainFields(bytes);
         ASSERT_EQ(fields.size(), 1 + 4 * expected.size()) << "round " << round;
         for (size_t i = 0; i < expected.size(); ++i) {
-            const std::string& text = expected[i].text;
             const std::string plain = fields[4 + 4 * i];
-            EXPECT_EQ(plain.substr(0, plain.find('\0')),
-                      text.substr(0, text.find_first_of("\x80\x1A")));
+            unicodeTexts += plain.rfind(kUtf8, 0) == 0;
+            EXPECT_EQ(plain.substr(0, plain.find('\0')), PlainText(expected[i].text, codePage));
         }
 
         diary.ResetEntries();
@@ -387,6 +475,78 @@ TEST_F(DiaryFile, RoundTripKeepsEveryListByteForByte) {
         ASSERT_EQ(Save(), bytes);
     }
     EXPECT_EQ(diary.unexpectedEnds, 0);
+    EXPECT_GT(unicodeTexts, 100); // both layouts were tried
+}
+
+// Texts typed in any script, each with line breaks, up to the edit's 4095
+// characters of four bytes each, survive a save and a load.
+TEST_F(DiaryFile, TextsOfEveryScriptRoundTrip) {
+    std::string emoji4095;
+    for (int i = 0; i < 4095; ++i)
+        utf8::Append(0x1F600 + i % 80, emoji4095);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool plain; // stored in code page 1252, without the marker
+    };
+    const Case cases[] = {
+        {"ASCII", "Dear diary\r\nok", true},
+        {"1252 letters", "caf\xC3\xA9 \xC3\x9F\xC3\xB1\r\n\xC3\x86", true},
+        {"euro sign",
+         "\xE2\x82\xAC"
+         "5\r\n\xE2\x82\xAC",
+         true},
+        {"Greek", "\xCE\x93\xCE\xB5\xCE\xB9\xCE\xB1\r\n\xCE\xA9", false},
+        {"CJK", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 ok\r\n\xE4\xB8\xAD", false},
+        {"emoji", "\xF0\x9F\x98\x80\r\n\xF0\x9F\x8E\x89", false},
+        {"4095 four-byte characters", emoji4095 + "\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        diary.ResetEntries();
+        diary.SetEntry(5, 3, 2002, CString(c.text));
+        diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, CString(c.text));
+        const std::string bytes = Save();
+        EXPECT_EQ(bytes.find(kUtf8) == std::string::npos, c.plain);
+        diary.ResetEntries();
+        ASSERT_TRUE(Load(bytes));
+        EXPECT_EQ(Records(), (std::vector<Record>{{5, 3, 2002, c.text},
+                                                  {kTodoKey, kTodoKey, kPseudoYear, c.text}}));
+        EXPECT_EQ(Save(), bytes);
+    }
+}
+
+// A code page of two-byte characters (lead 0x81) in which 0xFF is undefined:
+// what Windows refuses to decode becomes U+FFFD, the rest of the text stays.
+class TwoByteCodePage : public CodePage {
+public:
+    bool ToUtf8(std::string_view bytes, std::string& out) const override {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (byte == 0xFF || (byte == 0x81 && i + 1 == bytes.size()))
+                return false;
+            if (byte == 0x81)
+                utf8::Append(0x4E00 + static_cast<unsigned char>(bytes[++i]), out);
+            else
+                utf8::Append(byte, out);
+        }
+        return true;
+    }
+    bool FromUtf8(std::string_view, std::string&) const override { return false; }
+};
+
+TEST_F(DiaryFile, UndecodableCodePageBytesBecomeReplacementCharacters) {
+    const TwoByteCodePage twoByte;
+    DiaryStream stream("1" + S +
+                       Rec("5", "3", "2002",
+                           "a\x81"
+                           "Ab\xFF"
+                           "c\x81"));
+    ASSERT_TRUE(diary.ReadDiary(stream, twoByte));
+    EXPECT_EQ(Records(), (std::vector<Record>{{5, 3, 2002,
+                                               "a\xE4\xB9\x81"
+                                               "b" +
+                                                   kFffd + "c" + kFffd}}));
 }
 
 } // namespace

@@ -385,7 +385,7 @@ TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarm) {
         diary.ResetEntries();
         diary.SetEntry(97, 97, 9999, "07032002090510Dentist");
         std::string bytes;
-        diary.WriteDiary(bytes);
+        diary.WriteDiary(bytes, CodePage1252());
         WriteFileBytes(path, bytes);
     }
     DeleteSettingsKey();

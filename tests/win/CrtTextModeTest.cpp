@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/DiaryData.h"
+#include "framework/SystemCodePage.h"
 #include "tests/win/WinTestUtil.h"
 
 namespace {
@@ -59,12 +60,12 @@ TEST(CrtTextMode, CodecBytesEqualTheRuntimesTextMode) {
         data.ResetEntries();
         data.SetEntry(5, 3, 2002, text);
         std::string ours;
-        data.WriteDiary(ours);
+        data.WriteDiary(ours, SystemCodePage());
         EXPECT_EQ(ours, WriteWithRuntime(path, text));
 
         const std::string runtimeText = ReadTextWithRuntime(path);
         DiaryStream stream(ours);
-        ASSERT_TRUE(data.ReadDiary(stream));
+        ASSERT_TRUE(data.ReadDiary(stream, SystemCodePage()));
         EXPECT_EQ(data.GetEntry(5, 3, 2002).Str(), runtimeText);
     }
 }
