@@ -77,6 +77,7 @@ add_executable(win_tests
     tests/win/SplashDlgTest.cpp
     tests/win/AboutDlgTest.cpp
     tests/win/FindTest.cpp
+    tests/win/UnicodeTextTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest)
