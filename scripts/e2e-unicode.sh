@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# End to end: the real diary.exe takes today's entry in three scripts and an
+# emoji from the keyboard, saves it, and after a restart shows it again; the
+# file holds it as UTF-8 behind its marker.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+work=$(mktemp -d)
+key='HKCU\Software\Corvane\Tamsel Diary\Settings'
+cleanup() {
+    [ -f "$work/original.xkb" ] && xkbcomp "$work/original.xkb" "$DISPLAY" 2>/dev/null
+    rm -rf "$work"
+    wine reg delete "$key" /f </dev/null >/dev/null 2>&1
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    show_windows
+    kill "$DIARY_PID" 2>/dev/null
+    exit 1
+}
+
+text='Ωμέγα 日本 Жук é 😀'
+# Its characters as key symbols. xdotool would map each character it cannot
+# find on the keyboard to a spare key just before pressing it, and Wine may
+# read the key before the new mapping; so they get keys of their own first.
+keys=(U03A9 U03BC U03AD U03B3 U03B1 space U65E5 U672C space U0416 U0443 U043A space U00E9 space
+      U1F600)
+add_keys() {
+    local spare=(I120 I121 I122 I123 I124 I125 I127 I130 I131 I132 I133 I134 I135 I136)
+    local extra="" i=0 k
+    for k in "${keys[@]}"; do
+        [ "$k" = space ] && continue
+        extra+="key <${spare[i]}> { [ $k ] };"$'\n'
+        i=$((i + 1))
+    done
+    xkbcomp "$DISPLAY" "$work/original.xkb" 2>/dev/null || return 1
+    # Into the symbols section, before the line that closes it.
+    awk -v extra="$extra" '/^xkb_symbols/ { inside = 1 }
+        inside && /^};/ { printf "%s", extra; inside = 0 } { print }' \
+        "$work/original.xkb" >"$work/keys.xkb"
+    xkbcomp "$work/keys.xkb" "$DISPLAY" 2>/dev/null || return 1
+    sleep 1
+}
+
+printf '1\x8098\x8098\x809999\x80milk\x80' >"$work/fixture.tmb"
+winpath=$(winepath -w "$work/fixture.tmb" 2>/dev/null)
+wine reg add "$key" /v SplashScreen /t REG_SZ /d FALSE /f </dev/null >/dev/null 2>&1
+wine reg add "$key" /v LoadType /t REG_SZ /d Specify /f </dev/null >/dev/null 2>&1
+wine reg add "$key" /v LoadPath /t REG_SZ /d "$winpath" /f </dev/null >/dev/null 2>&1
+
+add_keys || fail "cannot add keys to the keyboard map"
+start_diary "$1"
+[ -n "$DIARY_WINDOW" ] || fail "no window named 'A Tamsel Diary'"
+# The calendar has the focus; Tab reaches the edit, three more the Save button.
+xdotool key Tab
+sleep 0.3
+xdotool key --delay 200 "${keys[@]}"
+sleep 0.5
+[ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT-typed.png"
+xdotool key Tab Tab Tab
+sleep 0.3
+xdotool key space
+sleep 1
+xdotool key Escape
+diary_ended || fail "the program still runs after Esc (a save prompt means Save did not save)"
+
+read -r d m y < <(date '+%-d %-m %Y')
+# The bytes of the diary with today's entry: UTF-8 behind the pair 0x00 0x03,
+# the emoji's last byte 0x80 stored as 0x00 0x01.
+expect_file() {
+    {
+        printf '2\x80%s\x80%s\x80%s\x80\x00\x03' "$d" "$m" "$y"
+        printf '%s' "$1" | sed 's/\xF0\x9F\x98\x80/\xF0\x9F\x98\x00\x01/g'
+        printf '\x8098\x8098\x809999\x80milk\x80'
+    } | od -An -tx1
+}
+check_file() {
+    local actual
+    actual=$(od -An -tx1 "$work/fixture.tmb")
+    if [ "$(expect_file "$1")" != "$actual" ]; then
+        echo "FAIL: $2"
+        echo "expected: $(expect_file "$1")"
+        echo "actual:   $actual"
+        exit 1
+    fi
+}
+check_file "$text" "the saved file differs"
+
+# After a restart the edit shows the entry again: one more character typed
+# at its end, and the save holds the whole text read back from the edit.
+start_diary "$1"
+[ -n "$DIARY_WINDOW" ] || fail "no window after the restart"
+xdotool key Tab
+sleep 0.3
+xdotool key ctrl+End
+xdotool type --delay 80 '!'
+sleep 0.5
+[ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT-reloaded.png"
+xdotool key Tab Tab Tab
+sleep 0.3
+xdotool key space
+sleep 1
+xdotool key Escape
+diary_ended || fail "the program still runs after Esc (a save prompt means Save did not save)"
+check_file "$text!" "after a restart the entry did not come back whole"
+echo "PASS: text in three scripts and an emoji typed, saved, and shown again after a restart"
