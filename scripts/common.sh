@@ -141,3 +141,43 @@ show_windows() {
         echo "  $(xdotool getwindowname "$w" 2>/dev/null)"
     done
 }
+
+# For the end-to-end scripts: a fresh folder E2E_WORK with fixture.tmb made
+# of the printf format's bytes, set as the diary to open at start-up, with no
+# splash screen. The folder and the settings go at exit, after the script's
+# own e2e_cleanup_more when it defines one.
+SETTINGS_KEY='HKCU\Software\Corvane\Tamsel Diary\Settings'
+e2e_fixture() {
+    E2E_WORK=$(mktemp -d)
+    trap e2e_cleanup EXIT
+    # shellcheck disable=SC2059 # the fixture's bytes are given as a format
+    printf "$1" >"$E2E_WORK/fixture.tmb"
+    local winpath
+    winpath=$(winepath -w "$E2E_WORK/fixture.tmb" 2>/dev/null)
+    wine reg add "$SETTINGS_KEY" /v SplashScreen /t REG_SZ /d FALSE /f </dev/null >/dev/null 2>&1
+    wine reg add "$SETTINGS_KEY" /v LoadType /t REG_SZ /d Specify /f </dev/null >/dev/null 2>&1
+    wine reg add "$SETTINGS_KEY" /v LoadPath /t REG_SZ /d "$winpath" /f </dev/null >/dev/null 2>&1
+}
+
+e2e_cleanup() {
+    if declare -F e2e_cleanup_more >/dev/null; then e2e_cleanup_more; fi
+    rm -rf "$E2E_WORK"
+    wine reg delete "$SETTINGS_KEY" /f </dev/null >/dev/null 2>&1
+}
+
+e2e_fail() {
+    echo "FAIL: $*"
+    show_windows
+    kill "$DIARY_PID" 2>/dev/null
+    exit 1
+}
+
+# From the entry edit: Tab to the Save button, press it, and close with Esc.
+e2e_save_and_quit() {
+    xdotool key Tab Tab Tab
+    sleep 0.3
+    xdotool key space
+    sleep 1
+    xdotool key Escape
+    diary_ended || e2e_fail "the program still runs after Esc (a save prompt means Save did not save)"
+}

@@ -5,21 +5,6 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-work=$(mktemp -d)
-key='HKCU\Software\Corvane\Tamsel Diary\Settings'
-cleanup() {
-    [ -f "$work/original.xkb" ] && xkbcomp "$work/original.xkb" "$DISPLAY" 2>/dev/null
-    rm -rf "$work"
-    wine reg delete "$key" /f </dev/null >/dev/null 2>&1
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    show_windows
-    kill "$DIARY_PID" 2>/dev/null
-    exit 1
-}
-
 text='Ωμέγα 日本 Жук é 😀'
 # Its characters as key symbols. xdotool would map each character it cannot
 # find on the keyboard to a spare key just before pressing it, and Wine may
@@ -34,36 +19,30 @@ add_keys() {
         extra+="key <${spare[i]}> { [ $k ] };"$'\n'
         i=$((i + 1))
     done
-    xkbcomp "$DISPLAY" "$work/original.xkb" 2>/dev/null || return 1
+    xkbcomp "$DISPLAY" "$E2E_WORK/original.xkb" 2>/dev/null || return 1
     # Into the symbols section, before the line that closes it.
     awk -v extra="$extra" '/^xkb_symbols/ { inside = 1 }
         inside && /^};/ { printf "%s", extra; inside = 0 } { print }' \
-        "$work/original.xkb" >"$work/keys.xkb"
-    xkbcomp "$work/keys.xkb" "$DISPLAY" 2>/dev/null || return 1
+        "$E2E_WORK/original.xkb" >"$E2E_WORK/keys.xkb"
+    xkbcomp "$E2E_WORK/keys.xkb" "$DISPLAY" 2>/dev/null || return 1
     sleep 1
 }
 
-printf '1\x8098\x8098\x809999\x80milk\x80' >"$work/fixture.tmb"
-winpath=$(winepath -w "$work/fixture.tmb" 2>/dev/null)
-wine reg add "$key" /v SplashScreen /t REG_SZ /d FALSE /f </dev/null >/dev/null 2>&1
-wine reg add "$key" /v LoadType /t REG_SZ /d Specify /f </dev/null >/dev/null 2>&1
-wine reg add "$key" /v LoadPath /t REG_SZ /d "$winpath" /f </dev/null >/dev/null 2>&1
-
-add_keys || fail "cannot add keys to the keyboard map"
+# The keyboard map goes back as it was.
+e2e_cleanup_more() {
+    [ -f "$E2E_WORK/original.xkb" ] && xkbcomp "$E2E_WORK/original.xkb" "$DISPLAY" 2>/dev/null
+}
+e2e_fixture '1\x8098\x8098\x809999\x80milk\x80'
+add_keys || e2e_fail "cannot add keys to the keyboard map"
 start_diary "$1"
-[ -n "$DIARY_WINDOW" ] || fail "no window named 'A Tamsel Diary'"
+[ -n "$DIARY_WINDOW" ] || e2e_fail "no window named 'A Tamsel Diary'"
 # The calendar has the focus; Tab reaches the edit, three more the Save button.
 xdotool key Tab
 sleep 0.3
 xdotool key --delay 200 "${keys[@]}"
 sleep 0.5
 [ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT-typed.png"
-xdotool key Tab Tab Tab
-sleep 0.3
-xdotool key space
-sleep 1
-xdotool key Escape
-diary_ended || fail "the program still runs after Esc (a save prompt means Save did not save)"
+e2e_save_and_quit
 
 read -r d m y < <(date '+%-d %-m %Y')
 # The bytes of the diary with today's entry: UTF-8 behind the pair 0x00 0x03,
@@ -77,7 +56,7 @@ expect_file() {
 }
 check_file() {
     local actual
-    actual=$(od -An -tx1 "$work/fixture.tmb")
+    actual=$(od -An -tx1 "$E2E_WORK/fixture.tmb")
     if [ "$(expect_file "$1")" != "$actual" ]; then
         echo "FAIL: $2"
         echo "expected: $(expect_file "$1")"
@@ -90,18 +69,13 @@ check_file "$text" "the saved file differs"
 # After a restart the edit shows the entry again: one more character typed
 # at its end, and the save holds the whole text read back from the edit.
 start_diary "$1"
-[ -n "$DIARY_WINDOW" ] || fail "no window after the restart"
+[ -n "$DIARY_WINDOW" ] || e2e_fail "no window after the restart"
 xdotool key Tab
 sleep 0.3
 xdotool key ctrl+End
 xdotool type --delay 80 '!'
 sleep 0.5
 [ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT-reloaded.png"
-xdotool key Tab Tab Tab
-sleep 0.3
-xdotool key space
-sleep 1
-xdotool key Escape
-diary_ended || fail "the program still runs after Esc (a save prompt means Save did not save)"
+e2e_save_and_quit
 check_file "$text!" "after a restart the entry did not come back whole"
 echo "PASS: text in three scripts and an emoji typed, saved, and shown again after a restart"
