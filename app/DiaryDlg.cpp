@@ -141,7 +141,7 @@ void CDiaryDlg::RefreshEntryAfterCommit() {
         // Setting the same text again would move the caret and the scroll
         // position to the start, and lose the edit's undo.
         CString shown;
-        GetDlgItemText(IDC_ENTRY_EDIT, shown);
+        GetDlgItemTextUtf8(IDC_ENTRY_EDIT, shown);
         if (shown == GetEntry(m_nCurDay, m_nCurMonth, m_nCurYear))
             return;
     }

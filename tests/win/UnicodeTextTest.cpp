@@ -160,6 +160,11 @@ TEST_F(UnicodeText, EntrySetAndTypedSurvivesASaveAndALoad) {
     SendMessageW(Edit(), EM_SETSEL, kWide.size(), kWide.size());
     TypeWide(Edit(), L" \u0416\u00DF\U0001F389"); // Cyrillic, German, an emoji
     LeaveEdit();
+    // Stored without setting the text anew: the caret stays behind it.
+    DWORD start = 0, end = 0;
+    SendMessageW(Edit(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(end, kWide.size() + 5);
     const std::string typed = kUtf8 + " \xD0\x96\xC3\x9F\xF0\x9F\x8E\x89";
     EXPECT_EQ(dlg.GetEntry(today.wDay, today.wMonth, today.wYear).Str(), typed);
     EXPECT_TRUE(dlg.m_bModified);
