@@ -76,13 +76,20 @@ void Append(char32_t c, std::string& out) {
 }
 
 bool IsAscii(std::string_view text) {
-    // Eight bytes at a time: loading and saving check every text this way.
+    // 32 bytes to a test: loading and saving check every text this way.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     const char* p = text.data();
     const char* const end = p + text.size();
+    for (; end - p >= 32; p += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, p, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & kHighBits)
+            return false;
+    }
     for (; end - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (word & 0x8080808080808080ULL)
+        if (word & kHighBits)
             return false;
     }
     for (; p < end; ++p) {

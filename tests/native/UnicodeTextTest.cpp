@@ -74,7 +74,7 @@ TEST(Utf8, IllFormedSequencesBecomeOneReplacementEach) {
 TEST(Utf8, AsciiCheckSeesAHighByteAnywhere) {
     EXPECT_TRUE(utf8::IsAscii(""));
     EXPECT_TRUE(utf8::IsAscii(std::string(100, 'a') + "\r\n\x1A\x7F"));
-    for (size_t at : {0, 7, 8, 15, 16, 99}) {
+    for (size_t at : {0, 7, 8, 31, 32, 63, 70, 99}) {
         std::string text(100, 'a');
         text[at] = '\x80';
         EXPECT_FALSE(utf8::IsAscii(text)) << at;
