@@ -30,16 +30,19 @@ constexpr char kEscapedSeparator = '\x01';
 constexpr char kEscapedCtrlZ = '\x02';
 constexpr char kUtf8Marker = '\x03';
 
-// The bytes with line breaks and the two bytes that cannot stand escaped.
+// Appends the bytes up to the first NUL (where fputs stops), with line
+// breaks and the two bytes that cannot stand escaped.
 void AppendEscaped(std::string_view bytes, std::string& out) {
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        if (c != '\n' && c != '\x80' && c != '\x1A')
+        if (c != '\0' && c != '\n' && c != '\x80' && c != '\x1A')
             continue;
         out.append(bytes, start, i - start);
         start = i + 1;
         switch (c) {
+        case '\0':
+            return;
         case '\n':
             out += "\r\n";
             break;
@@ -56,12 +59,12 @@ void AppendEscaped(std::string_view bytes, std::string& out) {
 }
 
 void AppendText(const CString& text, const CodePage& codePage, std::string& out) {
-    // A text ends at its first NUL, as fputs writes it.
-    const std::string_view unicode(text.GetString());
-    if (utf8::IsAscii(unicode)) {
-        AppendEscaped(unicode, out);
+    // ASCII reads the same in every code page and in UTF-8.
+    if (utf8::IsAscii(text.Str())) {
+        AppendEscaped(text.Str(), out);
         return;
     }
+    const std::string_view unicode(text.GetString()); // up to its first NUL
     std::string bytes;
     if (codePage.FromUtf8(unicode, bytes)) {
         AppendEscaped(bytes, out);
