@@ -38,9 +38,10 @@ std::string Repeat(const std::string& text, int times) {
     return repeated;
 }
 
+// The day the window opens on: today by the program's clock.
 SYSTEMTIME Today() {
     SYSTEMTIME today;
-    GetLocalTime(&today);
+    AfxGetLocalTime(&today);
     return today;
 }
 
