@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/AnsiCodePage.h"
 #include "app/DiaryFileIo.h"
 #include "data/DiaryExport.h"
+#include "framework/SystemCodePage.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void CDiaryDlg::OnExport() {
     // What is typed but not yet stored belongs in the export.
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
 
-    const CAnsiCodePage codePage;
+    const SystemCodePage codePage;
     const std::string name = DiaryTitle(g_strFileName.Str());
     CFileDialog dialog(FALSE, ".html", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        kExportFilter);
@@ -34,11 +34,7 @@ void CDiaryDlg::OnExport() {
         choice >= 1 && choice <= 4 ? kFilterFormats[choice - 1] : ExportFormat::Html;
 
     DiaryContent content;
-    std::string error;
-    if (!ContentFromList(codePage, content, error)) {
-        AfxMessageBox(CString("Cannot Export: " + error), MB_ICONERROR);
-        return;
-    }
+    ContentFromList(content);
     std::string title;
     if (!codePage.ToUtf8(name, title))
         title = name;

@@ -56,7 +56,7 @@ std::string MakeText(int seed) {
         if (i % 64 == 63)
             text += "\r\n";
         else if (i % 97 == 0)
-            text += '\xE9';
+            text += "\xC3\xA9"; // é, in UTF-8 as the list holds it
         else
             text += static_cast<char>('a' + (i + seed) % 26);
     }
@@ -106,7 +106,6 @@ int main() {
     const char* const kPath = path.c_str();
     CDiaryData diary;
     MakeDiary(diary);
-    const CodePage1252 codePage;
     std::printf("9999 entries of 4095 bytes; medians of %d rounds; target: export within 3x\n",
                 kRounds);
 
@@ -123,8 +122,7 @@ int main() {
         std::string out;
         const double seconds = MedianSeconds([&] {
             DiaryContent content;
-            std::string error;
-            ok &= ContentFromList(codePage, content, error);
+            ContentFromList(content);
             out = ExportDiary(content, f.format, "bench");
             ok &= WriteWholeFile(kPath, out);
         });
@@ -139,7 +137,7 @@ int main() {
         DiaryContent content;
         std::string error;
         ok &= ParseDiaryJson(ReadWholeFile(kPath), content, error);
-        ok &= ContentToList(content, codePage, diary, error);
+        ok &= ContentToList(content, diary, error);
     });
     const double floor = MedianSeconds([&] { ok &= !ReadWholeFile(kPath).empty(); });
     Report("import json", json.size(), seconds, "plain read", floor);

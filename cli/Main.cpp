@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
     const CodePage1252 codePage1252;
 
     if (check->parsed())
-        return CheckCommand(file);
+        return CheckCommand(file, codePage1252);
     if (repair->parsed())
-        return RepairCommand(file, out);
+        return RepairCommand(file, out, codePage1252);
     if (exporter->parsed())
         return ExportCommand(file, format, out, codePage1252);
     if (importer->parsed())

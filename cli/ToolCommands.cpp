@@ -22,9 +22,9 @@ class Diary : public CDiaryData {
 public:
     Diary() { ResetEntries(); }
 
-    std::string Bytes() const {
+    std::string Bytes(const CodePage& codePage) const {
         std::string bytes;
-        WriteDiary(bytes);
+        WriteDiary(bytes, codePage);
         return bytes;
     }
 
@@ -37,14 +37,14 @@ public:
 };
 
 // Reads a sound diary file into the list; a damaged one is refused.
-int LoadSound(const std::string& file, Diary& diary) {
+int LoadSound(const std::string& file, const CodePage& codePage, Diary& diary) {
     std::string bytes;
     std::string error;
     if (!ReadFileBytes(file, bytes, error)) {
         Say(error);
         return kExitFile;
     }
-    const DiaryCheck check = CheckDiaryFile(bytes);
+    const DiaryCheck check = CheckDiaryFile(bytes, codePage);
     if (!check.sound) {
         Say(file + ": damaged at " + DescribeDamage(check) +
             "; \"tmb repair\" rescues the records before it");
@@ -56,13 +56,9 @@ int LoadSound(const std::string& file, Diary& diary) {
 
 int LoadContent(const std::string& file, const CodePage& codePage, DiaryContent& content) {
     Diary diary;
-    if (const int code = LoadSound(file, diary))
+    if (const int code = LoadSound(file, codePage, diary))
         return code;
-    std::string error;
-    if (!ContentFromList(codePage, content, error)) {
-        Say(file + ": " + error);
-        return kExitContent;
-    }
+    ContentFromList(content);
     return kExitOk;
 }
 
@@ -86,14 +82,14 @@ std::string Plural(size_t count, const char* one, const char* many) {
 
 } // namespace
 
-int CheckCommand(const std::string& file) {
+int CheckCommand(const std::string& file, const CodePage& codePage) {
     std::string bytes;
     std::string error;
     if (!ReadFileBytes(file, bytes, error)) {
         Say(error);
         return kExitFile;
     }
-    const DiaryCheck check = CheckDiaryFile(bytes);
+    const DiaryCheck check = CheckDiaryFile(bytes, codePage);
     if (!check.sound) {
         std::printf("%s: damaged at %s\n", file.c_str(), DescribeDamage(check).c_str());
         return kExitFound;
@@ -112,17 +108,17 @@ int CheckCommand(const std::string& file) {
     return kExitOk;
 }
 
-int RepairCommand(const std::string& file, const std::string& out) {
+int RepairCommand(const std::string& file, const std::string& out, const CodePage& codePage) {
     std::string bytes;
     std::string error;
     if (!ReadFileBytes(file, bytes, error)) {
         Say(error);
         return kExitFile;
     }
-    const DiaryCheck check = CheckDiaryFile(bytes);
+    const DiaryCheck check = CheckDiaryFile(bytes, codePage);
     Diary diary;
     diary.Take(check.records);
-    if (!WriteNewFile(out, diary.Bytes(), error)) {
+    if (!WriteNewFile(out, diary.Bytes(codePage), error)) {
         Say(error);
         return kExitFile;
     }
@@ -173,11 +169,11 @@ int ImportCommand(const std::string& json, const std::string& out, const CodePag
         return kExitContent;
     }
     Diary diary;
-    if (!ContentToList(content, codePage, diary, error)) {
+    if (!ContentToList(content, diary, error)) {
         Say(json + ": " + error);
         return kExitContent;
     }
-    if (!WriteNewFile(out, diary.Bytes(), error)) {
+    if (!WriteNewFile(out, diary.Bytes(codePage), error)) {
         Say(error);
         return kExitFile;
     }

@@ -15,8 +15,8 @@ enum ExitCode {
     kExitContent = 4, // the input is damaged, or holds what its target cannot
 };
 
-int CheckCommand(const std::string& file);
-int RepairCommand(const std::string& file, const std::string& out);
+int CheckCommand(const std::string& file, const CodePage& codePage);
+int RepairCommand(const std::string& file, const std::string& out, const CodePage& codePage);
 int ExportCommand(const std::string& file, const std::string& format, const std::string& out,
                   const CodePage& codePage);
 int ImportCommand(const std::string& json, const std::string& out, const CodePage& codePage);

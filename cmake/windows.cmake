@@ -28,7 +28,6 @@ add_library(diary_win STATIC
     app/DiaryDlgFind.cpp
     app/DiaryFileIo.cpp
     app/DiaryDlgExport.cpp
-    app/AnsiCodePage.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp

@@ -46,7 +46,8 @@ std::string Shown(const std::string& field) {
 
 class Checker {
 public:
-    explicit Checker(const std::string& bytes) : m_stream(bytes) {}
+    Checker(const std::string& bytes, const CodePage& codePage)
+        : m_stream(bytes), m_codePage(codePage) {}
 
     DiaryCheck Run() {
         long count = 0;
@@ -60,7 +61,7 @@ public:
                 !Number(i, "the year (a number)", SHRT_MIN, SHRT_MAX, year))
                 return m_check;
             const size_t start = m_stream.pos;
-            CString text = m_reader.ReadText(m_stream);
+            CString text = m_reader.ReadText(m_stream, m_codePage);
             if (m_stream.stopped)
                 return Damage(i, start, "the text and its separator", "the end of the file");
             m_check.records.push_back({static_cast<short>(day), static_cast<short>(month),
@@ -99,13 +100,14 @@ private:
 
     DiaryStream m_stream;
     CDiaryData m_reader; // only its field routines: the entry list is untouched
+    const CodePage& m_codePage;
     DiaryCheck m_check;
 };
 
 } // namespace
 
-DiaryCheck CheckDiaryFile(const std::string& fileBytes) {
-    return Checker(fileBytes).Run();
+DiaryCheck CheckDiaryFile(const std::string& fileBytes, const CodePage& codePage) {
+    return Checker(fileBytes, codePage).Run();
 }
 
 std::string DescribeDamage(const DiaryCheck& check) {

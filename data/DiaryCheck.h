@@ -5,6 +5,8 @@
 // promises more records than the file holds, bytes behind the last record.
 #pragma once
 
+#include "data/CodePage.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,7 +32,8 @@ struct DiaryCheck {
     std::string found;
 };
 
-DiaryCheck CheckDiaryFile(const std::string& fileBytes);
+// The records' texts come out in UTF-8, as the reader gives them.
+DiaryCheck CheckDiaryFile(const std::string& fileBytes, const CodePage& codePage);
 
 // "byte 17, record 2 of 3: expected the month (a number), found "ab"".
 std::string DescribeDamage(const DiaryCheck& check);

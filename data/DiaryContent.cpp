@@ -6,6 +6,7 @@
 
 #include "data/AlarmRecord.h"
 #include "data/DiaryData.h"
+#include "data/Utf8.h"
 
 namespace {
 
@@ -17,23 +18,16 @@ bool IsTodoKey(const DiaryEntry* node) {
     return node->m_nDay == kTodoKey && node->m_nMonth == kTodoKey && node->m_nYear == kPseudoYear;
 }
 
-bool Decode(const CodePage& codePage, const std::string& bytes, const std::string& what,
-            std::string& utf8, std::string& error) {
-    utf8.reserve(bytes.size() + bytes.size() / 8);
-    if (codePage.ToUtf8(bytes, utf8))
-        return true;
-    error = what + ": a byte the code page does not define";
-    return false;
+// The list's texts are UTF-8 already; anything ill-formed (from outside the
+// program) goes out as U+FFFD.
+void Decode(const std::string& text, std::string& utf8) {
+    utf8.reserve(text.size());
+    utf8::AppendSanitized(text, utf8);
 }
 
-bool Encode(const CodePage& codePage, const std::string& utf8, const std::string& what,
-            std::string& bytes, std::string& error) {
-    if (!codePage.FromUtf8(utf8, bytes)) {
-        error = what + ": a character the code page cannot hold";
-        return false;
-    }
+bool Encode(const std::string& utf8, const std::string& what, std::string& error) {
     // The file ends a text at its first NUL.
-    if (bytes.find('\0') != std::string::npos) {
+    if (utf8.find('\0') != std::string::npos) {
         error = what + ": a NUL character, which a diary cannot hold";
         return false;
     }
@@ -74,7 +68,7 @@ bool ParseDateKey(const std::string& text, short& day, short& month, short& year
            ParseKeyNumber(text, i, day) && i == text.size();
 }
 
-bool ContentFromList(const CodePage& codePage, DiaryContent& content, std::string& error) {
+void ContentFromList(DiaryContent& content) {
     content = DiaryContent();
     for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
          node = node->m_pNext) {
@@ -87,32 +81,24 @@ bool ContentFromList(const CodePage& codePage, DiaryContent& content, std::strin
             alarm.hour = record.hour;
             alarm.minute = record.minute;
             alarm.enabled = record.flag != 1;
-            if (!Decode(codePage, record.message.Str(), "the alarm's message", alarm.message,
-                        error))
-                return false;
+            Decode(record.message.Str(), alarm.message);
             content.alarm = std::move(alarm);
         } else if (IsTodoKey(node)) {
             std::string todo;
-            if (!Decode(codePage, node->m_strText.Str(), "the to-do list", todo, error))
-                return false;
+            Decode(node->m_strText.Str(), todo);
             content.todo = std::move(todo);
         } else {
             DatedText entry;
             entry.day = node->m_nDay;
             entry.month = node->m_nMonth;
             entry.year = node->m_nYear;
-            const std::string what =
-                "the entry of " + FormatDateKey(entry.day, entry.month, entry.year);
-            if (!Decode(codePage, node->m_strText.Str(), what, entry.text, error))
-                return false;
+            Decode(node->m_strText.Str(), entry.text);
             content.entries.push_back(std::move(entry));
         }
     }
-    return true;
 }
 
-bool ContentToList(const DiaryContent& content, const CodePage& codePage, CDiaryData& diary,
-                   std::string& error) {
+bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& error) {
     diary.ClearEntries();
     const auto fail = [&](const std::string& message) {
         diary.ClearEntries();
@@ -133,26 +119,23 @@ bool ContentToList(const DiaryContent& content, const CodePage& codePage, CDiary
             return fail(what + ": a date the diary cannot hold");
         if (!dates.insert(std::make_tuple(entry.year, entry.month, entry.day)).second)
             return fail(what + ": the date comes twice");
-        std::string bytes;
-        if (!Encode(codePage, entry.text, what, bytes, error))
+        if (!Encode(entry.text, what, error))
             return fail(error);
-        diary.SetEntry(entry.day, entry.month, entry.year, CString(std::move(bytes)));
+        diary.SetEntry(entry.day, entry.month, entry.year, CString(entry.text));
     }
     if (content.todo) {
-        std::string bytes;
-        if (!Encode(codePage, *content.todo, "the to-do list", bytes, error))
+        if (!Encode(*content.todo, "the to-do list", error))
             return fail(error);
-        diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, CString(std::move(bytes)));
+        diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, CString(*content.todo));
     }
     if (content.alarm) {
         const DiaryAlarm& alarm = *content.alarm;
-        std::string bytes;
-        if (!Encode(codePage, alarm.message, "the alarm's message", bytes, error))
+        if (!Encode(alarm.message, "the alarm's message", error))
             return fail(error);
         diary.SetEntry(kAlarmKey, kAlarmKey, kPseudoYear,
                        ComposeAlarmRecord(alarm.day, alarm.month, alarm.year, alarm.hour,
                                           alarm.minute, alarm.enabled ? 0 : 1,
-                                          CString(std::move(bytes))));
+                                          CString(alarm.message)));
     }
     return true;
 }

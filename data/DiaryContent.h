@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "data/CodePage.h"
-
 class CDiaryData;
 
 struct DatedText {
@@ -34,17 +32,13 @@ struct DiaryContent {
     std::optional<DiaryAlarm> alarm;
 };
 
-// The entry list's content, its texts converted from the code page. False
-// when a text holds a byte the code page does not define; error then names
-// the entry.
-bool ContentFromList(const CodePage& codePage, DiaryContent& content, std::string& error);
+// The entry list's content; the list's texts are UTF-8 already.
+void ContentFromList(DiaryContent& content);
 
-// Replaces the list's records with the content, each text in the code page.
-// False when a text holds a character the code page cannot hold, or a date
-// the list cannot keep apart from its own records; error then names the
-// entry and the list is left empty.
-bool ContentToList(const DiaryContent& content, const CodePage& codePage, CDiaryData& diary,
-                   std::string& error);
+// Replaces the list's records with the content. False when a text holds a
+// NUL, or a date the list cannot keep apart from its own records; error then
+// names the entry and the list is left empty.
+bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& error);
 
 // "2026-12-13": the key's numbers zero-padded, whatever they are.
 std::string FormatDateKey(short day, short month, short year);

@@ -91,10 +91,11 @@ import_bad_json)
     [ ! -e new.tmb ] || fail "a diary was written"
     ;;
 import_code_page)
+    # A character outside the code page is kept, as UTF-8 behind 0x00 0x03.
     printf '{"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-13", "text": "\xe2\x86\x92 north"}]}' >arrow.json
-    expect 4 'the entry of 2026-12-13: a character the code page cannot hold' \
-        "$tmb" import arrow.json new.tmb
-    [ ! -e new.tmb ] || fail "a diary was written"
+    expect 0 'wrote 1 entry to new.tmb' "$tmb" import arrow.json new.tmb
+    [ "$(od -An -tx1 new.tmb | tr -d ' \n')" = "$(printf '1\x8013\x8012\x802026\x80\x00\x03\xe2\x86\x92 north\x80' | od -An -tx1 | tr -d ' \n')" ] ||
+        fail "new.tmb does not hold the arrow as UTF-8"
     ;;
 import_jrnl)
     cat >jrnl.json <<'JSON'

@@ -1,25 +1,15 @@
 // Feeds arbitrary bytes to the diary reader. Whatever the file says, the list
-<<<<<<< HEAD
-// keeps its invariants, what was loaded saves and loads back unchanged, the
-// damage check agrees with the reader, and every node is freed again by the
-// list's own operations and the owner's destruction (the leak check runs
-// after each input).
-=======
 // keeps its invariants, every text is well-formed UTF-8, what was loaded
-// saves and loads back unchanged, and
-// every node is freed again by the list's own operations and the owner's
-// destruction (the leak check runs after each input).
->>>>>>> fd0d547 (Texts are UTF-8 inside the program: files keep the code page where it holds a text and store the others as UTF-8 after a NUL pair; Unicode dialogs and message loop, wide edits and alert)
+// saves and loads back unchanged, the damage check agrees with the reader,
+// and every node is freed again by the list's own operations and the
+// owner's destruction (the leak check runs after each input).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-<<<<<<< HEAD
-#include "data/DiaryCheck.h"
-=======
 #include "data/CodePage.h"
->>>>>>> fd0d547 (Texts are UTF-8 inside the program: files keep the code page where it holds a text and store the others as UTF-8 after a NUL pair; Unicode dialogs and message loop, wide edits and alert)
+#include "data/DiaryCheck.h"
 #include "data/DiaryData.h"
 #include "data/Utf8.h"
 #include "tests/native/ListInvariants.h"
@@ -59,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(diary.unexpectedEnds == (complete ? 0 : 1), "the unexpected end was not reported once");
     RequireSound(diary);
     // The damage check is stricter than the reader, never more lenient.
-    const DiaryCheck check = CheckDiaryFile(stream.bytes);
+    const DiaryCheck check = CheckDiaryFile(stream.bytes, codePage);
     Require(complete || !check.sound, "the check found a file sound that the reader cannot load");
     Require(check.offset <= size, "the damage lies beyond the file");
 
@@ -73,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string resaved;
         diary.WriteDiary(resaved, codePage);
         Require(resaved == saved, "a saved diary did not load back unchanged");
-        Require(CheckDiaryFile(saved).sound, "the check found a saved diary damaged");
+        Require(CheckDiaryFile(saved, codePage).sound, "the check found a saved diary damaged");
     }
 
     diary.ClearEntries();

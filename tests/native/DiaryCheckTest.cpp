@@ -19,13 +19,13 @@ const char* const kFields[] = {"the day (a number)", "the month (a number)", "th
                                "the text and its separator"};
 
 TEST(DiaryCheck, ASoundFileKeepsEveryRecord) {
-    const DiaryCheck check = CheckDiaryFile(kSound);
+    const DiaryCheck check = CheckDiaryFile(kSound, CodePage1252());
     EXPECT_TRUE(check.sound);
     EXPECT_EQ(check.count, 3);
     ASSERT_EQ(check.records.size(), 3u);
     EXPECT_EQ(check.records[1].text.Str(), "a\r\nb");
     EXPECT_EQ(check.records[2].day, 98);
-    EXPECT_TRUE(CheckDiaryFile("0" + S).sound);
+    EXPECT_TRUE(CheckDiaryFile("0" + S, CodePage1252()).sound);
 }
 
 // Each cut names the end of the file at the cut, the record and the field
@@ -39,7 +39,7 @@ TEST(DiaryCheck, ACutAtEveryByteIsFoundWhereItIs) {
     }
     ASSERT_EQ(ends.size(), 13u);
     for (size_t cut = 0; cut < kSound.size(); ++cut) {
-        const DiaryCheck check = CheckDiaryFile(kSound.substr(0, cut));
+        const DiaryCheck check = CheckDiaryFile(kSound.substr(0, cut), CodePage1252());
         ASSERT_FALSE(check.sound) << cut;
         size_t field = 0; // the field the cut falls in: 0 the count, then 4 per record
         while (ends[field] <= cut)
@@ -84,7 +84,7 @@ TEST(DiaryCheck, BadFieldsAreNamedWithTheirOffset) {
          "the end of the file after the last record", "more bytes", 1},
     };
     for (const auto& c : cases) {
-        const DiaryCheck check = CheckDiaryFile(c.file);
+        const DiaryCheck check = CheckDiaryFile(c.file, CodePage1252());
         EXPECT_FALSE(check.sound) << c.file;
         EXPECT_EQ(check.offset, c.offset) << c.file;
         EXPECT_EQ(check.record, c.record) << c.file;
@@ -96,12 +96,12 @@ TEST(DiaryCheck, BadFieldsAreNamedWithTheirOffset) {
 
 TEST(DiaryCheck, DescribesTheDamageInOneLine) {
     const std::string cut = kSound.substr(0, 17);
-    EXPECT_EQ(DescribeDamage(CheckDiaryFile(cut)),
+    EXPECT_EQ(DescribeDamage(CheckDiaryFile(cut, CodePage1252())),
               "byte 17, record 2 of 3: expected the month (a number), found the end of the file");
-    EXPECT_EQ(DescribeDamage(CheckDiaryFile("")),
+    EXPECT_EQ(DescribeDamage(CheckDiaryFile("", CodePage1252())),
               "byte 0, the record count: expected the record count (a number), found the end of "
               "the file");
-    EXPECT_EQ(DescribeDamage(CheckDiaryFile("0" + S + "x")),
+    EXPECT_EQ(DescribeDamage(CheckDiaryFile("0" + S + "x", CodePage1252())),
               "byte 2, after the last of 0 records: expected the end of the file after the last "
               "record, found more bytes");
 }

@@ -109,10 +109,13 @@ class Export : public ::testing::TestWithParam<ExportCase> {
 protected:
     void SetUp() override {
         diary.ResetEntries();
-        for (const Key& key : GetParam().records)
-            diary.SetEntry(key.day, key.month, key.year, CString(key.text));
-        std::string error;
-        ASSERT_TRUE(ContentFromList(CodePage1252(), content, error)) << error;
+        // The cases give their texts in code page 1252; the list holds UTF-8.
+        for (const Key& key : GetParam().records) {
+            std::string utf8;
+            CodePage1252().ToUtf8(key.text, utf8);
+            diary.SetEntry(key.day, key.month, key.year, CString(utf8));
+        }
+        ContentFromList(content);
     }
 
     CDiaryData diary;
@@ -192,8 +195,7 @@ TEST(ExportJson, KeepsTheDocumentedOrderAndLineBreaks) {
     diary.SetEntry(kAlarmKey, kAlarmKey, kPseudoYear, ComposeAlarmRecord(7, 3, 2002, 9, 5, 1, "x"));
     diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, "t");
     DiaryContent content;
-    std::string error;
-    ASSERT_TRUE(ContentFromList(CodePage1252(), content, error));
+    ContentFromList(content);
     EXPECT_EQ(
         ExportDiary(content, ExportFormat::Json, ""),
         "{\n  \"format\": \"tamsel-diary\",\n  \"version\": 1,\n  \"entries\": [\n    {\n"

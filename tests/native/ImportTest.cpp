@@ -14,12 +14,13 @@ namespace {
 
 std::string FileBytes(const CDiaryData& diary) {
     std::string bytes;
-    diary.WriteDiary(bytes);
+    diary.WriteDiary(bytes, CodePage1252());
     return bytes;
 }
 
-// A text as the program's edits give it: code-page bytes without NUL, line
-// breaks as CR LF; lone CRs, the euro sign and Ctrl-Z among them.
+// A text as the program's edits give it: UTF-8 without NUL, line breaks as
+// CR LF; lone CRs, the euro sign, Ctrl-Z and characters of no code page
+// among them.
 std::string RandomText(std::mt19937& random, size_t maxLength) {
     static const std::string kPieces[] = {"\r\n",  "\r", "\x80", "\x1A", " ",    "#",  "- ",
                                           "<&>\"", "\\", "\xE9", "\x81", "\x9D", "\t", "1."};
@@ -36,12 +37,15 @@ std::string RandomText(std::mt19937& random, size_t maxLength) {
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
             text[i] = 'n';
     }
-    return text;
+    std::string utf8;
+    CodePage1252().ToUtf8(text, utf8);
+    if (random() % 4 == 0)
+        utf8 += "\xCE\xA9\xF0\x9F\x98\x80";
+    return utf8;
 }
 
 TEST(ImportJson, ExportThenImportGivesTheSameFileForRandomDiaries) {
     std::mt19937 random(20261213);
-    const CodePage1252 codePage;
     for (int round = 0; round < 300; ++round) {
         CDiaryData diary;
         diary.ResetEntries();
@@ -66,11 +70,11 @@ TEST(ImportJson, ExportThenImportGivesTheSameFileForRandomDiaries) {
 
         DiaryContent content;
         std::string error;
-        ASSERT_TRUE(ContentFromList(codePage, content, error)) << error;
+        ContentFromList(content);
         const std::string json = ExportDiary(content, ExportFormat::Json, "");
         DiaryContent back;
         ASSERT_TRUE(ParseDiaryJson(json, back, error)) << error << "\n" << json;
-        ASSERT_TRUE(ContentToList(back, codePage, diary, error)) << error;
+        ASSERT_TRUE(ContentToList(back, diary, error)) << error;
         ASSERT_EQ(FileBytes(diary), before) << "round " << round << "\n" << json;
     }
 }
@@ -126,8 +130,6 @@ TEST(ImportToList, RefusesWhatTheDiaryCannotHoldNamingTheEntry) {
         const char* json;
         const char* error;
     } cases[] = {
-        {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-13", "text": "→"}]})",
-         "the entry of 2026-12-13: a character the code page cannot hold"},
         {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-13", "text": "a\u0000b"}]})",
          "the entry of 2026-12-13: a NUL character"},
         {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-13", "text": "a"}, {"date": "2026-12-13", "text": "b"}]})",
@@ -136,8 +138,6 @@ TEST(ImportToList, RefusesWhatTheDiaryCannotHoldNamingTheEntry) {
          "a date the diary cannot hold"},
         {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "0000-00-00", "text": "a"}]})",
          "a date the diary cannot hold"},
-        {R"({"format": "tamsel-diary", "version": 1, "entries": [], "todo": "✓"})",
-         "the to-do list: a character"},
     };
     for (const auto& c : cases) {
         DiaryContent content;
@@ -146,7 +146,7 @@ TEST(ImportToList, RefusesWhatTheDiaryCannotHoldNamingTheEntry) {
         CDiaryData diary;
         diary.ResetEntries();
         diary.SetEntry(1, 1, 2000, "old");
-        EXPECT_FALSE(ContentToList(content, CodePage1252(), diary, error)) << c.json;
+        EXPECT_FALSE(ContentToList(content, diary, error)) << c.json;
         EXPECT_NE(error.find(c.error), std::string::npos) << error << " for " << c.json;
         EXPECT_EQ(FileBytes(diary), std::string("0\x80")) << "a half-filled list is left";
     }
