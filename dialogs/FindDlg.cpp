@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/DiaryDlg.h"
+#include "framework/WideText.h"
 
 namespace {
 // The gap between the main window and the Find window beside it, in pixels.
@@ -92,7 +93,7 @@ void CFindDlg::OnCancel() {
 }
 
 void CFindDlg::OnFind() {
-    GetDlgItemText(IDC_FIND_WORDS, m_words);
+    GetDlgItemTextUtf8(IDC_FIND_WORDS, m_words);
     m_found = m_pDiary->FindInDiary(m_words);
     FillList();
     SetDlgItemText(IDC_FIND_COUNT, FoundCountText(m_found).c_str());
@@ -112,7 +113,8 @@ void CFindDlg::FillList() {
         const TextMeasure measure(list);
         for (const FoundEntry& found : m_found) {
             const std::string line = FoundEntryText(found);
-            ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+            ::SendMessageW(list, LB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(WideFromUtf8(line).c_str()));
             widest = std::max(widest, measure.Width(line));
         }
     }
