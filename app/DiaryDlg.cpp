@@ -90,7 +90,7 @@ BOOL CDiaryDlg::OnInitDialog() {
     CString loadPath;
     ReadSetting(kSettingLoadPath, &loadPath);
     if (loadPath.GetLength() != 0)
-        OpenDiaryFile(loadPath);
+        OpenDiaryFile(loadPath, LoadPathOnFailure::Forget);
 
     ArmAlarm();
     SetTimer(IDT_CLOCK, 1000, nullptr);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/DiaryFileIo.h"
+#include "framework/FileIo.h"
 #include "data/AlarmClock.h"
 #include "data/DiaryData.h"
 #include "data/DiarySearch.h"
@@ -37,7 +37,13 @@ public:
     // Offers to save unsaved changes. True when the diary may be left: no
     // changes, No answered, or Yes and the save completed.
     bool PromptSaveChanges();
-    void OpenDiaryFile(const CString& path);
+    enum class LoadResult { Loaded, CannotOpen, Damaged };
+    // Whether a start-up file that fails is forgotten: under "Last" the
+    // setting then names no file, so the next start opens none.
+    enum class LoadPathOnFailure { Forget, Keep };
+    // Opens the file for Load and the start-up: the diary is replaced only
+    // when the whole file was read; the user is told of any failure.
+    LoadResult OpenDiaryFile(const CString& path, LoadPathOnFailure onFailure);
 
     // Alarm.
     void ArmAlarm();
@@ -73,7 +79,8 @@ public:
     // The bold days last given to the calendar, kept while it may read them.
     std::vector<MONTHDAYSTATE> m_dayStates;
 
-    // Message handlers.
+private:
+    // Message handlers, reached through the message map.
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
@@ -104,8 +111,6 @@ public:
     void OnGetDayState(NMHDR* header, LRESULT* result);
     void OnEnable(BOOL enable);
 
-private:
-    enum class LoadResult { Loaded, CannotOpen, Damaged };
     // Reads the file into the list. A file that cannot be opened or ends
     // early leaves the diary as it was (the caller decides about its name);
     // the user has been told of a damaged one.
@@ -130,8 +135,8 @@ private:
     bool m_bLeaveApproved = false;
 
 protected:
-    // A diary file ended before its last field: the user is told, and the
-    // program ends at once without any other prompt.
+    // A diary file ended before its last field: the user is told; the
+    // caller keeps the diary as it was.
     void OnUnexpectedEndOfFile() override;
 
     DECLARE_MESSAGE_MAP()

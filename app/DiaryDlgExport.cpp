@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/DiaryFileIo.h"
+#include "framework/FileIo.h"
 #include "data/DiaryExport.h"
 #include "framework/SystemCodePage.h"
 

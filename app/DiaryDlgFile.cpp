@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/DiaryFileIo.h"
+#include "framework/FileIo.h"
 #include "framework/SystemCodePage.h"
 
 namespace {
@@ -64,26 +64,24 @@ void CDiaryDlg::OnLoad() {
     CFileDialog dialog(TRUE, nullptr, nullptr, kFileDialogFlags, kFilter);
     if (dialog.DoModal() != IDOK)
         return;
-    // A damaged file keeps the diary as it was, its name included.
-    if (LoadDiaryFile(FullPathOf(dialog.GetPathName())) == LoadResult::CannotOpen) {
+    OpenDiaryFile(dialog.GetPathName(), LoadPathOnFailure::Keep);
+}
+
+CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFailure onFailure) {
+    // A path typed without its folder would follow the file dialogs' moves.
+    const LoadResult result = LoadDiaryFile(FullPathOf(path));
+    if (result == LoadResult::Loaded)
+        return result;
+    // A file that cannot be opened unnames the diary; a damaged one has had
+    // its own message and leaves the diary, name included, as it was.
+    if (result == LoadResult::CannotOpen) {
         AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
         g_strFileName.Empty();
         m_fileStamp = FileStamp();
     }
-}
-
-void CDiaryDlg::OpenDiaryFile(const CString& path) {
-    // A path typed without its folder would follow the file dialogs' moves.
-    const LoadResult result = LoadDiaryFile(FullPathOf(path));
-    if (result == LoadResult::Loaded)
-        return;
-    // A damaged start-up file is treated as one that cannot be opened, after
-    // its own message: the program goes on with an empty, unnamed diary.
-    if (result == LoadResult::CannotOpen)
-        AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
-    g_strFileName.Empty();
-    m_fileStamp = FileStamp();
-    UpdateLastFileSetting();
+    if (onFailure == LoadPathOnFailure::Forget)
+        UpdateLastFileSetting();
+    return result;
 }
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {

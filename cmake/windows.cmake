@@ -18,6 +18,8 @@ add_library(diary_win STATIC
     framework/FileDialog.cpp
     framework/WideText.cpp
     framework/SystemCodePage.cpp
+    framework/FileIo.cpp
+    framework/FileVersion.cpp
     app/DiaryDlg.cpp
     app/DiaryDlgFile.cpp
     app/DiaryDlgCleanUp.cpp
@@ -26,7 +28,6 @@ add_library(diary_win STATIC
     app/DiaryDlgSettings.cpp
     app/DiaryDlgAbout.cpp
     app/DiaryDlgFind.cpp
-    app/DiaryFileIo.cpp
     app/DiaryDlgExport.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
@@ -34,7 +35,6 @@ add_library(diary_win STATIC
     dialogs/SplashDlg.cpp
     dialogs/AboutDlg.cpp
     dialogs/FindDlg.cpp
-    dialogs/FileVersion.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
 

@@ -1,6 +1,6 @@
 #include "dialogs/AboutDlg.h"
 
-#include "dialogs/FileVersion.h"
+#include "framework/FileVersion.h"
 #include "res/resource.h"
 
 namespace {

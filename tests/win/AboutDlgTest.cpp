@@ -9,7 +9,7 @@
 #include "app/DiaryApp.h"
 #include "app/DiaryDlg.h"
 #include "dialogs/AboutDlg.h"
-#include "dialogs/FileVersion.h"
+#include "framework/FileVersion.h"
 #include "tests/win/FakeSeams.h"
 #include "tests/win/MainWindowFixture.h"
 #include "settings/SettingsStore.h"

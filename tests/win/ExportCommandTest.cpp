@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "app/DiaryApp.h"
-#include "app/DiaryDlg.h"
 #include "settings/SettingsStore.h"
-#include "tests/win/FakeSeams.h"
-#include "tests/win/WinTestUtil.h"
+#include "tests/win/MainWindowFixture.h"
 
 namespace {
 
@@ -22,12 +19,6 @@ const std::string kDiaryBytes = "4" + S + "5" + S + "3" + S + "2002" + S +
                                 " 5" + S + "6" + S + "3" + S + "2002" + S + "one\rtwo" + S + "97" +
                                 S + "97" + S + "9999" + S + "07032002090510Dentist" + S + "98" + S +
                                 "98" + S + "9999" + S + "milk\r\r\neggs" + S;
-
-CString Setting(const char* name) {
-    CString value;
-    ReadSetting(name, &value);
-    return value;
-}
 
 // Runs tmb.exe, which the build puts beside this program; its exit code.
 DWORD RunTool(const std::string& arguments) {
@@ -50,32 +41,18 @@ DWORD RunTool(const std::string& arguments) {
     return code;
 }
 
-class ExportCommand : public ::testing::Test {
+class ExportCommand : public LiveMainWindow {
 protected:
     void SetUp() override {
-        DeleteSettingsKey();
-        WriteRawSetting("SplashScreen", "FALSE");
+        LiveMainWindow::SetUp();
         WriteRawSetting("LoadType", "Last");
         fake::now = fake::MakeTime(2002, 3, 5, 10, 0);
         fake::answerFileDialog = [this](const fake::FileDialogCall&) { return chosen; };
-        theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        SetForegroundWindow(dlg.m_hWnd);
-        SendMessageA(GetDlgItem(dlg.m_hWnd, IDC_CALENDAR), MCM_SETCURSEL, 0,
-                     reinterpret_cast<LPARAM>(&*fake::now));
-        dlg.ShowSelectedEntry();
-        Pump();
-    }
-    void TearDown() override {
-        dlg.m_bModified = FALSE;
-        if (dlg.m_hWnd)
-            dlg.DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        DeleteSettingsKey();
+        Open();
     }
     void OpenFixture() {
         WriteFileBytes(diaryPath, kDiaryBytes);
-        dlg.OpenDiaryFile(diaryPath.c_str());
+        dlg.OpenDiaryFile(diaryPath.c_str(), CDiaryDlg::LoadPathOnFailure::Keep);
         ASSERT_EQ(dlg.GetEntry(6, 3, 2002), "one\rtwo");
         ASSERT_FALSE(dlg.m_bModified);
         fake::fileDialogs.clear();
@@ -88,7 +65,6 @@ protected:
 
     TempFolder folder;
     const std::string diaryPath = folder.File("My Diary.tmb");
-    CDiaryDlg dlg;
     std::string chosen; // the file dialog's answer; empty cancels
 };
 

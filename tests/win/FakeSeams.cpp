@@ -70,7 +70,7 @@ int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT ty
 }
 
 BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog) {
-    fake::FileDialogCall call{openDialog != FALSE, ofn->Flags, "", "", "", ofn->hwndOwner};
+    fake::FileDialogCall call{openDialog != FALSE, ofn->Flags, "", "", "", ofn->hwndOwner, ""};
     if (ofn->lpstrFilter) {
         for (const char* p = ofn->lpstrFilter; *p; p += std::strlen(p) + 1) {
             call.filter += p;

@@ -23,12 +23,6 @@ inline const std::string kDiaryBytes = "2\x80"
                                        "9999\x80"
                                        "milk\x80";
 
-inline CString Setting(const char* name) {
-    CString value;
-    ReadSetting(name, &value);
-    return value;
-}
-
 inline std::vector<std::string> FolderFiles(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;

@@ -12,6 +12,13 @@
 #include "tests/win/FakeSeams.h"
 #include "tests/win/WinTestUtil.h"
 
+// A setting as the program reads it.
+inline CString Setting(const char* name) {
+    CString value;
+    ReadSetting(name, &value);
+    return value;
+}
+
 // What a main window's test changes in the process, put back when the guard
 // goes, even when a failed assertion ends the test midway: the window is
 // destroyed without a save prompt, theApp has no main window, and the

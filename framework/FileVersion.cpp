@@ -1,4 +1,4 @@
-#include "dialogs/FileVersion.h"
+#include "framework/FileVersion.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/DiaryFileIo.h"
+#include "framework/FileIo.h"
 
 #include <windows.h>
 

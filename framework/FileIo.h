@@ -1,4 +1,5 @@
-// Whole-file reads and safe saves of diary files.
+// Whole-file reads, safe file replacement and the stamps that tell whether
+// a file changed on disk: Win32 file helpers, not about any one format.
 #pragma once
 
 #include <string>
