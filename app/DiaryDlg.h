@@ -6,20 +6,19 @@
 #include <memory>
 #include <vector>
 
-#include "framework/FileIo.h"
 #include "data/AlarmClock.h"
 #include "data/DiaryData.h"
 #include "data/DiarySearch.h"
+#include "dialogs/FindDlg.h"
 #include "framework/Afx.h"
+#include "framework/FileIo.h"
 #include "res/resource.h"
-
-class CFindDlg;
 
 // The full path of the diary file the content belongs to; empty while the
 // diary is unnamed.
 extern CString g_strFileName;
 
-class CDiaryDlg : public CDialog, public CDiaryData {
+class CDiaryDlg : public CDialog, public CDiaryData, public CFindTarget {
 public:
     explicit CDiaryDlg(CWnd* parent = nullptr);
     ~CDiaryDlg() override;
@@ -50,10 +49,10 @@ public:
 
     // Find and the calendar's bold days.
     // Commits the edit, then finds the words in every entry.
-    std::vector<FoundEntry> FindInDiary(const CString& words);
+    std::vector<FoundEntry> FindInDiary(const CString& words) override;
     // Commits the edit and shows the found entry with the words selected in
     // the edit, which takes the focus; the to-do list opens its dialog.
-    void ShowFoundEntry(const FoundEntry& found, const CString& words);
+    void ShowFoundEntry(const FoundEntry& found, const CString& words) override;
     // Tells the calendar again which of the days it shows hold an entry.
     void RefreshDayState();
     BOOL PreTranslateMessage(MSG* msg) override;

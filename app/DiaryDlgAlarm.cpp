@@ -35,7 +35,7 @@ void CDiaryDlg::ArmAlarm() {
 }
 
 void CDiaryDlg::OnAlarm() {
-    CAlarmDlg dialog(this);
+    CAlarmDlg dialog(*this, this);
     dialog.DoModal();
     // What the dialog stored is what is armed from now on.
     ArmAlarm();

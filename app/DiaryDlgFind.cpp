@@ -37,7 +37,7 @@ bool IsWithin(HWND window, HWND target) {
 
 void CDiaryDlg::OnFind() {
     if (!m_pFindDlg)
-        m_pFindDlg = std::make_unique<CFindDlg>(this);
+        m_pFindDlg = std::make_unique<CFindDlg>(this, *this);
     m_pFindDlg->Present();
 }
 

@@ -15,6 +15,6 @@ void CDiaryDlg::UpdateLastFileSetting() {
 // The choices are stored as they are made and take effect at the next
 // start-up and file command, so nothing here is refreshed afterwards.
 void CDiaryDlg::OnSettings() {
-    CSettingsDlg dialog;
+    CSettingsDlg dialog(g_strFileName);
     dialog.DoModal();
 }

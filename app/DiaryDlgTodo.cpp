@@ -4,6 +4,6 @@
 #include "dialogs/TodoDlg.h"
 
 void CDiaryDlg::OnTodo() {
-    CTodoDlg dialog(this);
+    CTodoDlg dialog(*this, this);
     dialog.DoModal();
 }

@@ -1,15 +1,15 @@
 #include "dialogs/AlarmDlg.h"
 
-#include "app/DiaryDlg.h"
 #include "data/AlarmRecord.h"
+#include "res/resource.h"
 
 namespace {
 // The longest alert message the dialog takes and stores.
 const int kMaxMessage = 100;
 } // namespace
 
-CAlarmDlg::CAlarmDlg(CDiaryDlg* diary, CWnd* parent)
-    : CDialog(IDD_ALARM, parent), m_pParent(diary) {}
+CAlarmDlg::CAlarmDlg(CDiaryData& diary, CWnd* parent)
+    : CDialog(IDD_ALARM, parent), m_diary(diary) {}
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
@@ -26,7 +26,7 @@ BOOL CAlarmDlg::OnInitDialog() {
     m_pTimePicker = GetDlgItem(IDC_ALARM_TIME);
     m_pMessageEdit = GetDlgItem(IDC_ALARM_MESSAGE);
 
-    const CString record = m_pParent->GetEntry(kAlarmKey, kAlarmKey, kPseudoYear);
+    const CString record = m_diary.GetEntry(kAlarmKey, kAlarmKey, kPseudoYear);
     if (record.GetLength() == 0) {
         // No alarm yet: the pickers keep the current date and time they
         // were created with.
@@ -65,9 +65,9 @@ void CAlarmDlg::OnAlarmOK() {
     const int disabled = m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED ? 1 : 0;
 
     // Seconds are not kept: the alarm goes off at the start of its minute.
-    m_pParent->SetEntry(kAlarmKey, kAlarmKey, kPseudoYear,
-                        ComposeAlarmRecord(date.wDay, date.wMonth, date.wYear, time.wHour,
-                                           time.wMinute, disabled, message));
+    m_diary.SetEntry(kAlarmKey, kAlarmKey, kPseudoYear,
+                     ComposeAlarmRecord(date.wDay, date.wMonth, date.wYear, time.wHour,
+                                        time.wMinute, disabled, message));
     // This dialog's own OnOK ignores Enter; the button closes it.
     CDialog::OnOK();
 }

@@ -2,13 +2,13 @@
 // read from and stored as the diary's alarm record.
 #pragma once
 
+#include "data/DiaryData.h"
 #include "framework/Afx.h"
-
-class CDiaryDlg;
 
 class CAlarmDlg : public CDialog {
 public:
-    explicit CAlarmDlg(CDiaryDlg* diary, CWnd* parent = nullptr);
+    // Reads and stores the alarm record of this diary.
+    explicit CAlarmDlg(CDiaryData& diary, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
     // Enter, Esc and a close request leave the dialog open: only the
@@ -16,16 +16,17 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
-    void OnAlarmOK();
-    // The message edit is read-only while "Disable" is checked.
-    void OnDisable();
-
     CWnd* m_pDisableCheck = nullptr;
     CWnd* m_pDatePicker = nullptr;
     CWnd* m_pTimePicker = nullptr;
     CWnd* m_pMessageEdit = nullptr;
-    CDiaryDlg* m_pParent;
+    CDiaryData& m_diary;
 
-protected:
+private:
+    // Message handlers, reached through the message map.
+    void OnAlarmOK();
+    // The message edit is read-only while "Disable" is checked.
+    void OnDisable();
+
     DECLARE_MESSAGE_MAP()
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/DiaryDlg.h"
+#include "res/resource.h"
 #include "framework/WideText.h"
 
 namespace {
@@ -36,7 +36,8 @@ private:
 };
 } // namespace
 
-CFindDlg::CFindDlg(CDiaryDlg* diary) : CDialog(IDD_FIND, diary), m_pDiary(diary) {}
+CFindDlg::CFindDlg(CWnd* owner, CFindTarget& target)
+    : CDialog(IDD_FIND, owner), m_pOwner(owner), m_target(target) {}
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CFindDlg, CDialog)
@@ -54,7 +55,7 @@ void CFindDlg::PlaceBesideOwner() const {
     RECT owner;
     RECT window;
     RECT area;
-    ::GetWindowRect(m_pDiary->m_hWnd, &owner);
+    ::GetWindowRect(m_pOwner->m_hWnd, &owner);
     ::GetWindowRect(m_hWnd, &window);
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     const int width = window.right - window.left;
@@ -71,7 +72,7 @@ void CFindDlg::PlaceBesideOwner() const {
 }
 
 void CFindDlg::Present() {
-    if (!m_hWnd && !Create(m_pDiary))
+    if (!m_hWnd && !Create(m_pOwner))
         return;
     ShowWindow(SW_SHOW);
     ::SetActiveWindow(m_hWnd);
@@ -89,12 +90,12 @@ void CFindDlg::OnOK() {
 
 void CFindDlg::OnCancel() {
     ShowWindow(SW_HIDE);
-    ::SetActiveWindow(m_pDiary->m_hWnd);
+    ::SetActiveWindow(m_pOwner->m_hWnd);
 }
 
 void CFindDlg::OnFind() {
     GetDlgItemTextUtf8(IDC_FIND_WORDS, m_words);
-    m_found = m_pDiary->FindInDiary(m_words);
+    m_found = m_target.FindInDiary(m_words);
     FillList();
     SetDlgItemText(IDC_FIND_COUNT, FoundCountText(m_found).c_str());
     // With lines to choose from the list takes the keys; without, the
@@ -129,5 +130,5 @@ void CFindDlg::OnChoose() {
     const LRESULT line = ::SendDlgItemMessageA(m_hWnd, IDC_FIND_LIST, LB_GETCURSEL, 0, 0);
     if (line < 0 || static_cast<size_t>(line) >= m_found.size())
         return;
-    m_pDiary->ShowFoundEntry(m_found[static_cast<size_t>(line)], m_words);
+    m_target.ShowFoundEntry(m_found[static_cast<size_t>(line)], m_words);
 }

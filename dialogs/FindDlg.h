@@ -8,11 +8,22 @@
 #include "data/DiarySearch.h"
 #include "framework/Afx.h"
 
-class CDiaryDlg;
+// What the Find window asks of the window whose diary it searches.
+class CFindTarget {
+public:
+    // Commits what is being typed, then finds the words in every entry.
+    virtual std::vector<FoundEntry> FindInDiary(const CString& words) = 0;
+    // Shows the found entry with the words selected.
+    virtual void ShowFoundEntry(const FoundEntry& found, const CString& words) = 0;
+
+protected:
+    ~CFindTarget() = default;
+};
 
 class CFindDlg : public CDialog {
 public:
-    explicit CFindDlg(CDiaryDlg* diary);
+    // owner: the window it stays beside and closes with; target: the diary.
+    CFindDlg(CWnd* owner, CFindTarget& target);
 
     BOOL OnInitDialog() override;
     // The Find button, and Enter: on the list Enter chooses the line instead.
@@ -23,15 +34,18 @@ public:
     // Makes the window the first time, then brings it to the front with its
     // words selected.
     void Present();
+
+private:
+    // Message handlers, reached through the message map.
     void OnFind();
     // Shows the entry of the list's selected line in the main window.
     void OnChoose();
 
-private:
     void PlaceBesideOwner() const;
     void FillList();
 
-    CDiaryDlg* m_pDiary;
+    CWnd* m_pOwner;
+    CFindTarget& m_target;
     std::vector<FoundEntry> m_found; // what the list shows, line by line
     CString m_words;                 // the words they were found by
 

@@ -1,6 +1,5 @@
 #include "dialogs/SettingsDlg.h"
 
-#include "app/DiaryDlg.h"
 #include "res/resource.h"
 #include "settings/SettingsStore.h"
 
@@ -8,7 +7,8 @@ namespace {
 const char kDateTimeControlPanel[] = "control date/time";
 } // namespace
 
-CSettingsDlg::CSettingsDlg(CWnd* parent) : CDialog(IDD_SETTINGS, parent) {}
+CSettingsDlg::CSettingsDlg(const CString& currentFile, CWnd* parent)
+    : CDialog(IDD_SETTINGS, parent), m_strCurrentFile(currentFile) {}
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CSettingsDlg, CDialog)
@@ -54,7 +54,7 @@ void CSettingsDlg::OnLoadNew() {
 void CSettingsDlg::OnLoadLast() {
     m_pLoadPath->SendMessage(EM_SETREADONLY, TRUE);
     WriteSetting(kSettingLoadType, kLoadTypeLast);
-    WriteSetting(kSettingLoadPath, g_strFileName);
+    WriteSetting(kSettingLoadPath, m_strCurrentFile);
 }
 
 void CSettingsDlg::OnLoadSpecify() {

@@ -8,23 +8,28 @@
 
 class CSettingsDlg : public CDialog {
 public:
-    explicit CSettingsDlg(CWnd* parent = nullptr);
+    // currentFile: the diary file now open ("" when unnamed), which "Last"
+    // stores as the file to open at the next start.
+    explicit CSettingsDlg(const CString& currentFile, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
     // IDCANCEL goes to OnAdjustDateTime; nothing ends this dialog but OK.
     void OnCancel() override {}
 
-    void OnLoadNew();
-    void OnLoadLast();
-    void OnLoadSpecify();
-    void OnAdjustDateTime();
-
     CWnd* m_pLoadLast = nullptr;
     CWnd* m_pLoadNew = nullptr;
     CWnd* m_pLoadSpecify = nullptr;
     CWnd* m_pLoadPath = nullptr;
 
-protected:
+private:
+    // Message handlers, reached through the message map.
+    void OnLoadNew();
+    void OnLoadLast();
+    void OnLoadSpecify();
+    void OnAdjustDateTime();
+
+    const CString m_strCurrentFile;
+
     DECLARE_MESSAGE_MAP()
 };

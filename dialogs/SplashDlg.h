@@ -14,10 +14,11 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
-    void OnSplashOK();
-
     CWnd* m_pShowCheck = nullptr;
 
-protected:
+private:
+    // Message handlers, reached through the message map.
+    void OnSplashOK();
+
     DECLARE_MESSAGE_MAP()
 };

@@ -1,8 +1,8 @@
 #include "dialogs/TodoDlg.h"
 
-#include "app/DiaryDlg.h"
+#include "res/resource.h"
 
-CTodoDlg::CTodoDlg(CDiaryDlg* diary, CWnd* parent) : CDialog(IDD_TODO, parent), m_pParent(diary) {}
+CTodoDlg::CTodoDlg(CDiaryData& diary, CWnd* parent) : CDialog(IDD_TODO, parent), m_diary(diary) {}
 
 BOOL CTodoDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -10,7 +10,7 @@ BOOL CTodoDlg::OnInitDialog() {
     m_pTodoEdit = GetDlgItem(IDC_TODO_EDIT);
     // Binds typing and pasting; the stored list is shown whole.
     m_pTodoEdit->SendMessage(EM_LIMITTEXT, kMaxTypedText);
-    m_pTodoEdit->SetWindowTextUtf8(m_pParent->GetEntry(kTodoKey, kTodoKey, kPseudoYear));
+    m_pTodoEdit->SetWindowTextUtf8(m_diary.GetEntry(kTodoKey, kTodoKey, kPseudoYear));
     return TRUE;
 }
 
@@ -19,8 +19,8 @@ void CTodoDlg::OnOK() {
     m_pTodoEdit->GetWindowTextUtf8(text);
     // An empty list is no record at all; blanks and line breaks are a list.
     if (text.GetLength() == 0)
-        m_pParent->RemoveEntry(kTodoKey, kTodoKey, kPseudoYear);
+        m_diary.RemoveEntry(kTodoKey, kTodoKey, kPseudoYear);
     else
-        m_pParent->SetEntry(kTodoKey, kTodoKey, kPseudoYear, text);
+        m_diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, text);
     CDialog::OnOK();
 }

@@ -2,19 +2,19 @@
 // record when the dialog is closed with OK.
 #pragma once
 
+#include "data/DiaryData.h"
 #include "framework/Afx.h"
-
-class CDiaryDlg;
 
 class CTodoDlg : public CDialog {
 public:
-    explicit CTodoDlg(CDiaryDlg* diary, CWnd* parent = nullptr);
+    // Reads and stores the to-do record of this diary.
+    explicit CTodoDlg(CDiaryData& diary, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
     // Esc and a close request leave the list open; OK is the way out.
     void OnCancel() override {}
 
-    CDiaryDlg* m_pParent;
+    CDiaryData& m_diary;
     CWnd* m_pTodoEdit = nullptr;
 };

@@ -2,6 +2,7 @@
 // and keys, storing into the real registry of the test prefix.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,18 @@ std::string Unwritten(const std::string& text) {
 class SettingsDialog : public OpenedSettingsKey {
 protected:
     void TearDown() override {
-        if (dlg.m_hWnd)
-            dlg.DestroyWindow();
-        g_strFileName.Empty();
+        if (dlg && dlg->m_hWnd)
+            dlg->DestroyWindow();
         OpenedSettingsKey::TearDown();
     }
     void Open() {
-        ASSERT_TRUE(OpenModeless(dlg)) << "no window, error " << GetLastError();
-        edit = GetDlgItem(dlg.m_hWnd, IDC_LOAD_PATH);
+        // Each opening is a new dialog, given the diary file open now.
+        dlg.emplace(currentFile);
+        ASSERT_TRUE(OpenModeless(*dlg)) << "no window, error " << GetLastError();
+        edit = GetDlgItem(dlg->m_hWnd, IDC_LOAD_PATH);
     }
-    HWND Item(int id) const { return GetDlgItem(dlg.m_hWnd, id); }
-    void Click(int id) { ClickButton(dlg.m_hWnd, id); }
+    HWND Item(int id) const { return GetDlgItem(dlg->m_hWnd, id); }
+    void Click(int id) { ClickButton(dlg->m_hWnd, id); }
     bool Checked(int id) const { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     bool EditReadOnly() const { return (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) != 0; }
     void ReplaceEditText(const std::string& text) {
@@ -55,7 +57,8 @@ protected:
         EXPECT_EQ(EditReadOnly(), id != IDC_LOAD_SPECIFY);
     }
 
-    CSettingsDlg dlg;
+    std::optional<CSettingsDlg> dlg;
+    CString currentFile; // the main window's diary file
     HWND edit = nullptr;
 };
 
@@ -89,7 +92,7 @@ TEST_F(SettingsDialog, OpensOnTheStoredChoiceShowingThePathAndWritingNothing) {
             EXPECT_EQ(ReadRawValue("LoadType").data, Unwritten(c.loadType));
         else
             EXPECT_EQ(ReadRawValue("LoadType").status, ERROR_FILE_NOT_FOUND);
-        dlg.DestroyWindow();
+        dlg->DestroyWindow();
     }
 }
 
@@ -110,7 +113,7 @@ TEST_F(SettingsDialog, EachRadioClickStoresItsChoiceAndItsPathAtOnce) {
         SCOPED_TRACE(c.loadType + std::string(" ") + c.currentFile);
         WriteRawValue("LoadType", REG_SZ, Unwritten("Specify"));
         WriteRawValue("LoadPath", REG_SZ, Unwritten("C:\\stored.tmb"));
-        g_strFileName = c.currentFile;
+        currentFile = c.currentFile;
         Open();
         ReplaceEditText("C:\\typed.tmb");
 
@@ -120,15 +123,15 @@ TEST_F(SettingsDialog, EachRadioClickStoresItsChoiceAndItsPathAtOnce) {
         EXPECT_EQ(ReadRawValue("LoadType").data, StoredForm(c.loadType));
         EXPECT_EQ(ReadRawValue("LoadPath").data, StoredForm(c.loadPath));
         EXPECT_EQ(WindowText(edit), "C:\\typed.tmb");
-        EXPECT_FALSE(dlg.IsEnded());
-        dlg.DestroyWindow();
+        EXPECT_FALSE(dlg->IsEnded());
+        dlg->DestroyWindow();
     }
 }
 
 TEST_F(SettingsDialog, ClickingTheSelectedLastAgainRefreshesThePathToTheCurrentFile) {
     WriteRawValue("LoadType", REG_SZ, Unwritten("Last"));
     WriteRawValue("LoadPath", REG_SZ, Unwritten("C:\\old.tmb"));
-    g_strFileName = "C:\\now.tmb";
+    currentFile = "C:\\now.tmb";
     Open();
     ExpectChoice(IDC_LOAD_LAST);
 
@@ -142,7 +145,7 @@ TEST_F(SettingsDialog, ClickingTheSelectedLastAgainRefreshesThePathToTheCurrentF
 TEST_F(SettingsDialog, SpecifyAfterLastStoresTheTextTheEditStillShows) {
     WriteRawValue("LoadType", REG_SZ, Unwritten("Specify"));
     WriteRawValue("LoadPath", REG_SZ, Unwritten("C:\\typed.tmb"));
-    g_strFileName = "C:\\current.tmb";
+    currentFile = "C:\\current.tmb";
     Open();
 
     Click(IDC_LOAD_LAST);
@@ -193,7 +196,7 @@ TEST_F(SettingsDialog, OkAndEnterStoreTheTypedPathOnlyUnderSpecify) {
         SCOPED_TRACE(c.name);
         WriteRawValue("LoadType", REG_SZ, StoredForm("Specify"));
         WriteRawValue("LoadPath", REG_SZ, StoredForm("C:\\before.tmb"));
-        g_strFileName = "C:\\current.tmb";
+        currentFile = "C:\\current.tmb";
         Open();
 
         ReplaceEditText(c.typed);
@@ -201,27 +204,27 @@ TEST_F(SettingsDialog, OkAndEnterStoreTheTypedPathOnlyUnderSpecify) {
         if (c.clickAfterTyping)
             Click(c.clickAfterTyping);
         if (c.enter)
-            PressKey(dlg.m_hWnd, edit, VK_RETURN);
+            PressKey(dlg->m_hWnd, edit, VK_RETURN);
         else
             Click(IDOK);
 
-        EXPECT_TRUE(dlg.IsEnded());
-        EXPECT_EQ(dlg.GetModalResult(), IDOK);
+        EXPECT_TRUE(dlg->IsEnded());
+        EXPECT_EQ(dlg->GetModalResult(), IDOK);
         EXPECT_EQ(ReadRawValue("LoadType").data, StoredForm(c.loadType));
         EXPECT_EQ(ReadRawValue("LoadPath").data, StoredForm(c.loadPath));
-        dlg.DestroyWindow();
+        dlg->DestroyWindow();
     }
 }
 
 TEST_F(SettingsDialog, OkUnderAnotherChoiceWritesNothing) {
     WriteRawValue("LoadType", REG_SZ, Unwritten("Last"));
     WriteRawValue("LoadPath", REG_SZ, Unwritten("C:\\last.tmb"));
-    g_strFileName = "C:\\current.tmb";
+    currentFile = "C:\\current.tmb";
     Open();
 
     Click(IDOK);
 
-    EXPECT_TRUE(dlg.IsEnded());
+    EXPECT_TRUE(dlg->IsEnded());
     EXPECT_EQ(ReadRawValue("LoadType").data, Unwritten("Last"));
     EXPECT_EQ(ReadRawValue("LoadPath").data, Unwritten("C:\\last.tmb"));
 }
@@ -230,8 +233,8 @@ TEST_F(SettingsDialog, EscAndAdjustDateTimeStartTheControlPanelEachTimeAndKeepTh
     Open();
     ExpectChoice(IDC_NEW);
     for (int i = 0; i < 3; ++i)
-        PressKey(dlg.m_hWnd, GetFocus(), VK_ESCAPE);
-    PressKey(dlg.m_hWnd, edit, VK_ESCAPE);
+        PressKey(dlg->m_hWnd, GetFocus(), VK_ESCAPE);
+    PressKey(dlg->m_hWnd, edit, VK_ESCAPE);
     Click(IDCANCEL);
     Click(IDCANCEL);
 
@@ -240,8 +243,8 @@ TEST_F(SettingsDialog, EscAndAdjustDateTimeStartTheControlPanelEachTimeAndKeepTh
         EXPECT_EQ(call.commandLine, "control date/time");
         EXPECT_EQ(call.show, static_cast<UINT>(SW_SHOWNORMAL));
     }
-    EXPECT_FALSE(dlg.IsEnded());
-    EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
+    EXPECT_FALSE(dlg->IsEnded());
+    EXPECT_TRUE(IsWindowVisible(dlg->m_hWnd));
     EXPECT_EQ(ReadRawValue("LoadType").status, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(ReadRawValue("LoadPath").status, ERROR_FILE_NOT_FOUND);
 }
