@@ -62,16 +62,8 @@ public:
     short m_nCurDay = 0;
     short m_nCurMonth = 0;
     short m_nCurYear = 0;
-    // The armed alarm, set from the alarm record by ArmAlarm.
-    short m_nAlarmYear = 0;
-    short m_nAlarmMonth = 0;
-    short m_nAlarmDay = 0;
-    short m_nAlarmHour = 0;
-    short m_nAlarmMinute = 0;
-    short m_bAlarmDisabled = 1; // 1 = nothing pending; any other value = armed
-    CString m_strAlarmMessage;
-    // The clock's minute at the last tick, or at the arming before the first.
-    ClockMinute m_previousTick;
+    // The alarm armed from the alarm record by ArmAlarm.
+    ArmedAlarm m_alarm;
     HICON m_hIcon;
     HACCEL m_hAccel = nullptr;
     std::unique_ptr<CFindDlg> m_pFindDlg;

@@ -2,7 +2,6 @@
 // button, and the clock tick that raises the alert.
 #include "app/DiaryDlg.h"
 
-#include "data/AlarmRecord.h"
 #include "dialogs/AlarmDlg.h"
 
 namespace {
@@ -17,21 +16,7 @@ void CDiaryDlg::ArmAlarm() {
     // An alarm whose minute has passed by now is not caught up with later.
     SYSTEMTIME now;
     AfxGetLocalTime(&now);
-    m_previousTick = MinuteOf(now);
-    const CString record = GetEntry(kAlarmKey, kAlarmKey, kPseudoYear);
-    if (record.GetLength() == 0) {
-        m_bAlarmDisabled = 1;
-        return;
-    }
-    const AlarmRecord alarm = ParseAlarmRecord(record);
-    m_nAlarmDay = alarm.day;
-    m_nAlarmMonth = alarm.month;
-    m_nAlarmYear = alarm.year;
-    m_nAlarmHour = alarm.hour;
-    m_nAlarmMinute = alarm.minute;
-    // Taken as it stands: any digit but 1 arms the alarm.
-    m_bAlarmDisabled = alarm.flag;
-    m_strAlarmMessage = alarm.message;
+    m_alarm.Arm(GetEntry(kAlarmKey, kAlarmKey, kPseudoYear), MinuteOf(now));
 }
 
 void CDiaryDlg::OnAlarm() {
@@ -47,16 +32,6 @@ void CDiaryDlg::OnTimer(UINT_PTR) {
     // The today marker follows the clock on every tick.
     m_pCalendar->SendMessage(MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(&now));
 
-    const ClockMinute previous = m_previousTick;
-    m_previousTick = MinuteOf(now);
-    if (m_bAlarmDisabled == 1)
-        return;
-    const ClockMinute alarm = {m_nAlarmYear, m_nAlarmMonth, m_nAlarmDay, m_nAlarmHour,
-                               m_nAlarmMinute};
-    if (IsAlarmDue(alarm, previous, m_previousTick)) {
-        // Disabled before the box shows: the ticks that arrive while it is
-        // open must not raise a second one.
-        m_bAlarmDisabled = 1;
-        AfxMessageBoxUtf8(m_strAlarmMessage, MB_SYSTEMMODAL | MB_ICONWARNING);
-    }
+    if (m_alarm.Tick(MinuteOf(now)))
+        AfxMessageBoxUtf8(m_alarm.Record().message, MB_SYSTEMMODAL | MB_ICONWARNING);
 }

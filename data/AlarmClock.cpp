@@ -40,3 +40,20 @@ bool IsAlarmDue(const ClockMinute& alarm, const ClockMinute& previousTick, const
         return true;
     return CompareMinutes(previousTick, alarm) < 0 && CompareMinutes(alarm, now) < 0;
 }
+
+void ArmedAlarm::Arm(const CString& record, const ClockMinute& now) {
+    m_previousTick = now;
+    m_record = record.IsEmpty() ? AlarmRecord() : ParseAlarmRecord(record);
+    m_pending = !record.IsEmpty() && m_record.flag != 1;
+}
+
+bool ArmedAlarm::Tick(const ClockMinute& now) {
+    const ClockMinute previous = m_previousTick;
+    m_previousTick = now;
+    const ClockMinute alarm = {m_record.year, m_record.month, m_record.day, m_record.hour,
+                               m_record.minute};
+    if (!m_pending || !IsAlarmDue(alarm, previous, now))
+        return false;
+    m_pending = false;
+    return true;
+}

@@ -54,3 +54,36 @@ TEST(AlarmClock, DatesNoCalendarHoldsNeverFire) {
 }
 
 } // namespace
+
+namespace {
+
+// Arming reads the record as it stands: any flag but 1 arms it, and the
+// alert comes once.
+TEST(ArmedAlarm, ArmsFromTheRecordAndRaisesTheAlertOnce) {
+    const ClockMinute before = At(2002, 3, 7, 9, 0);
+    struct Case {
+        const char* record;
+        bool pending;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"07032002090511Dentist", false}, // disabled
+        {"07032002090510Dentist", true},
+        {"07032002090572Dentist", true}, // constant 7, flag 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        ArmedAlarm alarm;
+        alarm.Arm(c.record, before);
+        EXPECT_EQ(alarm.IsPending(), c.pending);
+        EXPECT_EQ(alarm.Tick(At(2002, 3, 7, 9, 5)), c.pending);
+        EXPECT_FALSE(alarm.Tick(At(2002, 3, 7, 9, 5)));
+        EXPECT_FALSE(alarm.IsPending());
+    }
+    ArmedAlarm alarm;
+    alarm.Arm("07032002090510Dentist", before);
+    EXPECT_EQ(alarm.Record().message, "Dentist");
+    EXPECT_EQ(alarm.Record().hour, 9);
+}
+
+} // namespace

@@ -99,7 +99,7 @@ TEST_F(Alarm, WithoutARecordTheDialogOffersTheCurrentMinuteDisabled) {
                 record == DateTimeFields(after, after) + "11")
         << record;
     EXPECT_TRUE(dlg.m_bModified);
-    EXPECT_EQ(dlg.m_bAlarmDisabled, 1);
+    EXPECT_FALSE(dlg.m_alarm.IsPending());
 }
 
 TEST_F(Alarm, DisableMakesOnlyTheMessageReadOnly) {
@@ -119,7 +119,7 @@ TEST_F(Alarm, DisableMakesOnlyTheMessageReadOnly) {
     });
     // The message stays with the disabled record.
     EXPECT_EQ(Record(), "07032002090511Dentist");
-    EXPECT_EQ(dlg.m_bAlarmDisabled, 1);
+    EXPECT_FALSE(dlg.m_alarm.IsPending());
 }
 
 TEST_F(Alarm, EnterEscAndCloseRequestsLeaveTheDialogOpen) {
@@ -268,7 +268,7 @@ TEST_F(Alarm, DisabledMissingAndPastAlarmsNeverFire) {
         SCOPED_TRACE(c.name);
         fake::messageBoxes.clear();
         StoreRecord("07032002090510Dentist");
-        ASSERT_NE(dlg.m_bAlarmDisabled, 1);
+        ASSERT_TRUE(dlg.m_alarm.IsPending());
         dlg.ClearEntries();
         if (*c.record)
             dlg.SetEntry(97, 97, 9999, c.record);
@@ -282,7 +282,8 @@ TEST_F(Alarm, DisabledMissingAndPastAlarmsNeverFire) {
 TEST_F(Alarm, AnyFlagDigitButOneArmsAndOkRewritesItAsZero) {
     // Constant 7, flag 2.
     StoreRecord("07032002090572Lunch");
-    EXPECT_EQ(dlg.m_bAlarmDisabled, 2);
+    EXPECT_TRUE(dlg.m_alarm.IsPending());
+    EXPECT_EQ(dlg.m_alarm.Record().flag, 2);
     Tick(fake::MakeTime(2002, 3, 7, 9, 5, 0));
     EXPECT_EQ(Alerts(), Texts{"Lunch"});
 
@@ -296,13 +297,15 @@ TEST_F(Alarm, AnyFlagDigitButOneArmsAndOkRewritesItAsZero) {
         EXPECT_EQ(PickerValue(alarm, IDC_ALARM_TIME).wSecond, 0);
     });
     EXPECT_EQ(Record(), "07032002090510Lunch");
-    EXPECT_EQ(dlg.m_bAlarmDisabled, 0);
+    EXPECT_TRUE(dlg.m_alarm.IsPending());
+    EXPECT_EQ(dlg.m_alarm.Record().flag, 0);
 }
 
 TEST_F(Alarm, AShortRecordReadsItsMissingFieldsAsZero) {
     // Up to the hour: minute 0, flag 0 (armed), no message.
     StoreRecord("0703200209");
-    EXPECT_EQ(dlg.m_bAlarmDisabled, 0);
+    EXPECT_TRUE(dlg.m_alarm.IsPending());
+    EXPECT_EQ(dlg.m_alarm.Record().flag, 0);
     UseAlarmDialog([&](HWND alarm) {
         EXPECT_FALSE(IsChecked(alarm, IDC_ALARM_DISABLE));
         EXPECT_EQ(WindowText(GetDlgItem(alarm, IDC_ALARM_MESSAGE)), "");
@@ -397,8 +400,9 @@ TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarm) {
     MainWindowGuard guard(dlg);
     theApp.m_pMainWnd = &dlg;
     ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-    EXPECT_EQ(dlg.m_bAlarmDisabled, 0);
-    EXPECT_STREQ(dlg.m_strAlarmMessage, "Dentist");
+    EXPECT_TRUE(dlg.m_alarm.IsPending());
+    EXPECT_EQ(dlg.m_alarm.Record().flag, 0);
+    EXPECT_EQ(dlg.m_alarm.Record().message, "Dentist");
     // The window's own clock timer, started by the start-up.
     ASSERT_TRUE(PumpUntil([] { return !fake::messageBoxes.empty(); }));
     ASSERT_EQ(fake::messageBoxes.size(), 1u);

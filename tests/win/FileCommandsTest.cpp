@@ -84,7 +84,7 @@ TEST_F(FileCommands, NewAsksOnlyWithChangesAndEmptiesTheDiary) {
     EXPECT_EQ(dlg.GetEntry(97, 97, 9999), "");
     EXPECT_EQ(EditText(), "");
     EXPECT_EQ(Setting("LoadPath"), "");
-    EXPECT_EQ(dlg.m_bAlarmDisabled, 1);
+    EXPECT_FALSE(dlg.m_alarm.IsPending());
 }
 
 TEST_F(FileCommands, SaveWritesOnlyWhatChanged) {
@@ -261,14 +261,14 @@ TEST_F(FileCommands, LoadReArmsTheAlarmFromTheNewFile) {
     Open();
     chosen = withAlarm;
     Click(IDC_LOAD);
-    EXPECT_NE(dlg.m_bAlarmDisabled, 1);
-    EXPECT_EQ(dlg.m_strAlarmMessage, "Meeting");
+    EXPECT_TRUE(dlg.m_alarm.IsPending());
+    EXPECT_EQ(dlg.m_alarm.Record().message, "Meeting");
 
     const std::string without = folder.File("plain.tmb");
     WriteFileBytes(without, kDiaryBytes);
     chosen = without;
     Click(IDC_LOAD);
-    EXPECT_EQ(dlg.m_bAlarmDisabled, 1);
+    EXPECT_FALSE(dlg.m_alarm.IsPending());
 }
 
 } // namespace

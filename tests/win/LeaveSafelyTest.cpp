@@ -15,20 +15,23 @@ protected:
         std::string entry;
         std::string name;
         BOOL modified;
-        short alarmDisabled;
+        bool alarmPending;
         std::string alarmMessage;
         std::string loadPath;
     };
     Snapshot Take() const {
-        return {
-            dlg.GetEntry(6, 3, 2002).Str(), g_strFileName.Str(),         dlg.m_bModified,
-            dlg.m_bAlarmDisabled,           dlg.m_strAlarmMessage.Str(), Setting("LoadPath").Str()};
+        return {dlg.GetEntry(6, 3, 2002).Str(),
+                g_strFileName.Str(),
+                dlg.m_bModified,
+                dlg.m_alarm.IsPending(),
+                dlg.m_alarm.Record().message.Str(),
+                Setting("LoadPath").Str()};
     }
     static void ExpectSame(const Snapshot& a, const Snapshot& b) {
         EXPECT_EQ(a.entry, b.entry);
         EXPECT_EQ(a.name, b.name);
         EXPECT_EQ(a.modified, b.modified);
-        EXPECT_EQ(a.alarmDisabled, b.alarmDisabled);
+        EXPECT_EQ(a.alarmPending, b.alarmPending);
         EXPECT_EQ(a.alarmMessage, b.alarmMessage);
         EXPECT_EQ(a.loadPath, b.loadPath);
     }
