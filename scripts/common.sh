@@ -142,19 +142,25 @@ show_windows() {
     done
 }
 
-# For the end-to-end scripts: a fresh folder E2E_WORK with fixture.tmb made
-# of the printf format's bytes, set as the diary to open at start-up, with no
-# splash screen. The folder and the settings go at exit, after the script's
-# own e2e_cleanup_more when it defines one.
+# For the end-to-end scripts: a fresh folder E2E_WORK and no splash screen;
+# no diary opens at start-up. The folder and the settings go at exit, after
+# the script's own e2e_cleanup_more when it defines one.
 SETTINGS_KEY='HKCU\Software\Corvane\Tamsel Diary\Settings'
-e2e_fixture() {
+e2e_begin() {
     E2E_WORK=$(mktemp -d)
     trap e2e_cleanup EXIT
+    wine reg add "$SETTINGS_KEY" /v SplashScreen /t REG_SZ /d FALSE /f </dev/null >/dev/null 2>&1
+    wine reg delete "$SETTINGS_KEY" /v LoadPath /f </dev/null >/dev/null 2>&1
+}
+
+# As e2e_begin, with fixture.tmb in E2E_WORK made of the printf format's
+# bytes, set as the diary to open at start-up.
+e2e_fixture() {
+    e2e_begin
     # shellcheck disable=SC2059 # the fixture's bytes are given as a format
     printf "$1" >"$E2E_WORK/fixture.tmb"
     local winpath
     winpath=$(winepath -w "$E2E_WORK/fixture.tmb" 2>/dev/null)
-    wine reg add "$SETTINGS_KEY" /v SplashScreen /t REG_SZ /d FALSE /f </dev/null >/dev/null 2>&1
     wine reg add "$SETTINGS_KEY" /v LoadType /t REG_SZ /d Specify /f </dev/null >/dev/null 2>&1
     wine reg add "$SETTINGS_KEY" /v LoadPath /t REG_SZ /d "$winpath" /f </dev/null >/dev/null 2>&1
 }
@@ -180,4 +186,21 @@ e2e_save_and_quit() {
     sleep 1
     xdotool key Escape
     diary_ended || e2e_fail "the program still runs after Esc (a save prompt means Save did not save)"
+}
+
+# Waits up to 10 s for a visible window with this exact title.
+wait_window() {
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# The visible window with this exact title gets the keys.
+focus_window() {
+    local w
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1)
+    [ -n "$w" ] && timeout 5 xdotool windowfocus --sync "$w" >/dev/null 2>&1
+    sleep 0.3
 }

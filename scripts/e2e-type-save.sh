@@ -7,6 +7,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 e2e_fixture '2\x805\x803\x802002\x80Hi\x8098\x8098\x809999\x80milk\x80'
 
+# The program takes today from the clock: the day before it starts and the
+# day after it ends both count, should midnight pass in between.
+read -r d1 m1 y1 < <(date '+%-d %-m %Y')
 start_diary "$1"
 [ -n "$DIARY_WINDOW" ] || e2e_fail "no window named 'A Tamsel Diary'"
 # The calendar has the focus; Tab reaches the edit, three more the Save button.
@@ -16,12 +19,14 @@ xdotool type --delay 50 'Typed at the keyboard'
 sleep 0.3
 e2e_save_and_quit
 
-read -r d m y < <(date '+%-d %-m %Y')
-expected=$(printf '3\x805\x803\x802002\x80Hi\x80%s\x80%s\x80%s\x80Typed at the keyboard\x8098\x8098\x809999\x80milk\x80' "$d" "$m" "$y" | od -An -tx1)
+read -r d2 m2 y2 < <(date '+%-d %-m %Y')
+saved() {
+    printf '3\x805\x803\x802002\x80Hi\x80%s\x80%s\x80%s\x80Typed at the keyboard\x8098\x8098\x809999\x80milk\x80' "$1" "$2" "$3" | od -An -tx1
+}
 actual=$(od -An -tx1 "$E2E_WORK/fixture.tmb")
-if [ "$expected" != "$actual" ]; then
+if [ "$actual" != "$(saved "$d1" "$m1" "$y1")" ] && [ "$actual" != "$(saved "$d2" "$m2" "$y2")" ]; then
     echo "FAIL: the saved file differs"
-    echo "expected: $expected"
+    echo "expected: $(saved "$d2" "$m2" "$y2")"
     echo "actual:   $actual"
     exit 1
 fi

@@ -34,6 +34,9 @@ e2e_cleanup_more() {
 }
 e2e_fixture '1\x8098\x8098\x809999\x80milk\x80'
 add_keys || e2e_fail "cannot add keys to the keyboard map"
+# The program takes today from the clock: the day before it starts and the
+# day after the check both count, should midnight pass in between.
+read -r d1 m1 y1 < <(date '+%-d %-m %Y')
 start_diary "$1"
 [ -n "$DIARY_WINDOW" ] || e2e_fail "no window named 'A Tamsel Diary'"
 # The calendar has the focus; Tab reaches the edit, three more the Save button.
@@ -44,9 +47,8 @@ sleep 0.5
 [ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT-typed.png"
 e2e_save_and_quit
 
-read -r d m y < <(date '+%-d %-m %Y')
-# The bytes of the diary with today's entry: UTF-8 behind the pair 0x00 0x03,
-# the emoji's last byte 0x80 stored as 0x00 0x01.
+# The bytes of the diary with the entry of the day d m y: UTF-8 behind the
+# pair 0x00 0x03, the emoji's last byte 0x80 stored as 0x00 0x01.
 expect_file() {
     {
         printf '2\x80%s\x80%s\x80%s\x80\x00\x03' "$d" "$m" "$y"
@@ -57,6 +59,9 @@ expect_file() {
 check_file() {
     local actual
     actual=$(od -An -tx1 "$E2E_WORK/fixture.tmb")
+    d=$d1 m=$m1 y=$y1
+    [ "$(expect_file "$1")" = "$actual" ] && return 0
+    read -r d m y < <(date '+%-d %-m %Y')
     if [ "$(expect_file "$1")" != "$actual" ]; then
         echo "FAIL: $2"
         echo "expected: $(expect_file "$1")"
