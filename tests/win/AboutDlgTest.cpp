@@ -121,9 +121,7 @@ TEST(AboutBoxModal, EveryOpeningFromButtonOrSystemMenuStartsTheBrowserFirst) {
     WriteRawSetting("SplashScreen", "FALSE");
     CDiaryDlg main;
     MainWindowGuard guard(main);
-    theApp.m_pMainWnd = &main;
-    ASSERT_TRUE(main.Create());
-    Pump();
+    ASSERT_TRUE(OpenMainWindow(main));
 
     struct Case {
         const char* name;

@@ -398,8 +398,7 @@ TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarm) {
 
     CDiaryDlg dlg;
     MainWindowGuard guard(dlg);
-    theApp.m_pMainWnd = &dlg;
-    ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
+    ASSERT_TRUE(OpenMainWindow(dlg));
     EXPECT_TRUE(dlg.m_alarm.IsPending());
     EXPECT_EQ(dlg.m_alarm.Record().flag, 0);
     EXPECT_EQ(dlg.m_alarm.Record().message, "Dentist");

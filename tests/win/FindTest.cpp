@@ -14,25 +14,6 @@ namespace {
 
 const char* const kFindCaption = "Find In Diary";
 
-// How many windows of this thread carry the caption, visible or not.
-int CountOwnWindows(const char* caption) {
-    struct Search {
-        const char* caption;
-        int count;
-    } search{caption, 0};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            Search* const s = reinterpret_cast<Search*>(param);
-            char text[256] = "";
-            GetWindowTextA(hwnd, text, sizeof text);
-            s->count += lstrcmpA(text, s->caption) == 0;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.count;
-}
-
 // Holds Ctrl down for the thread's key state while it lives.
 class CtrlHeld {
 public:

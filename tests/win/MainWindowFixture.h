@@ -45,6 +45,17 @@ private:
     const Settings m_settings;
 };
 
+// Makes the application's main window without a loop of its own and brings
+// it to the front.
+inline ::testing::AssertionResult OpenMainWindow(CDiaryDlg& dlg) {
+    theApp.m_pMainWnd = &dlg;
+    if (!dlg.Create())
+        return ::testing::AssertionFailure() << "no window, error " << GetLastError();
+    SetForegroundWindow(dlg.m_hWnd);
+    Pump();
+    return ::testing::AssertionSuccess();
+}
+
 // Fresh settings without the splash screen; Open makes the window, which
 // opens on the test clock's day.
 class LiveMainWindow : public ::testing::Test {
@@ -55,10 +66,7 @@ protected:
     }
 
     void Open() {
-        theApp.m_pMainWnd = &dlg;
-        ASSERT_TRUE(dlg.Create()) << "no window, error " << GetLastError();
-        SetForegroundWindow(dlg.m_hWnd);
-        Pump();
+        ASSERT_TRUE(OpenMainWindow(dlg));
         calendar = GetDlgItem(dlg.m_hWnd, IDC_CALENDAR);
         edit = GetDlgItem(dlg.m_hWnd, IDC_ENTRY_EDIT);
     }

@@ -255,9 +255,7 @@ TEST(SettingsDialogModal, SettingsButtonRunsTheDialogUntilOk) {
     WriteRawSetting("SplashScreen", "FALSE");
     CDiaryDlg main;
     MainWindowGuard guard(main);
-    theApp.m_pMainWnd = &main;
-    ASSERT_TRUE(main.Create());
-    Pump();
+    ASSERT_TRUE(OpenMainWindow(main));
     HWND settings = nullptr;
     bool mainDisabled = false;
     RunInModalLoop([&] {

@@ -75,25 +75,38 @@ void RunInModalLoop(std::function<void()> action, UINT delay) {
     PendingActions().emplace_back(id, std::move(action));
 }
 
-HWND FindOwnWindow(const char* caption) {
+namespace {
+// The top-level windows of this thread with the caption, visible or not.
+std::vector<HWND> OwnWindows(const char* caption) {
     struct Search {
         const char* caption;
-        HWND found;
-    } search{caption, nullptr};
+        std::vector<HWND> found;
+    } search{caption, {}};
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND hwnd, LPARAM param) -> BOOL {
             Search* const s = reinterpret_cast<Search*>(param);
             char text[256] = "";
             GetWindowTextA(hwnd, text, sizeof text);
-            if (IsWindowVisible(hwnd) && lstrcmpA(text, s->caption) == 0) {
-                s->found = hwnd;
-                return FALSE;
-            }
+            if (lstrcmpA(text, s->caption) == 0)
+                s->found.push_back(hwnd);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+} // namespace
+
+HWND FindOwnWindow(const char* caption) {
+    for (const HWND hwnd : OwnWindows(caption)) {
+        if (IsWindowVisible(hwnd))
+            return hwnd;
+    }
+    return nullptr;
+}
+
+int CountOwnWindows(const char* caption) {
+    return static_cast<int>(OwnWindows(caption).size());
 }
 
 void TypeText(HWND hwnd, const std::string& text) {

@@ -25,6 +25,9 @@ void RunInModalLoop(std::function<void()> action, UINT delay = 10);
 // The visible top-level window of this process with this caption.
 HWND FindOwnWindow(const char* caption);
 
+// How many top-level windows of this thread carry the caption, visible or not.
+int CountOwnWindows(const char* caption);
+
 // Clicks the dialog's button and handles what that queued.
 void ClickButton(HWND dialog, int id);
 
