@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/PhraseSearch.h"
 #include "cli/ToolCommands.h"
 #include "data/CodePage.h"
 
@@ -28,6 +29,7 @@ void AddCodePage(CLI::App* command, std::string& codePage) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseSystemLetterCase();
     CLI::App app("tmb: check, repair, export, import and search Tamsel Diary files (.tmb).", "tmb");
     app.set_version_flag("--version", std::string("tmb ") + kVersion);
     app.require_subcommand(1);

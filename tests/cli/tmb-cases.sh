@@ -112,6 +112,13 @@ search_found)
     expect 0 '^2002-03-05: second line$' "$tmb" search sound.tmb SECOND Line
     ;;
 search_none) expect 1 '' "$tmb" search sound.tmb nowhere ;;
+search_any_script)
+    printf '{"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-01", "text": "\u03a9\u03bc\u03ad\u03b3\u03b1 \u0416\u0443\u043a"}]}' >greek.json
+    "$tmb" import greek.json greek.tmb >out.txt 2>&1 || fail "import failed"
+    # Greek and Cyrillic words found whatever their case.
+    expect 0 '^2026-12-01: ' "$tmb" search greek.tmb "ωμέγα"
+    expect 0 '^2026-12-01: ' "$tmb" search greek.tmb "ЖУК"
+    ;;
 *) echo "unknown case $case_name"; exit 1 ;;
 esac
 echo "PASS: $case_name"
