@@ -111,8 +111,8 @@ BOOL CDiaryDlg::PreTranslateMessage(MSG* msg) {
     const HWND find = m_pFindDlg ? m_pFindDlg->m_hWnd : nullptr;
     const bool inFind = IsWithin(find, msg->hwnd);
     if ((inFind || IsWithin(m_hWnd, msg->hwnd)) && m_hAccel &&
-        ::TranslateAcceleratorA(m_hWnd, m_hAccel, msg))
+        ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg))
         return TRUE;
     // The Find window's keys: Tab, Enter, Esc and the mnemonics.
-    return inFind && ::IsDialogMessageA(find, msg);
+    return inFind && ::IsDialogMessageW(find, msg);
 }
