@@ -19,6 +19,18 @@ inline CString Setting(const char* name) {
     return value;
 }
 
+// Pastes more than the edit takes, then types one more character: it must
+// hold exactly its limit of characters.
+inline void ExpectEditStopsAt(HWND edit, int limit) {
+    SetFocus(edit);
+    Pump();
+    const std::string pasted(static_cast<size_t>(limit) + 905, 'a');
+    SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
+    EXPECT_EQ(GetWindowTextLengthA(edit), limit);
+    TypeText(edit, "b");
+    EXPECT_EQ(GetWindowTextLengthA(edit), limit);
+}
+
 // What a main window's test changes in the process, put back when the guard
 // goes, even when a failed assertion ends the test midway: the window is
 // destroyed without a save prompt, theApp has no main window, and the

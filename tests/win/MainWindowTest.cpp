@@ -124,13 +124,7 @@ TEST_F(MainWindow, UnchangedEditKeepsAnEarlierModifiedFlag) {
 }
 
 TEST_F(MainWindow, EditTakesAtMost4095Characters) {
-    SetFocus(edit);
-    Pump();
-    const std::string pasted(5000, 'a');
-    SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
-    EXPECT_EQ(GetWindowTextLengthA(edit), 4095);
-    TypeText(edit, "b");
-    EXPECT_EQ(GetWindowTextLengthA(edit), 4095);
+    ExpectEditStopsAt(edit, 4095);
     LeaveEdit();
     const SYSTEMTIME today = *fake::now;
     EXPECT_EQ(dlg.GetEntry(today.wDay, today.wMonth, today.wYear).GetLength(), 4095);

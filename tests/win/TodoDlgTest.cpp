@@ -114,16 +114,7 @@ TEST_F(TodoList, EscAndCloseRequestsLeaveTheListOpen) {
 }
 
 TEST_F(TodoList, TypingStopsAt4095Characters) {
-    UseTodoDialog([](HWND todo) {
-        const HWND edit = GetDlgItem(todo, IDC_TODO_EDIT);
-        SetFocus(edit);
-        Pump();
-        const std::string pasted(5000, 'a');
-        SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted.c_str()));
-        EXPECT_EQ(GetWindowTextLengthA(edit), 4095);
-        TypeText(edit, "b");
-        EXPECT_EQ(GetWindowTextLengthA(edit), 4095);
-    });
+    UseTodoDialog([](HWND todo) { ExpectEditStopsAt(GetDlgItem(todo, IDC_TODO_EDIT), 4095); });
     EXPECT_TRUE(Record() == std::string(4095, 'a')) << "length " << Record().size();
 
     // A line break takes two of them.
