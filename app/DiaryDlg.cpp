@@ -234,7 +234,3 @@ void CDiaryDlg::OnDestroy() {
         PromptSaveChanges();
     CDialog::OnDestroy();
 }
-
-void CDiaryDlg::OnUnexpectedEndOfFile() {
-    AfxMessageBox("Unexpected End Of File", MB_ICONERROR);
-}

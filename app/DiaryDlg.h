@@ -126,9 +126,5 @@ private:
     bool m_bLeaveApproved = false;
 
 protected:
-    // A diary file ended before its last field: the user is told; the
-    // caller keeps the diary as it was.
-    void OnUnexpectedEndOfFile() override;
-
     DECLARE_MESSAGE_MAP()
 };

@@ -42,13 +42,22 @@ void CDiaryDlg::OnNew() {
 }
 
 CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
-    std::string bytes;
     FileStamp stamp;
-    if (!ReadWholeFile(path, bytes, stamp))
-        return LoadResult::CannotOpen;
-    DiaryStream stream(std::move(bytes));
-    if (!ReadDiary(stream, SystemCodePage()))
+    bool complete = false;
+    {
+        FileSource file(path);
+        if (!file.IsOpen())
+            return LoadResult::CannotOpen;
+        stamp = file.Stamp();
+        DiaryStream stream(file);
+        complete = ReadDiary(stream, SystemCodePage());
+    }
+    // The file is closed before the user is told, so nothing holds it while
+    // the message waits.
+    if (!complete) {
+        AfxMessageBox("Unexpected End Of File", MB_ICONERROR);
         return LoadResult::Damaged;
+    }
     g_strFileName = path;
     m_fileStamp = stamp;
     ShowSelectedEntry();
@@ -85,9 +94,8 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
 }
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
-    std::string bytes;
-    WriteDiary(bytes, SystemCodePage());
-    if (WriteFileSafely(path, bytes))
+    const SystemCodePage codePage;
+    if (WriteFileSafely(path, [&](ByteSink& sink) { return WriteDiary(sink, codePage); }))
         return true;
     AfxMessageBox("Error Writing To Disk", MB_ICONERROR);
     return false;

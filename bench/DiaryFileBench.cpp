@@ -29,6 +29,7 @@
 #include <malloc.h>
 #endif
 
+#include "bench/BenchDiary.h"
 #include "data/CodePage.h"
 #include "data/DiaryData.h"
 #include "data/DiarySearch.h"
@@ -42,7 +43,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// The whole file into memory, as the window reads it before parsing.
+// The whole file into memory: the floor that loading is held against.
 std::string ReadWholeFile(const std::string& path) {
     std::string bytes;
     const File file(std::fopen(path.c_str(), "rb"));
@@ -59,30 +60,6 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     const File file(std::fopen(path.c_str(), "wb"));
     return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
            std::fflush(file.get()) == 0;
-}
-
-// Lines of letters ending in CR LF, as the entry edit delivers them.
-CString MakeText(int length, int seed) {
-    std::string text;
-    for (int i = 0; static_cast<int>(text.size()) < length; ++i) {
-        if (i % 64 == 63 && static_cast<int>(text.size()) + 2 <= length)
-            text += "\r\n";
-        else
-            text += static_cast<char>('a' + (i + seed) % 26);
-    }
-    text.resize(static_cast<size_t>(length));
-    return CString(std::move(text));
-}
-
-// A diary of consecutive dates, the to-do record included in the count.
-void MakeDiary(CDiaryData& diary, int records, int textLength) {
-    diary.ResetEntries();
-    int made = 0;
-    for (short year = 1990; made < records - 1; ++year)
-        for (short month = 1; month <= 12 && made < records - 1; ++month)
-            for (short day = 1; day <= 28 && made < records - 1; ++day, ++made)
-                diary.SetEntry(day, month, year, MakeText(textLength, made));
-    diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, MakeText(textLength, made));
 }
 
 // In the folder that scripts/bench.sh names, else the current one.
@@ -105,17 +82,12 @@ void PlainRead(const std::string& path) {
     benchmark::DoNotOptimize(plain.data());
 }
 
-// As the window loads a diary file.
 bool LoadFile(CDiaryData& diary, const std::string& path) {
-    DiaryStream stream(ReadWholeFile(path));
-    return diary.ReadDiary(stream, CodePage1252());
+    return LoadDiaryFile(diary, path, CodePage1252());
 }
 
-// As the window saves a diary file.
 bool SaveFile(const CDiaryData& diary, const std::string& path) {
-    std::string bytes;
-    diary.WriteDiary(bytes, CodePage1252());
-    return WriteWholeFile(path, bytes);
+    return SaveDiaryFile(diary, path, CodePage1252());
 }
 
 void BM_Save(benchmark::State& state) {

@@ -43,6 +43,11 @@ if(benchmark_FOUND)
     target_link_libraries(diary_bench PRIVATE diary_core benchmark::benchmark)
 endif()
 
+# Fresh processes that load and save the largest diary, against plain reads
+# and writes, each measured for time and peak memory.
+add_executable(process_bench EXCLUDE_FROM_ALL bench/ProcessBench.cpp)
+target_link_libraries(process_bench PRIVATE diary_core)
+
 # Export and import of the largest diary against plain writes and reads.
 add_executable(export_bench EXCLUDE_FROM_ALL bench/ExportBench.cpp)
 target_link_libraries(export_bench PRIVATE diary_core)

@@ -3,14 +3,14 @@
 #include <climits>
 #include <cstdio>
 
-#include "data/DiaryData.h"
+#include "data/DiaryFieldReader.h"
 
 namespace {
 
 // The field as the file stores it, from its first byte to its separator.
-std::string RawField(const DiaryStream& stream, size_t start) {
-    const size_t end = stream.pos > start ? stream.pos - 1 : start;
-    return stream.bytes.substr(start, end - start);
+std::string RawField(const std::string& bytes, const DiaryStream& stream, size_t start) {
+    const size_t end = stream.Offset() > start ? stream.Offset() - 1 : start;
+    return bytes.substr(start, end - start);
 }
 
 // "%d" as the program writes it: an optional minus and digits, in range.
@@ -47,7 +47,7 @@ std::string Shown(const std::string& field) {
 class Checker {
 public:
     Checker(const std::string& bytes, const CodePage& codePage)
-        : m_stream(bytes), m_codePage(codePage) {}
+        : m_bytes(bytes), m_source(bytes), m_stream(m_source), m_codePage(codePage) {}
 
     DiaryCheck Run() {
         long count = 0;
@@ -60,28 +60,28 @@ public:
                 !Number(i, "the month (a number)", SHRT_MIN, SHRT_MAX, month) ||
                 !Number(i, "the year (a number)", SHRT_MIN, SHRT_MAX, year))
                 return m_check;
-            const size_t start = m_stream.pos;
-            CString text = m_reader.ReadText(m_stream, m_codePage);
-            if (m_stream.stopped)
+            const size_t start = m_stream.Offset();
+            CString text = DiaryFieldReader::Text(m_stream, m_codePage);
+            if (m_stream.Stopped())
                 return Damage(i, start, "the text and its separator", "the end of the file");
             m_check.records.push_back({static_cast<short>(day), static_cast<short>(month),
                                        static_cast<short>(year), std::move(text)});
         }
-        if (m_stream.pos < m_stream.bytes.size())
-            Damage(m_check.count + 1, m_stream.pos, "the end of the file after the last record",
-                   "more bytes");
+        if (m_stream.HasMoreBytes())
+            Damage(m_check.count + 1, m_stream.Offset(),
+                   "the end of the file after the last record", "more bytes");
         return m_check;
     }
 
 private:
     bool Number(int record, const char* what, long minimum, long maximum, long& value) {
-        const size_t start = m_stream.pos;
-        m_reader.ReadNumber(m_stream);
-        if (m_stream.stopped) {
+        const size_t start = m_stream.Offset();
+        DiaryFieldReader::Number(m_stream);
+        if (m_stream.Stopped()) {
             Damage(record, start, what, "the end of the file");
             return false;
         }
-        const std::string field = RawField(m_stream, start);
+        const std::string field = RawField(m_bytes, m_stream, start);
         if (IsNumber(field, minimum, maximum, value))
             return true;
         Damage(record, start, what, Shown(field));
@@ -92,14 +92,15 @@ private:
         m_check.sound = false;
         m_check.record = record;
         // An end of the file is met where the bytes run out (or at a Ctrl-Z).
-        m_check.offset = m_stream.stopped ? m_stream.pos : offset;
+        m_check.offset = m_stream.Stopped() ? m_stream.Offset() : offset;
         m_check.expected = expected;
         m_check.found = std::move(found);
         return m_check;
     }
 
+    const std::string& m_bytes;
+    StringSource m_source;
     DiaryStream m_stream;
-    CDiaryData m_reader; // only its field routines: the entry list is untouched
     const CodePage& m_codePage;
     DiaryCheck m_check;
 };

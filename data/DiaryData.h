@@ -8,6 +8,7 @@
 #include "data/CodePage.h"
 #include "data/DiaryEntry.h"
 #include "data/DiaryStream.h"
+#include "framework/ByteStreams.h"
 #include "framework/PortableTypes.h"
 
 class CDiaryData {
@@ -33,26 +34,27 @@ public:
     // The file's bytes for the whole list, appended to out; texts the code
     // page holds are stored in it, the others as UTF-8.
     void WriteDiary(std::string& out, const CodePage& codePage) const;
-    void WriteNumber(short value, std::string& out) const;
+    // The same bytes, handed to sink in pieces of about chunkSize bytes as
+    // they are produced; false as soon as a write fails.
+    bool WriteDiary(ByteSink& sink, const CodePage& codePage,
+                    size_t chunkSize = DiaryStream::kChunkSize) const;
 
     // Replaces the list with the records of the stream. Returns false after
-    // an unexpected end of the file, which OnUnexpectedEndOfFile reports;
-    // the list and the flag are then as they were. Texts come out as UTF-8:
-    // those of the code page converted, with U+FFFD for whatever cannot be
-    // decoded.
+    // an unexpected end of the file; the list and the flag are then as they
+    // were. Texts come out as UTF-8: those of the code page converted, with
+    // U+FFFD for whatever cannot be decoded.
     bool ReadDiary(DiaryStream& stream, const CodePage& codePage);
-    int ReadNumber(DiaryStream& stream);
-    CString ReadText(DiaryStream& stream, const CodePage& codePage);
-    int ReadChar(DiaryStream& stream);
 
     BOOL m_bModified = FALSE;
 
-protected:
-    // Called once when the file ends before the field being read; the window
-    // tells the user.
-    virtual void OnUnexpectedEndOfFile() {}
-
 private:
+    friend class DiaryFieldReader;
+
+    static void WriteNumber(short value, std::string& out);
+    static int ReadNumber(DiaryStream& stream);
+    static CString ReadText(DiaryStream& stream, const CodePage& codePage);
+    static int ReadChar(DiaryStream& stream);
+
     DiaryEntry* Find(short day, short month, short year) const;
 
     // The list's last node, the end marker: lets records that arrive in key

@@ -14,7 +14,9 @@
 // A reader that ends a text at its first NUL loses only the rest of that
 // text (all of a UTF-8 text), and the file's structure holds for it.
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -31,16 +33,14 @@ constexpr char kEscapedCtrlZ = '\x02';
 constexpr char kUtf8Marker = '\x03';
 
 // Appends the bytes up to the first NUL (where fputs stops), with line
-// breaks and the two bytes that cannot stand escaped.
-void AppendEscaped(std::string_view bytes, std::string& out) {
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\0' && c != '\n' && c != '\x80' && c != '\x1A')
-            continue;
-        out.append(bytes, start, i - start);
-        start = i + 1;
-        switch (c) {
+// breaks and the two bytes that cannot stand escaped. The runs between them
+// are found with strcspn, which also stops at the NUL, and copied in bulk.
+void AppendEscaped(const char* bytes, std::string& out) {
+    for (;;) {
+        const size_t run = std::strcspn(bytes, "\n\x80\x1A");
+        out.append(bytes, run);
+        bytes += run;
+        switch (*bytes++) {
         case '\0':
             return;
         case '\n':
@@ -55,30 +55,29 @@ void AppendEscaped(std::string_view bytes, std::string& out) {
             out += kEscapedCtrlZ;
         }
     }
-    out.append(bytes, start, std::string::npos);
 }
 
 void AppendText(const CString& text, const CodePage& codePage, std::string& out) {
     // ASCII reads the same in every code page and in UTF-8.
     if (utf8::IsAscii(text.Str())) {
-        AppendEscaped(text.Str(), out);
+        AppendEscaped(text.GetString(), out);
         return;
     }
     const std::string_view unicode(text.GetString()); // up to its first NUL
     std::string bytes;
     if (codePage.FromUtf8(unicode, bytes)) {
-        AppendEscaped(bytes, out);
+        AppendEscaped(bytes.c_str(), out);
         return;
     }
     out += kEscape;
     out += kUtf8Marker;
     if (utf8::IsValid(unicode)) {
-        AppendEscaped(unicode, out);
+        AppendEscaped(text.GetString(), out);
         return;
     }
     bytes.clear();
     utf8::AppendSanitized(unicode, bytes);
-    AppendEscaped(bytes, out);
+    AppendEscaped(bytes.c_str(), out);
 }
 
 // Appends the UTF-8 form of code-page bytes. Bytes the code page does not
@@ -147,45 +146,54 @@ short NarrowKey(int value) {
 
 } // namespace
 
-void CDiaryData::WriteNumber(short value, std::string& out) const {
+void CDiaryData::WriteNumber(short value, std::string& out) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(value));
     out += buffer;
 }
 
 void CDiaryData::WriteDiary(std::string& out, const CodePage& codePage) const {
+    StringSink sink(out);
+    WriteDiary(sink, codePage, SIZE_MAX);
+}
+
+bool CDiaryData::WriteDiary(ByteSink& sink, const CodePage& codePage, size_t chunkSize) const {
     int count = 0;
-    size_t textBytes = 0;
-    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
-         node = node->m_pNext) {
+    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext; node = node->m_pNext)
         ++count;
-        textBytes += static_cast<size_t>(node->m_strText.GetLength());
-    }
-    // Room for the usual file at once; line breaks and escapes may add more.
-    out.reserve(out.size() + textBytes + 24 * static_cast<size_t>(count) + 16);
+    // Records gather in one chunk, which goes out whenever it is full; a
+    // record is never split, so the chunk grows by at most one record.
+    std::string chunk;
+    if (chunkSize != SIZE_MAX)
+        chunk.reserve(chunkSize + 8192);
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%d", count);
-    out += buffer;
-    out += static_cast<char>(kSeparator);
+    chunk += buffer;
+    chunk += static_cast<char>(kSeparator);
     for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
          node = node->m_pNext) {
-        WriteNumber(node->m_nDay, out);
-        out += static_cast<char>(kSeparator);
-        WriteNumber(node->m_nMonth, out);
-        out += static_cast<char>(kSeparator);
-        WriteNumber(node->m_nYear, out);
-        out += static_cast<char>(kSeparator);
-        AppendText(node->m_strText, codePage, out);
-        out += static_cast<char>(kSeparator);
+        WriteNumber(node->m_nDay, chunk);
+        chunk += static_cast<char>(kSeparator);
+        WriteNumber(node->m_nMonth, chunk);
+        chunk += static_cast<char>(kSeparator);
+        WriteNumber(node->m_nYear, chunk);
+        chunk += static_cast<char>(kSeparator);
+        AppendText(node->m_strText, codePage, chunk);
+        chunk += static_cast<char>(kSeparator);
+        if (chunk.size() >= chunkSize) {
+            if (!sink.Write(chunk))
+                return false;
+            chunk.clear();
+        }
     }
+    return chunk.empty() || sink.Write(chunk);
 }
 
 int CDiaryData::ReadChar(DiaryStream& stream) {
-    if (stream.stopped)
+    if (stream.m_stopped)
         return EOF;
-    if (stream.eof) {
-        stream.stopped = true;
-        OnUnexpectedEndOfFile();
+    if (stream.m_eof) {
+        stream.m_stopped = true;
         return EOF;
     }
     return stream.Get();
@@ -196,7 +204,7 @@ int CDiaryData::ReadNumber(DiaryStream& stream) {
     for (;;) {
         stream.TakeRun(field);
         const int c = ReadChar(stream);
-        if (stream.stopped || (c & 0xFF) == kSeparator)
+        if (stream.Stopped() || (c & 0xFF) == kSeparator)
             break;
         field += static_cast<char>(c);
     }
@@ -212,7 +220,7 @@ CString CDiaryData::ReadText(DiaryStream& stream, const CodePage& codePage) {
         if (!ended && !escape)
             stream.TakeRun(text);
         const int c = ReadChar(stream);
-        if (stream.stopped || (c & 0xFF) == kSeparator)
+        if (stream.Stopped() || (c & 0xFF) == kSeparator)
             break;
         if (ended)
             continue;
@@ -261,14 +269,14 @@ bool CDiaryData::ReadDiary(DiaryStream& stream, const CodePage& codePage) {
     };
     std::vector<Record> records;
     const int count = ReadNumber(stream);
-    if (stream.stopped)
+    if (stream.Stopped())
         return false;
     for (int i = 0; i < count; ++i) {
         const int day = ReadNumber(stream);
         const int month = ReadNumber(stream);
         const int year = ReadNumber(stream);
         CString text = ReadText(stream, codePage);
-        if (stream.stopped)
+        if (stream.Stopped())
             return false;
         records.push_back({NarrowKey(day), NarrowKey(month), NarrowKey(year), std::move(text)});
     }

@@ -1,7 +1,7 @@
 // The bytes of a diary file as read from disk, seen through the C runtime's
 // text-mode translation: CR LF reads as LF, a lone CR stays, and the byte
-// 0x1A ends the file. The shell reads the whole file (up to a read error,
-// which thus counts as the end) and the reader takes its bytes from here.
+// 0x1A ends the file. The bytes come from a source a chunk at a time, so only
+// one chunk is held; a read error ends the bytes where it happened.
 #pragma once
 
 #include <algorithm>
@@ -10,71 +10,105 @@
 #include <string>
 #include <utility>
 
-struct DiaryStream {
-    explicit DiaryStream(std::string fileBytes) : bytes(std::move(fileBytes)) {}
+#include "framework/ByteStreams.h"
 
-    std::string bytes; // the file as stored on disk
-    size_t pos = 0;
-    bool eof = false;     // the end-of-file indicator, as feof reports it
-    bool stopped = false; // an unexpected end was met; nothing more is read
+class CDiaryData;
+
+class DiaryStream {
+public:
+    static constexpr size_t kChunkSize = 1 << 16;
+
+    // The whole file at once, already in memory.
+    explicit DiaryStream(std::string fileBytes) : m_bytes(std::move(fileBytes)) {}
+    // The file read from source in chunks of chunkSize m_bytes.
+    explicit DiaryStream(ByteSource& source, size_t chunkSize = kChunkSize)
+        : m_source(&source), m_chunkSize(std::max<size_t>(chunkSize, 1)) {}
+
+    // Where the next byte lies in the file.
+    size_t Offset() const { return m_base + m_pos; }
+    // Whether bytes are left, a Ctrl-Z included.
+    bool HasMoreBytes() { return m_pos < m_bytes.size() || Refill(); }
+    // The reader met the file's end before the field it was reading ended.
+    bool Stopped() const { return m_stopped; }
 
     // The next byte after translation, or -1 at the end of the file, which
     // also sets the end-of-file indicator.
     int Get() {
-        if (pos >= bytes.size() || bytes[pos] == '\x1A') {
-            eof = true;
+        if ((m_pos >= m_bytes.size() && !Refill()) || m_bytes[m_pos] == '\x1A') {
+            m_eof = true;
             return -1;
         }
-        const unsigned char c = static_cast<unsigned char>(bytes[pos++]);
-        if (c == '\r' && pos < bytes.size() && bytes[pos] == '\n') {
-            ++pos;
+        const unsigned char c = static_cast<unsigned char>(m_bytes[m_pos++]);
+        if (c == '\r' && (m_pos < m_bytes.size() || Refill()) && m_bytes[m_pos] == '\n') {
+            ++m_pos;
             return '\n';
         }
         return c;
     }
 
     // Appends to out, in bulk, what Get would return for the bytes up to
-    // the next 0x1A, 0x80 or NUL, and stops in front of that byte, which is
-    // left for Get and the field routines. Loading is fast only when the bulk
-    // of a field goes this way.
+    // the next 0x1A, 0x80 or NUL or the chunk's end, and stops in front of
+    // that byte, which is left for Get and the field routines. Loading is
+    // fast only when the bulk of a field goes this way.
     void TakeRun(std::string& out) {
         // Most fields are numbers of a few digits: for them, byte by byte is
         // cheaper than the searches below.
-        const char* const data = bytes.c_str(); // its terminator ends every run
+        const char* const data = m_bytes.c_str(); // its terminator ends every run
         for (int i = 0; i < 8; ++i) {
-            const char c = data[pos];
+            const char c = data[m_pos];
             if (c == '\r')
                 break;
             if (IsStop(c))
                 return;
             out += c;
-            ++pos;
+            ++m_pos;
         }
-        const size_t field = NextSeparatorOrNul();
-        AppendTranslated(std::min(field, NextCtrlZ(field)), out);
+        size_t end = std::min(NextSeparatorOrNul(), NextCtrlZ(NextSeparatorOrNul()));
+        // A CR that ends the chunk may be the first half of a CR LF: Get
+        // looks past the chunk's edge for it.
+        if (end == m_bytes.size() && end > m_pos && m_bytes[end - 1] == '\r')
+            --end;
+        AppendTranslated(end, out);
     }
 
 private:
+    friend class CDiaryData; // the reader keeps the end-of-file state
+
+    // Drops the bytes read and reads the next chunk; false at the end.
+    bool Refill() {
+        if (!m_source)
+            return false;
+        m_base += m_bytes.size();
+        m_bytes.resize(m_chunkSize);
+        m_bytes.resize(m_source->Read(&m_bytes[0], m_chunkSize));
+        m_pos = 0;
+        m_nextSeparator = 0;
+        m_nextCtrlZ = 0;
+        if (m_bytes.empty())
+            m_source = nullptr; // nothing is read after the end or an error
+        return !m_bytes.empty();
+    }
+
     static bool IsStop(char c) { return c == '\x80' || c == '\0' || c == '\x1A'; }
 
     // Where the next 0x80 or NUL is, the terminator at the latest. Kept
-    // until pos passes it, so that no byte is searched twice however many
+    // until m_pos passes it, so that no byte is searched twice however many
     // runs a field has.
     size_t NextSeparatorOrNul() {
-        if (m_nextSeparator <= pos) {
-            const char* const data = bytes.c_str();
-            const char* const found = std::strchr(data + pos, '\x80');
+        if (m_nextSeparator <= m_pos) {
+            const char* const data = m_bytes.c_str();
+            const char* const found = std::strchr(data + m_pos, '\x80');
             m_nextSeparator =
-                found ? static_cast<size_t>(found - data) : pos + std::strlen(data + pos);
+                found ? static_cast<size_t>(found - data) : m_pos + std::strlen(data + m_pos);
         }
         return m_nextSeparator;
     }
 
     // Where the next 0x1A before limit is, or limit; kept like the above.
     size_t NextCtrlZ(size_t limit) {
-        if (m_nextCtrlZ <= pos) {
-            const char* const data = bytes.data();
-            const void* const found = std::memchr(data + pos, '\x1A', limit - pos);
+        if (m_nextCtrlZ <= m_pos) {
+            const char* const data = m_bytes.data();
+            const void* const found = std::memchr(data + m_pos, '\x1A', limit - m_pos);
             m_nextCtrlZ =
                 found ? static_cast<size_t>(static_cast<const char*>(found) - data) : limit;
         }
@@ -87,13 +121,13 @@ private:
         // Room for the whole run, which translation only shortens; growing at
         // least twofold keeps a field of many short runs linear.
         const size_t length = out.size();
-        if (out.capacity() < length + (end - pos))
-            out.reserve(std::max(2 * out.capacity(), length + (end - pos)));
-        out.resize(length + (end - pos));
+        if (out.capacity() < length + (end - m_pos))
+            out.reserve(std::max(2 * out.capacity(), length + (end - m_pos)));
+        out.resize(length + (end - m_pos));
         char* into = &out[length];
-        const char* from = bytes.c_str() + pos;
-        const char* const last = bytes.c_str() + end;
-        const char* const fileEnd = bytes.c_str() + bytes.size();
+        const char* from = m_bytes.c_str() + m_pos;
+        const char* const last = m_bytes.c_str() + end;
+        const char* const fileEnd = m_bytes.c_str() + m_bytes.size();
         while (from < last) {
             Prefetch(from + std::min(kPrefetchAhead, static_cast<size_t>(fileEnd - from)));
             const char* cr = static_cast<const char*>(std::memchr(from, '\r', last - from));
@@ -114,7 +148,7 @@ private:
                 }
             }
         }
-        pos = static_cast<size_t>(from - bytes.c_str());
+        m_pos = static_cast<size_t>(from - m_bytes.c_str());
         out.resize(static_cast<size_t>(into - out.data()));
     }
 
@@ -130,6 +164,13 @@ private:
 #endif
     }
 
+    ByteSource* m_source = nullptr; // null once the bytes have ended
+    size_t m_chunkSize = kChunkSize;
+    std::string m_bytes;    // the chunk being read
+    size_t m_base = 0;      // the chunk's offset in the file
+    size_t m_pos = 0;       // the next byte in the chunk
+    bool m_eof = false;     // the end-of-file indicator, as feof reports it
+    bool m_stopped = false; // an unexpected end was met; nothing more is read
     size_t m_nextSeparator = 0;
     size_t m_nextCtrlZ = 0;
 };

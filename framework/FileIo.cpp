@@ -49,7 +49,7 @@ private:
     std::string m_path;
 };
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+bool WriteAll(HANDLE file, std::string_view bytes) {
     constexpr size_t kChunk = 1 << 20;
     for (size_t done = 0; done < bytes.size();) {
         const DWORD size =
@@ -61,6 +61,16 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     }
     return true;
 }
+
+// Every write goes straight to the file, checked.
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(HANDLE file) : m_file(file) {}
+    bool Write(std::string_view bytes) override { return WriteAll(m_file, bytes); }
+
+private:
+    HANDLE m_file;
+};
 
 unsigned long long Join(DWORD high, DWORD low) {
     return (static_cast<unsigned long long>(high) << 32) | low;
@@ -91,31 +101,53 @@ CString FullPathOf(const CString& path) {
     return CString(full);
 }
 
-bool ReadWholeFile(const CString& path, std::string& bytes, FileStamp& stamp) {
-    FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.IsOpen())
-        return false;
-    stamp = FileStamp();
+FileSource::FileSource(const CString& path)
+    : m_handle(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (::GetFileInformationByHandle(file.Get(), &info)) {
-        stamp.known = true;
-        stamp.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
-        stamp.lastWrite =
+    if (IsOpen() && ::GetFileInformationByHandle(m_handle, &info)) {
+        m_stamp.known = true;
+        m_stamp.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+        m_stamp.lastWrite =
             Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
     }
-    bytes.clear();
-    LARGE_INTEGER size;
-    if (::GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0)
-        bytes.reserve(static_cast<size_t>(size.QuadPart));
-    char buffer[1 << 16];
+}
+
+FileSource::~FileSource() {
+    if (IsOpen())
+        ::CloseHandle(m_handle);
+}
+
+bool FileSource::IsOpen() const {
+    return m_handle != INVALID_HANDLE_VALUE;
+}
+
+size_t FileSource::Read(char* buffer, size_t size) {
     DWORD read = 0;
-    while (::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+    if (!IsOpen() || !::ReadFile(m_handle, buffer, static_cast<DWORD>(size), &read, nullptr))
+        return 0;
+    return read;
+}
+
+bool ReadWholeFile(const CString& path, std::string& bytes, FileStamp& stamp) {
+    FileSource file(path);
+    if (!file.IsOpen())
+        return false;
+    stamp = file.Stamp();
+    bytes.clear();
+    if (stamp.known)
+        bytes.reserve(static_cast<size_t>(stamp.size));
+    char buffer[1 << 16];
+    while (const size_t read = file.Read(buffer, sizeof buffer))
         bytes.append(buffer, read);
     return true;
 }
 
 bool WriteFileSafely(const CString& path, const std::string& bytes) {
+    return WriteFileSafely(path, [&bytes](ByteSink& sink) { return sink.Write(bytes); });
+}
+
+bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce) {
     // Full paths: the final rename must not depend on the current folder.
     char target[MAX_PATH];
     char* name = nullptr;
@@ -133,7 +165,8 @@ bool WriteFileSafely(const CString& path, const std::string& bytes) {
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen())
         return false;
-    if (!WriteAll(file.Get(), bytes) || !::FlushFileBuffers(file.Get()) || !file.Close())
+    FileSink sink(file.Get());
+    if (!produce(sink) || !::FlushFileBuffers(file.Get()) || !file.Close())
         return false;
     if (!::MoveFileExA(temporary.Path().c_str(), target,
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

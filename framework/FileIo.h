@@ -2,7 +2,10 @@
 // a file changed on disk: Win32 file helpers, not about any one format.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "framework/ByteStreams.h"
 
 #include "framework/CString.h"
 
@@ -27,6 +30,25 @@ FileStamp StampOfFile(const CString& path);
 // it as the file's end.
 bool ReadWholeFile(const CString& path, std::string& bytes, FileStamp& stamp);
 
+// A file open for reading, its bytes taken a chunk at a time; closed when
+// it goes out of scope.
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(const CString& path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool IsOpen() const;
+    // The file's stamp as it was opened.
+    const FileStamp& Stamp() const { return m_stamp; }
+    size_t Read(char* buffer, size_t size) override;
+
+private:
+    void* m_handle;
+    FileStamp m_stamp;
+};
+
 // The full path of a path that may be relative to the current folder; the
 // path as it is when it cannot be made full.
 CString FullPathOf(const CString& path);
@@ -35,3 +57,6 @@ CString FullPathOf(const CString& path);
 // flushes and closes it, and only then puts it in the target's place in one
 // step. On any failure the target is untouched and the new file is gone.
 bool WriteFileSafely(const CString& path, const std::string& bytes);
+// The same, with the bytes handed to the file as produce makes them; a
+// false from produce fails the save like a failed write.
+bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce);

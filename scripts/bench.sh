@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the diary file and export benchmarks without sanitizers, optimised,
+# Builds the diary file, export and whole-process benchmarks without sanitizers, optimised,
 # and runs them. Each case runs five times and the medians are shown, as a
 # machine shared with other work gives noisy single runs; the targets printed
 # at the end come from those medians. Extra arguments go to Google Benchmark
@@ -11,10 +11,12 @@ build=$BUILD/bench
 
 ensure_packages cmake make g++ libbenchmark-dev libcli11-dev nlohmann-json3-dev
 cmake -S "$ROOT" -B "$build" -DDIARY_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target diary_bench export_bench -j2
+cmake --build "$build" --target diary_bench export_bench process_bench -j2
 # The diaries it writes stay inside the build folder.
 export DIARY_BENCH_DIR=$build/files
 mkdir -p "$DIARY_BENCH_DIR"
 "$build/diary_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
 echo
 "$build/export_bench"
+echo
+"$build/process_bench"

@@ -16,14 +16,6 @@
 
 namespace {
 
-class FuzzDiary : public CDiaryData {
-public:
-    int unexpectedEnds = 0;
-
-protected:
-    void OnUnexpectedEndOfFile() override { ++unexpectedEnds; }
-};
-
 void Require(bool condition, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "%s\n", what);
@@ -41,15 +33,19 @@ void RequireSound(const CDiaryData& diary) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzDiary diary;
+    CDiaryData diary;
     const CodePage1252 codePage;
     diary.ResetEntries();
-    DiaryStream stream(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string file(reinterpret_cast<const char*>(data), size);
+    // Small chunks of a size that varies with the input put chunk edges
+    // inside every kind of field.
+    StringSource source(file);
+    DiaryStream stream(source, 1 + size % 7);
     const bool complete = diary.ReadDiary(stream, codePage);
-    Require(diary.unexpectedEnds == (complete ? 0 : 1), "the unexpected end was not reported once");
+    Require(complete != stream.Stopped(), "the reader's result and its stream disagree");
     RequireSound(diary);
     // The damage check is stricter than the reader, never more lenient.
-    const DiaryCheck check = CheckDiaryFile(stream.bytes, codePage);
+    const DiaryCheck check = CheckDiaryFile(file, codePage);
     Require(complete || !check.sound, "the check found a file sound that the reader cannot load");
     Require(check.offset <= size, "the damage lies beyond the file");
 

@@ -10,6 +10,7 @@
 
 #include "data/CodePage.h"
 #include "data/DiaryData.h"
+#include "data/DiaryFieldReader.h"
 #include "data/Utf8.h"
 #include "tests/native/ListInvariants.h"
 
@@ -60,16 +61,10 @@ std::vector<Record> Records() {
     return records;
 }
 
-// The window ends the process at an unexpected end; here the call is counted.
-class TestDiary : public CDiaryData {
-public:
-    int unexpectedEnds = 0;
-
-protected:
-    void OnUnexpectedEndOfFile() override { ++unexpectedEnds; }
-};
-
-class DiaryFile : public ::testing::Test {
+// Every case runs with the file read and written in tiny chunks as well as
+// in real ones, so that chunk edges fall inside numbers, between CR and LF
+// and inside escape pairs.
+class DiaryFile : public ::testing::TestWithParam<size_t> {
 protected:
     void SetUp() override { diary.ResetEntries(); }
 
@@ -79,19 +74,21 @@ protected:
     }
     std::string Save() const {
         std::string out;
-        diary.WriteDiary(out, codePage);
+        StringSink sink(out);
+        EXPECT_TRUE(diary.WriteDiary(sink, codePage, GetParam()));
         return out;
     }
     bool Load(const std::string& bytes) {
-        DiaryStream stream(bytes);
+        StringSource source(bytes);
+        DiaryStream stream(source, GetParam());
         return diary.ReadDiary(stream, codePage);
     }
 
-    TestDiary diary;
+    CDiaryData diary;
     const CodePage1252 codePage;
 };
 
-TEST_F(DiaryFile, WritesTheDocumentedBytesAndReadsThemBack) {
+TEST_P(DiaryFile, WritesTheDocumentedBytesAndReadsThemBack) {
     struct Case {
         const char* name;
         std::vector<Record> records;
@@ -143,10 +140,9 @@ TEST_F(DiaryFile, WritesTheDocumentedBytesAndReadsThemBack) {
         EXPECT_TRUE(Load(c.bytes));
         EXPECT_EQ(Records(), c.records);
     }
-    EXPECT_EQ(diary.unexpectedEnds, 0);
 }
 
-TEST_F(DiaryFile, ReadsForeignAndDamagedFiles) {
+TEST_P(DiaryFile, ReadsForeignAndDamagedFiles) {
     const std::string hiMilk =
         "2" + S + Rec("5", "3", "2002", "Hi") + Rec("98", "98", "9999", "milk");
     const std::string longText = std::string(5000, 'x') + "\r\r\n" + std::string(5000, 'y');
@@ -251,9 +247,7 @@ TEST_F(DiaryFile, ReadsForeignAndDamagedFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         diary.ResetEntries();
-        diary.unexpectedEnds = 0;
         EXPECT_EQ(Load(c.file), c.complete);
-        EXPECT_EQ(diary.unexpectedEnds, c.complete ? 0 : 1);
         EXPECT_EQ(ListFault(diary), "");
         if (c.complete) {
             EXPECT_EQ(Records(), c.records);
@@ -263,7 +257,7 @@ TEST_F(DiaryFile, ReadsForeignAndDamagedFiles) {
 
 // A damaged file never reaches the list: what was loaded before, and its
 // unsaved-changes flag, stay exactly as they were.
-TEST_F(DiaryFile, DamagedFileLeavesTheListAsItWas) {
+TEST_P(DiaryFile, DamagedFileLeavesTheListAsItWas) {
     const std::string hiMilk =
         "2" + S + Rec("5", "3", "2002", "Hi") + Rec("98", "98", "9999", "milk");
     for (const BOOL modified : {FALSE, TRUE}) {
@@ -282,23 +276,23 @@ TEST_F(DiaryFile, DamagedFileLeavesTheListAsItWas) {
     }
 }
 
-TEST_F(DiaryFile, UnsortedFileIsWrittenBackInKeyOrder) {
+TEST_P(DiaryFile, UnsortedFileIsWrittenBackInKeyOrder) {
     ASSERT_TRUE(Load("2" + S + Rec("98", "98", "9999", "milk") + Rec("5", "3", "2002", "Hi")));
     EXPECT_EQ(Save(), "2" + S + Rec("5", "3", "2002", "Hi") + Rec("98", "98", "9999", "milk"));
 }
 
-// The first read past the end returns EOF quietly; only the next one reports.
-TEST_F(DiaryFile, ReadCharReportsTheEndOnTheReadAfterIt) {
-    DiaryStream stream("7");
-    EXPECT_EQ(diary.ReadChar(stream), '7');
-    EXPECT_EQ(diary.ReadChar(stream), EOF);
-    EXPECT_EQ(diary.unexpectedEnds, 0);
-    EXPECT_EQ(diary.ReadChar(stream), EOF);
-    EXPECT_EQ(diary.ReadChar(stream), EOF);
-    EXPECT_EQ(diary.unexpectedEnds, 1);
+// The first read past the end returns EOF quietly; only the next one stops.
+TEST_P(DiaryFile, ReadCharStopsOnTheReadAfterTheEnd) {
+    StringSource source(std::string_view("7"));
+    DiaryStream stream(source, GetParam());
+    EXPECT_EQ(DiaryFieldReader::Char(stream), '7');
+    EXPECT_EQ(DiaryFieldReader::Char(stream), EOF);
+    EXPECT_FALSE(stream.Stopped());
+    EXPECT_EQ(DiaryFieldReader::Char(stream), EOF);
+    EXPECT_TRUE(stream.Stopped());
 }
 
-TEST_F(DiaryFile, NumbersSaturateAtTheIntRange) {
+TEST_P(DiaryFile, NumbersSaturateAtTheIntRange) {
     const std::pair<const char*, int> cases[] = {
         {"2147483647", INT_MAX},  {"2147483648", INT_MAX},  {"99999999999999999999999", INT_MAX},
         {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN}, {"-99999999999999999999999", INT_MIN},
@@ -306,13 +300,15 @@ TEST_F(DiaryFile, NumbersSaturateAtTheIntRange) {
     };
     for (const auto& [field, value] : cases) {
         SCOPED_TRACE(field);
-        DiaryStream stream(field + S + "12" + S);
-        EXPECT_EQ(diary.ReadNumber(stream), value);
-        EXPECT_EQ(diary.ReadNumber(stream), 12); // the separator was consumed
+        const std::string file = field + S + "12" + S;
+        StringSource source(file);
+        DiaryStream stream(source, GetParam());
+        EXPECT_EQ(DiaryFieldReader::Number(stream), value);
+        EXPECT_EQ(DiaryFieldReader::Number(stream), 12); // the separator was consumed
     }
 }
 
-TEST_F(DiaryFile, KeysBeyondSixteenBitsKeepTheirSide) {
+TEST_P(DiaryFile, KeysBeyondSixteenBitsKeepTheirSide) {
     struct Case {
         const char* day;
         const char* month;
@@ -338,7 +334,7 @@ TEST_F(DiaryFile, KeysBeyondSixteenBitsKeepTheirSide) {
 
 // Keys only a damaged file holds: those at or before the head's and at or
 // after the end marker's are skipped, every other one is kept in order.
-TEST_F(DiaryFile, DamagedKeysKeepTheListSound) {
+TEST_P(DiaryFile, DamagedKeysKeepTheListSound) {
     const short values[] = {SHRT_MIN, -1, 0, 1, 12, 97, 98, 99, 100, 9998, 9999, 10000, SHRT_MAX};
     std::mt19937 random(7);
     auto pick = [&] { return values[random() % std::size(values)]; };
@@ -367,7 +363,7 @@ TEST_F(DiaryFile, DamagedKeysKeepTheListSound) {
 }
 
 // More than 9999 records make a count of five digits, which reads back whole.
-TEST_F(DiaryFile, DiaryOfMoreThan9999RecordsRoundTrips) {
+TEST_P(DiaryFile, DiaryOfMoreThan9999RecordsRoundTrips) {
     std::vector<Record> records;
     for (short year = 1980; records.size() < 10001; ++year)
         for (short month = 1; month <= 12; ++month)
@@ -381,7 +377,6 @@ TEST_F(DiaryFile, DiaryOfMoreThan9999RecordsRoundTrips) {
     diary.ResetEntries();
     EXPECT_TRUE(Load(bytes));
     EXPECT_EQ(Records(), records);
-    EXPECT_EQ(diary.unexpectedEnds, 0);
 }
 
 // The fields a reader following the plain layout sees: text-mode translation,
@@ -436,7 +431,7 @@ std::string PlainText(const std::string& text, const CodePage& codePage) {
 // save and a load byte for byte; a reader of the plain layout keeps the
 // file's structure and loses at most the rest of a text behind an encoded
 // byte, or a text its code page cannot hold.
-TEST_F(DiaryFile, RoundTripKeepsEveryListByteForByte) {
+TEST_P(DiaryFile, RoundTripKeepsEveryListByteForByte) {
     std::mt19937 random(20020305);
     int unicodeTexts = 0;
     for (int round = 0; round < 300; ++round) {
@@ -474,13 +469,12 @@ TEST_F(DiaryFile, RoundTripKeepsEveryListByteForByte) {
         ASSERT_EQ(Records(), expected) << "round " << round;
         ASSERT_EQ(Save(), bytes);
     }
-    EXPECT_EQ(diary.unexpectedEnds, 0);
     EXPECT_GT(unicodeTexts, 100); // both layouts were tried
 }
 
 // Texts typed in any script, each with line breaks, up to the edit's 4095
 // characters of four bytes each, survive a save and a load.
-TEST_F(DiaryFile, TextsOfEveryScriptRoundTrip) {
+TEST_P(DiaryFile, TextsOfEveryScriptRoundTrip) {
     std::string emoji4095;
     for (int i = 0; i < 4095; ++i)
         utf8::Append(0x1F600 + i % 80, emoji4095);
@@ -535,18 +529,24 @@ public:
     bool FromUtf8(std::string_view, std::string&) const override { return false; }
 };
 
-TEST_F(DiaryFile, UndecodableCodePageBytesBecomeReplacementCharacters) {
+TEST_P(DiaryFile, UndecodableCodePageBytesBecomeReplacementCharacters) {
     const TwoByteCodePage twoByte;
-    DiaryStream stream("1" + S +
-                       Rec("5", "3", "2002",
-                           "a\x81"
-                           "Ab\xFF"
-                           "c\x81"));
+    const std::string file = "1" + S +
+                             Rec("5", "3", "2002",
+                                 "a\x81"
+                                 "Ab\xFF"
+                                 "c\x81");
+    StringSource source(file);
+    DiaryStream stream(source, GetParam());
     ASSERT_TRUE(diary.ReadDiary(stream, twoByte));
     EXPECT_EQ(Records(), (std::vector<Record>{{5, 3, 2002,
                                                "a\xE4\xB9\x81"
                                                "b" +
                                                    kFffd + "c" + kFffd}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Chunks, DiaryFile,
+                         ::testing::Values(size_t{1}, size_t{2}, size_t{3}, size_t{7},
+                                           DiaryStream::kChunkSize));
 
 } // namespace

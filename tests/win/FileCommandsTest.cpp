@@ -159,18 +159,22 @@ TEST_F(FileCommands, FailedSavesLeaveTheOldFileIntact) {
         bool failClose;
         bool missingFolder;
         bool saveAs;
+        int texts = 1; // of 5000 bytes each: 20 fill more than one written chunk
     };
     const Case cases[] = {
         {"write fails at once", 0, false, false, false},
         {"write fails midway", 10, false, false, false},
+        {"write fails in a later chunk", 70000, false, false, false, 20},
         {"close fails", -1, true, false, false},
+        {"close fails after many chunks", -1, true, false, false, 20},
         {"save as into a missing folder", -1, false, true, true},
         {"save as, write fails midway", 7, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = OpenFixture();
-        dlg.SetEntry(5, 3, 2002, std::string(5000, 'x').c_str());
+        for (int day = 1; day <= c.texts; ++day)
+            dlg.SetEntry(static_cast<short>(day), 3, 2002, std::string(5000, 'x').c_str());
         WriteRawSetting("LoadPath", "before");
         fake::failWriteAfterBytes = c.failAfter;
         fake::failClose = c.failClose;

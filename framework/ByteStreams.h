@@ -1,0 +1,50 @@
+// Where a file's bytes come from and go to, a piece at a time, so that a
+// file is never held in memory whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Fills buffer with up to size bytes and returns how many; 0 at the end, and
+// on a read error, which thus ends the bytes where it happened.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual size_t Read(char* buffer, size_t size) = 0;
+};
+
+// Takes bytes in order; false when they could not be written.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual bool Write(std::string_view bytes) = 0;
+};
+
+// Bytes already in memory, which must outlive the source.
+class StringSource : public ByteSource {
+public:
+    explicit StringSource(std::string_view bytes) : m_bytes(bytes) {}
+    explicit StringSource(std::string&&) = delete; // would dangle
+    size_t Read(char* buffer, size_t size) override {
+        const size_t taken = m_bytes.copy(buffer, size, m_pos);
+        m_pos += taken;
+        return taken;
+    }
+
+private:
+    std::string_view m_bytes;
+    size_t m_pos = 0;
+};
+
+class StringSink : public ByteSink {
+public:
+    explicit StringSink(std::string& out) : m_out(out) {}
+    bool Write(std::string_view bytes) override {
+        m_out.append(bytes);
+        return true;
+    }
+
+private:
+    std::string& m_out;
+};
