@@ -115,8 +115,8 @@ private:
         return m_nextCtrlZ;
     }
 
-    // Appends the bytes up to end, which holds a stop byte (never LF), with
-    // CR LF read as LF.
+    // Appends the bytes up to end, which holds a stop byte, the chunk's last
+    // CR or the chunk's end (never LF), with CR LF read as LF.
     void AppendTranslated(size_t end, std::string& out) {
         // Room for the whole run, which translation only shortens; growing at
         // least twofold keeps a field of many short runs linear.

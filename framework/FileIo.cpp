@@ -129,20 +129,6 @@ size_t FileSource::Read(char* buffer, size_t size) {
     return read;
 }
 
-bool ReadWholeFile(const CString& path, std::string& bytes, FileStamp& stamp) {
-    FileSource file(path);
-    if (!file.IsOpen())
-        return false;
-    stamp = file.Stamp();
-    bytes.clear();
-    if (stamp.known)
-        bytes.reserve(static_cast<size_t>(stamp.size));
-    char buffer[1 << 16];
-    while (const size_t read = file.Read(buffer, sizeof buffer))
-        bytes.append(buffer, read);
-    return true;
-}
-
 bool WriteFileSafely(const CString& path, const std::string& bytes) {
     return WriteFileSafely(path, [&bytes](ByteSink& sink) { return sink.Write(bytes); });
 }

@@ -1,4 +1,4 @@
-// Whole-file reads, safe file replacement and the stamps that tell whether
+// Chunked file reads, safe file replacement and the stamps that tell whether
 // a file changed on disk: Win32 file helpers, not about any one format.
 #pragma once
 
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "framework/ByteStreams.h"
-
 #include "framework/CString.h"
 
 // A file's size and last write time, to tell whether someone else has
@@ -24,11 +23,6 @@ inline bool operator!=(const FileStamp& a, const FileStamp& b) {
 
 // The stamp of the file as it is now on disk.
 FileStamp StampOfFile(const CString& path);
-
-// The file's bytes, and its stamp as it was read; false when it cannot be
-// opened. A read error ends the bytes where it happened, so the reader meets
-// it as the file's end.
-bool ReadWholeFile(const CString& path, std::string& bytes, FileStamp& stamp);
 
 // A file open for reading, its bytes taken a chunk at a time; closed when
 // it goes out of scope.
