@@ -17,6 +17,15 @@ void Say(const std::string& message) {
     std::fprintf(stderr, "tmb: %s\n", message.c_str());
 }
 
+// The file's bytes; false, after saying why, when it cannot be read.
+bool ReadOrSay(const std::string& path, std::string& bytes) {
+    std::string error;
+    if (ReadFileBytes(path, bytes, error))
+        return true;
+    Say(error);
+    return false;
+}
+
 // The list's owner while a command runs, holding the diary's records.
 class Diary : public CDiaryData {
 public:
@@ -39,11 +48,8 @@ public:
 // Reads a sound diary file into the list; a damaged one is refused.
 int LoadSound(const std::string& file, const CodePage& codePage, Diary& diary) {
     std::string bytes;
-    std::string error;
-    if (!ReadFileBytes(file, bytes, error)) {
-        Say(error);
+    if (!ReadOrSay(file, bytes))
         return kExitFile;
-    }
     const DiaryCheck check = CheckDiaryFile(bytes, codePage);
     if (!check.sound) {
         Say(file + ": damaged at " + DescribeDamage(check) +
@@ -84,11 +90,8 @@ std::string Plural(size_t count, const char* one, const char* many) {
 
 int CheckCommand(const std::string& file, const CodePage& codePage) {
     std::string bytes;
-    std::string error;
-    if (!ReadFileBytes(file, bytes, error)) {
-        Say(error);
+    if (!ReadOrSay(file, bytes))
         return kExitFile;
-    }
     const DiaryCheck check = CheckDiaryFile(bytes, codePage);
     if (!check.sound) {
         std::printf("%s: damaged at %s\n", file.c_str(), DescribeDamage(check).c_str());
@@ -99,7 +102,7 @@ int CheckCommand(const std::string& file, const CodePage& codePage) {
     const bool todo = !diary.GetEntry(kTodoKey, kTodoKey, kPseudoYear).IsEmpty();
     const bool alarm = !diary.GetEntry(kAlarmKey, kAlarmKey, kPseudoYear).IsEmpty();
     size_t entries = 0;
-    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext; node = node->m_pNext)
+    for (const DiaryEntry* node = diary.FirstEntry(); node && node->m_pNext; node = node->m_pNext)
         ++entries;
     entries -= (todo ? 1 : 0) + (alarm ? 1 : 0);
     std::printf("%s: sound: %s, %s, %s\n", file.c_str(),
@@ -110,14 +113,12 @@ int CheckCommand(const std::string& file, const CodePage& codePage) {
 
 int RepairCommand(const std::string& file, const std::string& out, const CodePage& codePage) {
     std::string bytes;
-    std::string error;
-    if (!ReadFileBytes(file, bytes, error)) {
-        Say(error);
+    if (!ReadOrSay(file, bytes))
         return kExitFile;
-    }
     const DiaryCheck check = CheckDiaryFile(bytes, codePage);
     Diary diary;
     diary.Take(check.records);
+    std::string error;
     if (!WriteNewFile(out, diary.Bytes(codePage), error)) {
         Say(error);
         return kExitFile;
@@ -158,11 +159,9 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
 
 int ImportCommand(const std::string& json, const std::string& out, const CodePage& codePage) {
     std::string bytes;
-    std::string error;
-    if (!ReadFileBytes(json, bytes, error)) {
-        Say(error);
+    if (!ReadOrSay(json, bytes))
         return kExitFile;
-    }
+    std::string error;
     DiaryContent content;
     if (!ParseDiaryJson(bytes, content, error)) {
         Say(json + ": " + error);

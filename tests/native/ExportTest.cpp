@@ -176,8 +176,9 @@ TEST_P(Export, JsonReadsBackFieldByField) {
         EXPECT_EQ(item.size(), 2u);
     }
     EXPECT_EQ(json.contains("todo"), content.todo.has_value());
-    if (content.todo)
+    if (content.todo) {
         EXPECT_EQ(json.at("todo"), "milk\neggs");
+    }
     EXPECT_EQ(json.contains("alarm"), content.alarm.has_value());
     if (content.alarm) {
         EXPECT_EQ(json.at("alarm"), nlohmann::json::parse(R"({"date": "2002-03-07", "time": "09:05",
