@@ -1,7 +1,9 @@
 #include "app/DiaryDlg.h"
 
+#include "dialogs/AboutDlg.h"
 #include "dialogs/FindDlg.h"
 #include "dialogs/SplashDlg.h"
+#include "dialogs/TodoDlg.h"
 #include "settings/SettingsStore.h"
 
 CString g_strFileName;
@@ -153,6 +155,17 @@ void CDiaryDlg::OnToday() {
     AfxGetLocalTime(&now);
     m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&now));
     ShowSelectedEntry();
+}
+
+// The "About" button; the system menu's About item comes here too.
+void CDiaryDlg::OnAbout() {
+    CAboutDlg dialog;
+    dialog.DoModal();
+}
+
+void CDiaryDlg::OnTodo() {
+    CTodoDlg dialog(*this, this);
+    dialog.DoModal();
 }
 
 void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {

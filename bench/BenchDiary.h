@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "data/DiaryData.h"
-#include "framework/ByteStreams.h"
+#include "base/ByteStreams.h"
 
 // Lines of letters ending in CR LF, as the entry edit delivers them.
 inline CString MakeText(int length, int seed) {

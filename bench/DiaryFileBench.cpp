@@ -30,7 +30,7 @@
 #endif
 
 #include "bench/BenchDiary.h"
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 #include "data/DiaryData.h"
 #include "data/DiarySearch.h"
 

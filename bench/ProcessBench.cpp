@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/BenchDiary.h"
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "cli/PhraseSearch.h"
 #include "cli/ToolCommands.h"
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 
 // Exit codes, as the help lists them.
 enum ExitCode {

@@ -24,9 +24,7 @@ add_library(diary_win STATIC
     app/DiaryDlgFile.cpp
     app/DiaryDlgCleanUp.cpp
     app/DiaryDlgAlarm.cpp
-    app/DiaryDlgTodo.cpp
     app/DiaryDlgSettings.cpp
-    app/DiaryDlgAbout.cpp
     app/DiaryDlgFind.cpp
     app/DiaryDlgExport.cpp
     dialogs/AlarmDlg.cpp

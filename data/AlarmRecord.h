@@ -2,7 +2,7 @@
 // fields followed by the alert message, with no separators.
 #pragma once
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 struct AlarmRecord {
     short day = 0;

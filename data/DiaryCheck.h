@@ -5,13 +5,13 @@
 // promises more records than the file holds, bytes behind the last record.
 #pragma once
 
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 struct DiaryRecord {
     short day = 0;

@@ -6,7 +6,7 @@
 
 #include "data/AlarmRecord.h"
 #include "data/DiaryData.h"
-#include "data/Utf8.h"
+#include "base/Utf8.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 #include "data/DiaryEntry.h"
 #include "data/DiaryStream.h"
-#include "framework/ByteStreams.h"
-#include "framework/PortableTypes.h"
+#include "base/ByteStreams.h"
+#include "base/PortableTypes.h"
 
 class CDiaryData {
 public:

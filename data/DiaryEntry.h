@@ -1,7 +1,7 @@
 // One node of the diary's entry list: the text stored under one date key.
 #pragma once
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 struct DiaryEntry {
     CString m_strText;

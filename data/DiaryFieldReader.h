@@ -2,7 +2,7 @@
 // reads the file field by field as the loader does, and for tests of a field.
 #pragma once
 
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 #include "data/DiaryData.h"
 #include "data/DiaryStream.h"
 

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 #include "data/DiaryData.h"
-#include "data/Utf8.h"
+#include "base/Utf8.h"
 
 namespace {
 

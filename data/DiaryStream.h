@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/ByteStreams.h"
+#include "base/ByteStreams.h"
 
 class CDiaryData;
 

@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "framework/CString.h"
+#include "base/CString.h"
 #include "framework/Dialog.h"
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 class CWnd;
 

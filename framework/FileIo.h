@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "framework/ByteStreams.h"
-#include "framework/CString.h"
+#include "base/ByteStreams.h"
+#include "base/CString.h"
 
 // A file's size and last write time, to tell whether someone else has
 // written it since this program read or wrote it.

@@ -1,7 +1,7 @@
 // The file version text from an executable's version record.
 #pragma once
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 // What the version text reads when the record, its translation entry or its
 // FileVersion string is missing.

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 
 class SystemCodePage : public CodePage {
 public:

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "framework/CString.h"
+#include "base/CString.h"
 #include "framework/MessageMap.h"
 
 class CWnd {

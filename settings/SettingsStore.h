@@ -3,7 +3,7 @@
 // registry, and no failure is reported.
 #pragma once
 
-#include "framework/CString.h"
+#include "base/CString.h"
 #include "settings/RegistryApi.h"
 
 extern const char* const kSettingsKeyPath;

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 #include "data/DiaryCheck.h"
 #include "data/DiaryData.h"
-#include "data/Utf8.h"
+#include "base/Utf8.h"
 #include "tests/native/ListInvariants.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 #include "data/DiaryData.h"
 #include "data/DiaryFieldReader.h"
-#include "data/Utf8.h"
+#include "base/Utf8.h"
 #include "tests/native/ListInvariants.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "data/CodePage.h"
-#include "data/Utf8.h"
+#include "base/CodePage.h"
+#include "base/Utf8.h"
 
 namespace {
 

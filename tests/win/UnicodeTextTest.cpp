@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "data/CodePage.h"
-#include "data/Utf8.h"
+#include "base/CodePage.h"
+#include "base/Utf8.h"
 #include "framework/SystemCodePage.h"
 #include "tests/win/DiaryWindowFixture.h"
 #include "tests/win/FakeSeams.h"

@@ -1,9 +1,9 @@
-#include "data/CodePage.h"
+#include "base/CodePage.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "data/Utf8.h"
+#include "base/Utf8.h"
 
 namespace {
 
