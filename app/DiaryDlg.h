@@ -122,6 +122,9 @@ private:
 
     // The stamp of g_strFileName as this program last read or wrote it.
     FileStamp m_fileStamp;
+    // The diary's change count when Find last searched it: its matches
+    // hold while the count is the same.
+    unsigned long long m_nFoundAtChange = 0;
     // The user has answered for the unsaved changes on the way out.
     bool m_bLeaveApproved = false;
 

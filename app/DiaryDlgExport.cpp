@@ -34,7 +34,7 @@ void CDiaryDlg::OnExport() {
         choice >= 1 && choice <= 4 ? kFilterFormats[choice - 1] : ExportFormat::Html;
 
     DiaryContent content;
-    ContentFromList(content);
+    ContentFromList(*this, content);
     std::string title;
     if (!codePage.ToUtf8(name, title))
         title = name;

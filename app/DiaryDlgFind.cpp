@@ -8,26 +8,9 @@
 #include "data/Dates.h"
 #include "data/DayState.h"
 #include "dialogs/FindDlg.h"
+#include "framework/SystemCaseFold.h"
 
 namespace {
-
-// The system's own lower case of a code point, as Windows applies it.
-char32_t SystemCaseFold(char32_t c) {
-    WCHAR units[2];
-    DWORD count = 1;
-    if (c < 0x10000) {
-        units[0] = static_cast<WCHAR>(c);
-    } else {
-        units[0] = static_cast<WCHAR>(0xD800 + ((c - 0x10000) >> 10));
-        units[1] = static_cast<WCHAR>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        count = 2;
-    }
-    ::CharLowerBuffW(units, count);
-    if (count == 1)
-        return units[0];
-    return 0x10000 + ((static_cast<char32_t>(units[0]) - 0xD800) << 10) +
-           (static_cast<char32_t>(units[1]) - 0xDC00);
-}
 
 bool IsWithin(HWND window, HWND target) {
     return window && (target == window || ::IsChild(window, target));
@@ -43,6 +26,7 @@ void CDiaryDlg::OnFind() {
 
 std::vector<FoundEntry> CDiaryDlg::FindInDiary(const CString& words) {
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    m_nFoundAtChange = ChangeCount();
     return SearchDiary(*this, words.Str(), SystemCaseFold);
 }
 
@@ -62,16 +46,21 @@ void CDiaryDlg::ShowFoundEntry(const FoundEntry& found, const CString& words) {
 
     ::SetActiveWindow(m_hWnd);
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_pEdit->m_hWnd), TRUE);
-    // The entry as it is now: it may have changed since the search.
+    // The match the search found, unless the diary has changed since; then
+    // the entry as it is now.
     const CString text = GetEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
-    const PhraseMatch match = PhraseFinder(words.Str(), SystemCaseFold).FindIn(text.Str());
+    const PhraseMatch match = ChangeCount() == m_nFoundAtChange
+                                  ? found.match
+                                  : PhraseFinder(words.Str(), SystemCaseFold).FindIn(text.Str());
     if (!match.Found()) {
         m_pEdit->SendMessage(EM_SETSEL, 0, 0);
         return;
     }
+    // The edit counts in UTF-16 units.
     const std::string_view all = text.Str();
-    m_pEdit->SendMessage(EM_SETSEL, Utf16Length(all.substr(0, match.begin)),
-                         static_cast<LPARAM>(Utf16Length(all.substr(0, match.end))));
+    const size_t begin = Utf16Length(all.substr(0, match.begin));
+    const size_t end = begin + Utf16Length(all.substr(match.begin, match.end - match.begin));
+    m_pEdit->SendMessage(EM_SETSEL, begin, static_cast<LPARAM>(end));
     m_pEdit->SendMessage(EM_SCROLLCARET);
 }
 

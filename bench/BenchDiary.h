@@ -34,7 +34,7 @@ inline void MakeDiary(CDiaryData& diary, int records, int textLength) {
         for (short month = 1; month <= 12 && made < records - 1; ++month)
             for (short day = 1; day <= 28 && made < records - 1; ++day, ++made)
                 diary.SetEntry(day, month, year, MakeText(textLength, made));
-    diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, MakeText(textLength, made));
+    diary.SetTodo(MakeText(textLength, made));
 }
 
 // A file descriptor, closed when it goes out of scope unless closed first.

@@ -192,7 +192,7 @@ void BM_Search(benchmark::State& state) {
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         size_t hits = 0;
-        for (const DiaryEntry* node = g_entryHead.m_pNext; node; node = node->m_pNext)
+        for (const DiaryEntry* node = diary.FirstEntry(); node; node = node->m_pNext)
             hits += node->m_strText.Str().find(exact) != std::string::npos;
         const Clock::time_point t1 = Clock::now();
         const std::vector<FoundEntry> entries = SearchDiary(diary, typed, AsciiFold);

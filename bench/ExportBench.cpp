@@ -122,7 +122,7 @@ int main() {
         std::string out;
         const double seconds = MedianSeconds([&] {
             DiaryContent content;
-            ContentFromList(content);
+            ContentFromList(diary, content);
             out = ExportDiary(content, f.format, "bench");
             ok &= WriteWholeFile(kPath, out);
         });

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/PhraseSearch.h"
+#include "cli/LetterCase.h"
 #include "cli/ToolCommands.h"
 #include "base/CodePage.h"
 

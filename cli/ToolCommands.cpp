@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/PhraseSearch.h"
+#include "cli/LetterCase.h"
 #include "cli/ToolFiles.h"
 #include "data/DiaryCheck.h"
 #include "data/DiaryContent.h"
@@ -45,26 +45,27 @@ public:
     }
 };
 
-// Reads a sound diary file into the list; a damaged one is refused.
-int LoadSound(const std::string& file, const CodePage& codePage, Diary& diary) {
+// Reads the file through the diary's reader into the list: every
+// complete record before any damage, and where that damage is.
+int LoadDiary(const std::string& file, const CodePage& codePage, Diary& diary, DiaryCheck& check) {
     std::string bytes;
     if (!ReadOrSay(file, bytes))
         return kExitFile;
-    const DiaryCheck check = CheckDiaryFile(bytes, codePage);
+    check = CheckDiaryFile(bytes, codePage);
+    diary.Take(check.records);
+    return kExitOk;
+}
+
+// The same for a command that needs the whole diary: a damaged one is refused.
+int LoadSound(const std::string& file, const CodePage& codePage, Diary& diary) {
+    DiaryCheck check;
+    if (const int code = LoadDiary(file, codePage, diary, check))
+        return code;
     if (!check.sound) {
         Say(file + ": damaged at " + DescribeDamage(check) +
             "; \"tmb repair\" rescues the records before it");
         return kExitContent;
     }
-    diary.Take(check.records);
-    return kExitOk;
-}
-
-int LoadContent(const std::string& file, const CodePage& codePage, DiaryContent& content) {
-    Diary diary;
-    if (const int code = LoadSound(file, codePage, diary))
-        return code;
-    ContentFromList(content);
     return kExitOk;
 }
 
@@ -89,22 +90,20 @@ std::string Plural(size_t count, const char* one, const char* many) {
 } // namespace
 
 int CheckCommand(const std::string& file, const CodePage& codePage) {
-    std::string bytes;
-    if (!ReadOrSay(file, bytes))
-        return kExitFile;
-    const DiaryCheck check = CheckDiaryFile(bytes, codePage);
+    Diary diary;
+    DiaryCheck check;
+    if (const int code = LoadDiary(file, codePage, diary, check))
+        return code;
     if (!check.sound) {
         std::printf("%s: damaged at %s\n", file.c_str(), DescribeDamage(check).c_str());
         return kExitFound;
     }
-    Diary diary;
-    diary.Take(check.records);
-    const bool todo = !diary.GetEntry(kTodoKey, kTodoKey, kPseudoYear).IsEmpty();
-    const bool alarm = !diary.GetEntry(kAlarmKey, kAlarmKey, kPseudoYear).IsEmpty();
     size_t entries = 0;
-    for (const DiaryEntry* node = diary.FirstEntry(); node && node->m_pNext; node = node->m_pNext)
+    for (const DiaryEntry* node = diary.FirstEntry(); node && CDiaryData::IsDatedEntry(*node);
+         node = node->m_pNext)
         ++entries;
-    entries -= (todo ? 1 : 0) + (alarm ? 1 : 0);
+    const bool todo = !diary.GetTodo().IsEmpty();
+    const bool alarm = !diary.GetAlarmRecord().IsEmpty();
     std::printf("%s: sound: %s, %s, %s\n", file.c_str(),
                 Plural(entries, "entry", "entries").c_str(),
                 todo ? "a to-do list" : "no to-do list", alarm ? "an alarm" : "no alarm");
@@ -112,12 +111,10 @@ int CheckCommand(const std::string& file, const CodePage& codePage) {
 }
 
 int RepairCommand(const std::string& file, const std::string& out, const CodePage& codePage) {
-    std::string bytes;
-    if (!ReadOrSay(file, bytes))
-        return kExitFile;
-    const DiaryCheck check = CheckDiaryFile(bytes, codePage);
     Diary diary;
-    diary.Take(check.records);
+    DiaryCheck check;
+    if (const int code = LoadDiary(file, codePage, diary, check))
+        return code;
     std::string error;
     if (!WriteNewFile(out, diary.Bytes(codePage), error)) {
         Say(error);
@@ -139,9 +136,11 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
         Say("unknown format \"" + formatName + "\": use html, md, txt or json");
         return kExitUsage;
     }
-    DiaryContent content;
-    if (const int code = LoadContent(file, codePage, content))
+    Diary diary;
+    if (const int code = LoadSound(file, codePage, diary))
         return code;
+    DiaryContent content;
+    ContentFromList(diary, content);
     const std::string bytes = ExportDiary(content, format, TitleOf(file, codePage));
     if (out.empty()) {
         if (WriteStandardOutput(bytes))
@@ -181,21 +180,22 @@ int ImportCommand(const std::string& json, const std::string& out, const CodePag
 }
 
 int SearchCommand(const std::string& file, const std::string& words, const CodePage& codePage) {
-    DiaryContent content;
-    if (const int code = LoadContent(file, codePage, content))
+    Diary diary;
+    if (const int code = LoadSound(file, codePage, diary))
         return code;
     bool found = false;
-    for (const DatedText& entry : content.entries) {
-        const size_t at = FindPhrase(entry.text, words);
-        if (at == std::string::npos)
+    for (const FoundEntry& entry : SearchDiary(diary, words, ToolCaseFold())) {
+        if (entry.IsTodo())
             continue;
-        // The line that holds the match.
-        const size_t begin = entry.text.find_last_of("\r\n", at);
+        // The whole line that holds the match, as the diary stores it.
+        const CString stored = diary.GetEntry(entry.day, entry.month, entry.year);
+        const std::string& text = stored.Str();
+        const size_t at = entry.match.begin;
+        const size_t begin = text.find_last_of("\r\n", at);
         const size_t first = begin == std::string::npos ? 0 : begin + 1;
-        const size_t last = std::min(entry.text.find_first_of("\r\n", at), entry.text.size());
-        const std::string line = FormatDateKey(entry.day, entry.month, entry.year) + ": " +
-                                 entry.text.substr(first, last - first) + "\n";
-        WriteStandardOutput(line);
+        const size_t last = std::min(text.find_first_of("\r\n", at), text.size());
+        WriteStandardOutput(FormatDateKey(entry.day, entry.month, entry.year) + ": " +
+                            text.substr(first, last - first) + "\n");
         found = true;
     }
     return found ? kExitOk : kExitFound;

@@ -18,6 +18,7 @@ add_library(diary_win STATIC
     framework/FileDialog.cpp
     framework/WideText.cpp
     framework/SystemCodePage.cpp
+    framework/SystemCaseFold.cpp
     framework/FileIo.cpp
     framework/FileVersion.cpp
     app/DiaryDlg.cpp

@@ -1,22 +1,16 @@
 #include "data/AlarmClock.h"
 
+#include "data/Dates.h"
+
 namespace {
 
 int Compare(int a, int b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 bool IsCalendarMinute(const ClockMinute& t) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (t.year < 1 || t.month < 1 || t.month > 12 || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
-        t.minute > 59 || t.day < 1)
-        return false;
-    const int days = kDays[t.month - 1] + (t.month == 2 && IsLeapYear(t.year) ? 1 : 0);
-    return t.day <= days;
+    return IsRealDay(t.day, t.month, t.year) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
+           t.minute <= 59;
 }
 
 } // namespace

@@ -32,7 +32,7 @@ CString Spaced(const char* name) {
 template <typename Before> void RemoveFirstWhile(CDiaryData& data, Before before) {
     for (;;) {
         const DiaryEntry* const first = data.FirstEntry();
-        if (!first || !first->m_pNext || IsPseudoRecord(*first) || !before(*first))
+        if (!first || !first->m_pNext || !CDiaryData::IsDatedEntry(*first) || !before(*first))
             return;
         data.RemoveEntry(first->m_nDay, first->m_nMonth, first->m_nYear);
         if (data.FirstEntry() == first)

@@ -1,6 +1,10 @@
-// The calendar facts the diary names and counts days by: the Gregorian
-// calendar, as the month calendar control shows it.
+// The one calendar of the diary: the Gregorian calendar, as the month
+// calendar control shows it, with the names and the date texts the diary
+// shows. A key that no calendar has (from a damaged or foreign file) is
+// shown as its numbers, never as a made-up day.
 #pragma once
+
+#include <string>
 
 // "Sunday" for 0 up to "Saturday" for 6; "" out of that range.
 const char* WeekdayName(int dayOfWeek);
@@ -9,5 +13,13 @@ const char* MonthName(int month);
 
 // 28 to 31 for a month of 1 to 12; 0 for any other month.
 int DaysInMonth(int month, int year);
-// 0 for Sunday up to 6 for Saturday.
+// Whether the day exists: years 1 to 9999, as far as the diary's keys go.
+bool IsRealDay(int day, int month, int year);
+// 0 for Sunday up to 6 for Saturday, for a real day.
 int DayOfWeek(int day, int month, int year);
+
+// "2026-12-13": the key's numbers zero-padded, whatever they are.
+std::string FormatDateKey(short day, short month, short year);
+// "Sunday 13 December 2026" for a real day, else the key as FormatDateKey
+// writes it.
+std::string LongDate(short day, short month, short year);

@@ -3,13 +3,13 @@
 #include <climits>
 #include <cstdio>
 
-#include "data/DiaryFieldReader.h"
+#include "data/DiaryReader.h"
 
 namespace {
 
 // The field as the file stores it, from its first byte to its separator.
-std::string RawField(const std::string& bytes, const DiaryStream& stream, size_t start) {
-    const size_t end = stream.Offset() > start ? stream.Offset() - 1 : start;
+std::string RawField(const std::string& bytes, const DiaryReader& reader, size_t start) {
+    const size_t end = reader.Offset() > start ? reader.Offset() - 1 : start;
     return bytes.substr(start, end - start);
 }
 
@@ -47,7 +47,7 @@ std::string Shown(const std::string& field) {
 class Checker {
 public:
     Checker(const std::string& bytes, const CodePage& codePage)
-        : m_bytes(bytes), m_source(bytes), m_stream(m_source), m_codePage(codePage) {}
+        : m_bytes(bytes), m_source(bytes), m_stream(m_source), m_reader(m_stream, codePage) {}
 
     DiaryCheck Run() {
         long count = 0;
@@ -60,28 +60,28 @@ public:
                 !Number(i, "the month (a number)", SHRT_MIN, SHRT_MAX, month) ||
                 !Number(i, "the year (a number)", SHRT_MIN, SHRT_MAX, year))
                 return m_check;
-            const size_t start = m_stream.Offset();
-            CString text = DiaryFieldReader::Text(m_stream, m_codePage);
-            if (m_stream.Stopped())
+            const size_t start = m_reader.Offset();
+            CString text = m_reader.Text();
+            if (m_reader.Stopped())
                 return Damage(i, start, "the text and its separator", "the end of the file");
             m_check.records.push_back({static_cast<short>(day), static_cast<short>(month),
                                        static_cast<short>(year), std::move(text)});
         }
-        if (m_stream.HasMoreBytes())
-            Damage(m_check.count + 1, m_stream.Offset(),
+        if (m_reader.HasMoreBytes())
+            Damage(m_check.count + 1, m_reader.Offset(),
                    "the end of the file after the last record", "more bytes");
         return m_check;
     }
 
 private:
     bool Number(int record, const char* what, long minimum, long maximum, long& value) {
-        const size_t start = m_stream.Offset();
-        DiaryFieldReader::Number(m_stream);
-        if (m_stream.Stopped()) {
+        const size_t start = m_reader.Offset();
+        m_reader.Number();
+        if (m_reader.Stopped()) {
             Damage(record, start, what, "the end of the file");
             return false;
         }
-        const std::string field = RawField(m_bytes, m_stream, start);
+        const std::string field = RawField(m_bytes, m_reader, start);
         if (IsNumber(field, minimum, maximum, value))
             return true;
         Damage(record, start, what, Shown(field));
@@ -92,7 +92,7 @@ private:
         m_check.sound = false;
         m_check.record = record;
         // An end of the file is met where the bytes run out (or at a Ctrl-Z).
-        m_check.offset = m_stream.Stopped() ? m_stream.Offset() : offset;
+        m_check.offset = m_reader.Stopped() ? m_reader.Offset() : offset;
         m_check.expected = expected;
         m_check.found = std::move(found);
         return m_check;
@@ -101,7 +101,7 @@ private:
     const std::string& m_bytes;
     StringSource m_source;
     DiaryStream m_stream;
-    const CodePage& m_codePage;
+    DiaryReader m_reader;
     DiaryCheck m_check;
 };
 

@@ -1,5 +1,5 @@
 // Where a damaged diary file goes wrong, and the records before that point.
-// It reads with the reader's own field routines, so it sees the file as the
+// It reads with the loader's own reader, so it sees the file as the
 // window would load it, and adds the checks that the loader leaves out: a
 // number field that holds no number, a key beyond 16 bits, a count that
 // promises more records than the file holds, bytes behind the last record.

@@ -10,14 +10,6 @@
 
 namespace {
 
-bool IsAlarmKey(const DiaryEntry* node) {
-    return node->m_nDay == kAlarmKey && node->m_nMonth == kAlarmKey && node->m_nYear == kPseudoYear;
-}
-
-bool IsTodoKey(const DiaryEntry* node) {
-    return node->m_nDay == kTodoKey && node->m_nMonth == kTodoKey && node->m_nYear == kPseudoYear;
-}
-
 // The list's texts are UTF-8 already; anything ill-formed (from outside the
 // program) goes out as U+FFFD.
 void Decode(const std::string& text, std::string& utf8) {
@@ -55,12 +47,6 @@ bool ParseKeyNumber(const std::string& text, size_t& i, short& value) {
 
 } // namespace
 
-std::string FormatDateKey(short day, short month, short year) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
-    return buffer;
-}
-
 bool ParseDateKey(const std::string& text, short& day, short& month, short& year) {
     size_t i = 0;
     return ParseKeyNumber(text, i, year) && i < text.size() && text[i++] == '-' &&
@@ -68,33 +54,35 @@ bool ParseDateKey(const std::string& text, short& day, short& month, short& year
            ParseKeyNumber(text, i, day) && i == text.size();
 }
 
-void ContentFromList(DiaryContent& content) {
+void ContentFromList(const CDiaryData& diary, DiaryContent& content) {
     content = DiaryContent();
-    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
+    for (const DiaryEntry* node = diary.FirstEntry(); node && CDiaryData::IsDatedEntry(*node);
          node = node->m_pNext) {
-        if (IsAlarmKey(node)) {
-            const AlarmRecord record = ParseAlarmRecord(node->m_strText);
-            DiaryAlarm alarm;
-            alarm.day = record.day;
-            alarm.month = record.month;
-            alarm.year = record.year;
-            alarm.hour = record.hour;
-            alarm.minute = record.minute;
-            alarm.enabled = record.flag != 1;
-            Decode(record.message.Str(), alarm.message);
-            content.alarm = std::move(alarm);
-        } else if (IsTodoKey(node)) {
-            std::string todo;
-            Decode(node->m_strText.Str(), todo);
-            content.todo = std::move(todo);
-        } else {
-            DatedText entry;
-            entry.day = node->m_nDay;
-            entry.month = node->m_nMonth;
-            entry.year = node->m_nYear;
-            Decode(node->m_strText.Str(), entry.text);
-            content.entries.push_back(std::move(entry));
-        }
+        DatedText entry;
+        entry.day = node->m_nDay;
+        entry.month = node->m_nMonth;
+        entry.year = node->m_nYear;
+        Decode(node->m_strText.Str(), entry.text);
+        content.entries.push_back(std::move(entry));
+    }
+    const CString record = diary.GetAlarmRecord();
+    if (!record.IsEmpty()) {
+        const AlarmRecord parsed = ParseAlarmRecord(record);
+        DiaryAlarm alarm;
+        alarm.day = parsed.day;
+        alarm.month = parsed.month;
+        alarm.year = parsed.year;
+        alarm.hour = parsed.hour;
+        alarm.minute = parsed.minute;
+        alarm.enabled = parsed.flag != 1;
+        Decode(parsed.message.Str(), alarm.message);
+        content.alarm = std::move(alarm);
+    }
+    const CString todo = diary.GetTodo();
+    if (!todo.IsEmpty()) {
+        std::string text;
+        Decode(todo.Str(), text);
+        content.todo = std::move(text);
     }
 }
 
@@ -109,13 +97,7 @@ bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& 
     for (const DatedText& entry : content.entries) {
         const std::string what =
             "the entry of " + FormatDateKey(entry.day, entry.month, entry.year);
-        const bool pseudo =
-            entry.year == kPseudoYear && ((entry.day == kAlarmKey && entry.month == kAlarmKey) ||
-                                          (entry.day == kTodoKey && entry.month == kTodoKey));
-        // The list keeps only keys between its head (0/0/0) and its end marker.
-        if (pseudo || CompareKeys(entry.day, entry.month, entry.year, 0, 0, 0) <= 0 ||
-            CompareKeys(entry.day, entry.month, entry.year, kEndMarkerKey, kEndMarkerKey,
-                        kPseudoYear) >= 0)
+        if (!CDiaryData::IsDatedKey(entry.day, entry.month, entry.year))
             return fail(what + ": a date the diary cannot hold");
         if (!dates.insert(std::make_tuple(entry.year, entry.month, entry.day)).second)
             return fail(what + ": the date comes twice");
@@ -126,16 +108,15 @@ bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& 
     if (content.todo) {
         if (!Encode(*content.todo, "the to-do list", error))
             return fail(error);
-        diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, CString(*content.todo));
+        diary.SetTodo(CString(*content.todo));
     }
     if (content.alarm) {
         const DiaryAlarm& alarm = *content.alarm;
         if (!Encode(alarm.message, "the alarm's message", error))
             return fail(error);
-        diary.SetEntry(kAlarmKey, kAlarmKey, kPseudoYear,
-                       ComposeAlarmRecord(alarm.day, alarm.month, alarm.year, alarm.hour,
-                                          alarm.minute, alarm.enabled ? 0 : 1,
-                                          CString(alarm.message)));
+        diary.SetAlarmRecord(ComposeAlarmRecord(alarm.day, alarm.month, alarm.year, alarm.hour,
+                                                alarm.minute, alarm.enabled ? 0 : 1,
+                                                CString(alarm.message)));
     }
     return true;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/Dates.h"
+
 class CDiaryData;
 
 struct DatedText {
@@ -32,15 +34,13 @@ struct DiaryContent {
     std::optional<DiaryAlarm> alarm;
 };
 
-// The entry list's content; the list's texts are UTF-8 already.
-void ContentFromList(DiaryContent& content);
+// The diary's content; its texts are UTF-8 already.
+void ContentFromList(const CDiaryData& diary, DiaryContent& content);
 
 // Replaces the list's records with the content. False when a text holds a
 // NUL, or a date the list cannot keep apart from its own records; error then
 // names the entry and the list is left empty.
 bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& error);
 
-// "2026-12-13": the key's numbers zero-padded, whatever they are.
-std::string FormatDateKey(short day, short month, short year);
 // The reverse of FormatDateKey; false for anything else.
 bool ParseDateKey(const std::string& text, short& day, short& month, short& year);

@@ -66,8 +66,10 @@ void CDiaryData::SetEntry(short day, short month, short year, CString&& text) {
         next =
             CompareNode(m_pLast->m_pPrev, day, month, year) < 0 ? m_pLast : Find(day, month, year);
         if (IsKey(next, day, month, year)) {
-            if (next->m_strText != text)
+            if (next->m_strText != text) {
                 m_bModified = TRUE;
+                ++m_nChanges;
+            }
             next->m_strText = std::move(text);
             return;
         }
@@ -86,6 +88,7 @@ void CDiaryData::SetEntry(short day, short month, short year, CString&& text) {
     else
         m_pLast = node;
     m_bModified = TRUE;
+    ++m_nChanges;
 }
 
 void CDiaryData::RemoveEntry(short day, short month, short year) {
@@ -97,11 +100,39 @@ void CDiaryData::RemoveEntry(short day, short month, short year) {
     node->m_pNext->m_pPrev = node->m_pPrev;
     delete node;
     m_bModified = TRUE;
+    ++m_nChanges;
 }
 
 CString CDiaryData::GetEntry(short day, short month, short year) const {
     const DiaryEntry* const node = Find(day, month, year);
     return IsKey(node, day, month, year) ? node->m_strText : CString();
+}
+
+CString CDiaryData::GetTodo() const {
+    return GetEntry(kTodoKey, kTodoKey, kPseudoYear);
+}
+
+void CDiaryData::SetTodo(const CString& text) {
+    if (text.IsEmpty())
+        RemoveEntry(kTodoKey, kTodoKey, kPseudoYear);
+    else
+        SetEntry(kTodoKey, kTodoKey, kPseudoYear, text);
+}
+
+CString CDiaryData::GetAlarmRecord() const {
+    return GetEntry(kAlarmKey, kAlarmKey, kPseudoYear);
+}
+
+void CDiaryData::SetAlarmRecord(const CString& record) {
+    if (record.IsEmpty())
+        RemoveEntry(kAlarmKey, kAlarmKey, kPseudoYear);
+    else
+        SetEntry(kAlarmKey, kAlarmKey, kPseudoYear, record);
+}
+
+bool CDiaryData::IsDatedKey(short day, short month, short year) {
+    return CompareKeys(day, month, year, 0, 0, 0) > 0 &&
+           (year < kPseudoYear || (year == kPseudoYear && month < kAlarmKey));
 }
 
 const DiaryEntry* CDiaryData::FirstEntry() const {

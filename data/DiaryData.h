@@ -7,6 +7,7 @@
 
 #include "base/CodePage.h"
 #include "data/DiaryEntry.h"
+#include "data/DiaryReader.h"
 #include "data/DiaryStream.h"
 #include "base/ByteStreams.h"
 #include "base/PortableTypes.h"
@@ -27,6 +28,20 @@ public:
     void RemoveEntry(short day, short month, short year);
     CString GetEntry(short day, short month, short year) const;
     void ClearEntries();
+    // The to-do list's text and the alarm record's, each kept in the list
+    // under its own key; "" when the diary has none. Setting "" removes it.
+    CString GetTodo() const;
+    void SetTodo(const CString& text);
+    CString GetAlarmRecord() const;
+    void SetAlarmRecord(const CString& record);
+    // Whether the key is a dated entry's, between the list's head and the
+    // records that sort after every date (the alarm, to-do and end records),
+    // so that a walk meets the dated entries first.
+    static bool IsDatedKey(short day, short month, short year);
+    static bool IsDatedEntry(const DiaryEntry& node) {
+        return IsDatedKey(node.m_nDay, node.m_nMonth, node.m_nYear);
+    }
+
     // The first node in key order (the end marker when the list holds no
     // record); walk on with m_pNext until the node whose m_pNext is null.
     const DiaryEntry* FirstEntry() const;
@@ -44,20 +59,26 @@ public:
     // were. Texts come out as UTF-8: those of the code page converted, with
     // U+FFFD for whatever cannot be decoded.
     bool ReadDiary(DiaryStream& stream, const CodePage& codePage);
+    // The same through a reader the caller keeps, to see where it stopped.
+    bool ReadDiary(DiaryReader& reader);
 
     BOOL m_bModified = FALSE;
 
-private:
-    friend class DiaryFieldReader;
+    // Grows with every change to the list's content, so that what was
+    // found in it can be told to be still as it is.
+    unsigned long long ChangeCount() const { return m_nChanges; }
 
+private:
     static void WriteNumber(short value, std::string& out);
-    static int ReadNumber(DiaryStream& stream);
-    static CString ReadText(DiaryStream& stream, const CodePage& codePage);
-    static int ReadChar(DiaryStream& stream);
+    // The field routines, handed to the reader.
+    static int ReadNumber(DiaryReader& reader);
+    static CString ReadText(DiaryReader& reader);
+    static int ReadChar(DiaryReader& reader);
 
     DiaryEntry* Find(short day, short month, short year) const;
 
     // The list's last node, the end marker: lets records that arrive in key
     // order be appended without a walk. The list has one owner at a time.
     DiaryEntry* m_pLast = nullptr;
+    unsigned long long m_nChanges = 0;
 };

@@ -20,16 +20,12 @@ extern DiaryEntry g_entryHead;
 // reader here takes texts of any length; older readers need not.
 constexpr int kMaxTypedText = 4095;
 
-// Keys of the records that share the list with the dated entries.
+// Keys of the records that share the list with the dated entries; the
+// diary's own accessors are the one place that tells them apart.
 constexpr short kAlarmKey = 97;
 constexpr short kTodoKey = 98;
 constexpr short kEndMarkerKey = 99;
 constexpr short kPseudoYear = 9999;
-
-// The alarm, to-do and end records: they sort after every date and are no days.
-inline bool IsPseudoRecord(const DiaryEntry& entry) {
-    return entry.m_nYear == kPseudoYear && entry.m_nMonth >= kAlarmKey;
-}
 
 // Orders keys by year, then month, then day: <0, 0 or >0 like strcmp.
 int CompareKeys(short day1, short month1, short year1, short day2, short month2, short year2);

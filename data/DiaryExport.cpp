@@ -1,40 +1,17 @@
 #include "data/DiaryExport.h"
 
+#include "data/Dates.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-const char* const kMonths[12] = {"January",   "February", "March",    "April",
-                                 "May",       "June",     "July",     "August",
-                                 "September", "October",  "November", "December"};
-const char* const kWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                  "Thursday", "Friday", "Saturday"};
-
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-bool IsRealDate(int day, int month, int year) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1)
-        return false;
-    return day <= kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-}
-
-// 0 for Sunday, in the Gregorian calendar.
-int Weekday(int day, int month, int year) {
-    static const int kOffsets[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (month < 3)
-        --year;
-    return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
-}
-
 std::string MonthHeading(short month, short year) {
     char buffer[48];
     if (month >= 1 && month <= 12)
-        std::snprintf(buffer, sizeof buffer, "%s %d", kMonths[month - 1], year);
+        std::snprintf(buffer, sizeof buffer, "%s %d", MonthName(month), year);
     else
         std::snprintf(buffer, sizeof buffer, "%04d-%02d", year, month);
     return buffer;
@@ -435,13 +412,4 @@ std::string DiaryTitle(const std::string& path) {
             name.resize(name.size() - 4);
     }
     return name.empty() ? "Untitled" : name;
-}
-
-std::string LongDate(short day, short month, short year) {
-    if (!IsRealDate(day, month, year))
-        return FormatDateKey(day, month, year);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s %d %s %d", kWeekdays[Weekday(day, month, year)], day,
-                  kMonths[month - 1], year);
-    return buffer;
 }

@@ -21,7 +21,3 @@ std::string ExportDiary(const DiaryContent& content, ExportFormat format, const 
 // The diary's name from its path: the file name without folder or ".tmb",
 // "Untitled" for an empty path.
 std::string DiaryTitle(const std::string& path);
-
-// "Sunday 13 December 2026" for a real date, else the key as FormatDateKey
-// writes it.
-std::string LongDate(short day, short month, short year);

@@ -207,35 +207,29 @@ PhraseMatch PhraseFinder::FindIn(std::string_view text) const {
     return match;
 }
 
-bool FoundEntry::IsTodo() const {
-    return day == kTodoKey && month == kTodoKey && year == kPseudoYear;
-}
-
-std::vector<FoundEntry> SearchDiary(const CDiaryData&, std::string_view phrase, CaseFold fold) {
+std::vector<FoundEntry> SearchDiary(const CDiaryData& diary, std::string_view phrase,
+                                    CaseFold fold) {
     std::vector<FoundEntry> found;
     const PhraseFinder finder(phrase, fold);
-    for (const DiaryEntry* node = g_entryHead.m_pNext; node; node = node->m_pNext) {
-        const bool todo =
-            node->m_nDay == kTodoKey && node->m_nMonth == kTodoKey && node->m_nYear == kPseudoYear;
-        if (IsPseudoRecord(*node) && !todo)
-            continue;
+    for (const DiaryEntry* node = diary.FirstEntry(); node && CDiaryData::IsDatedEntry(*node);
+         node = node->m_pNext) {
         const std::string& text = node->m_strText.Str();
         const PhraseMatch match = finder.FindIn(text);
         if (match.Found())
             found.push_back(
                 {node->m_nDay, node->m_nMonth, node->m_nYear, match, ShownLine(text, match.begin)});
     }
+    const CString todo = diary.GetTodo();
+    const PhraseMatch match = finder.FindIn(todo.Str());
+    if (match.Found())
+        found.push_back({0, 0, 0, match, ShownLine(todo.Str(), match.begin), true});
     return found;
 }
 
 std::string FoundEntryText(const FoundEntry& found) {
     if (found.IsTodo())
         return "To-Do List: " + found.line;
-    char date[64];
-    std::snprintf(date, sizeof date,
-                  "%s %d %s %d: ", WeekdayName(DayOfWeek(found.day, found.month, found.year)),
-                  found.day, MonthName(found.month), found.year);
-    return date + found.line;
+    return LongDate(found.day, found.month, found.year) + ": " + found.line;
 }
 
 std::string FoundCountText(const std::vector<FoundEntry>& found) {

@@ -56,10 +56,11 @@ private:
 struct FoundEntry {
     short day;
     short month;
-    short year;        // the to-do list keeps its own record key
+    short year;        // of a dated entry; 0 for the to-do list
     PhraseMatch match; // the first match in the entry's text
     std::string line;  // the text's line that holds the match, cut to be read in a list
-    bool IsTodo() const;
+    bool todo = false; // the to-do list, not a day
+    bool IsTodo() const { return todo; }
 };
 
 // Every dated entry that holds the phrase, in date order, then the to-do
@@ -67,7 +68,8 @@ struct FoundEntry {
 std::vector<FoundEntry> SearchDiary(const CDiaryData& diary, std::string_view phrase,
                                     CaseFold fold);
 
-// "Sunday 13 December 2026: the line", or "To-Do List: the line".
+// "Sunday 13 December 2026: the line" (a key no calendar has as
+// "2026-02-31: the line"), or "To-Do List: the line".
 std::string FoundEntryText(const FoundEntry& found);
 // "No entries found", "1 day found", "12 days found": the days among the
 // found entries, the to-do list not being a day.

@@ -12,8 +12,6 @@
 
 #include "base/ByteStreams.h"
 
-class CDiaryData;
-
 class DiaryStream {
 public:
     static constexpr size_t kChunkSize = 1 << 16;
@@ -28,16 +26,10 @@ public:
     size_t Offset() const { return m_base + m_pos; }
     // Whether bytes are left, a Ctrl-Z included.
     bool HasMoreBytes() { return m_pos < m_bytes.size() || Refill(); }
-    // The reader met the file's end before the field it was reading ended.
-    bool Stopped() const { return m_stopped; }
-
-    // The next byte after translation, or -1 at the end of the file, which
-    // also sets the end-of-file indicator.
+    // The next byte after translation, or -1 at the end of the file.
     int Get() {
-        if ((m_pos >= m_bytes.size() && !Refill()) || m_bytes[m_pos] == '\x1A') {
-            m_eof = true;
+        if ((m_pos >= m_bytes.size() && !Refill()) || m_bytes[m_pos] == '\x1A')
             return -1;
-        }
         const unsigned char c = static_cast<unsigned char>(m_bytes[m_pos++]);
         if (c == '\r' && (m_pos < m_bytes.size() || Refill()) && m_bytes[m_pos] == '\n') {
             ++m_pos;
@@ -72,8 +64,6 @@ public:
     }
 
 private:
-    friend class CDiaryData; // the reader keeps the end-of-file state
-
     // Drops the bytes read and reads the next chunk; false at the end.
     bool Refill() {
         if (!m_source)
@@ -166,11 +156,9 @@ private:
 
     ByteSource* m_source = nullptr; // null once the bytes have ended
     size_t m_chunkSize = kChunkSize;
-    std::string m_bytes;    // the chunk being read
-    size_t m_base = 0;      // the chunk's offset in the file
-    size_t m_pos = 0;       // the next byte in the chunk
-    bool m_eof = false;     // the end-of-file indicator, as feof reports it
-    bool m_stopped = false; // an unexpected end was met; nothing more is read
+    std::string m_bytes; // the chunk being read
+    size_t m_base = 0;   // the chunk's offset in the file
+    size_t m_pos = 0;    // the next byte in the chunk
     size_t m_nextSeparator = 0;
     size_t m_nextCtrlZ = 0;
 };

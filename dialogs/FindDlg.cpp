@@ -23,9 +23,9 @@ public:
     TextMeasure(const TextMeasure&) = delete;
     TextMeasure& operator=(const TextMeasure&) = delete;
 
-    LONG Width(const std::string& text) const {
+    LONG Width(const std::wstring& text) const {
         SIZE size = {};
-        ::GetTextExtentPoint32A(m_dc, text.c_str(), static_cast<int>(text.size()), &size);
+        ::GetTextExtentPoint32W(m_dc, text.c_str(), static_cast<int>(text.size()), &size);
         return size.cx;
     }
 
@@ -113,9 +113,8 @@ void CFindDlg::FillList() {
     {
         const TextMeasure measure(list);
         for (const FoundEntry& found : m_found) {
-            const std::string line = FoundEntryText(found);
-            ::SendMessageW(list, LB_ADDSTRING, 0,
-                           reinterpret_cast<LPARAM>(WideFromUtf8(line).c_str()));
+            const std::wstring line = WideFromUtf8(FoundEntryText(found));
+            ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
             widest = std::max(widest, measure.Width(line));
         }
     }

@@ -178,6 +178,19 @@ e2e_fail() {
     exit 1
 }
 
+# Starts the program (see start_diary) and moves the keys from the calendar
+# into the entry edit. The program takes today from the clock: d1 m1 y1 hold
+# the day before the start, which counts as well as the day after the check,
+# should midnight pass in between.
+e2e_start_in_edit() {
+    read -r d1 m1 y1 < <(date '+%-d %-m %Y')
+    start_diary "$1"
+    [ -n "$DIARY_WINDOW" ] || e2e_fail "no window named 'A Tamsel Diary'"
+    # The calendar has the focus; Tab reaches the edit, three more the Save button.
+    xdotool key Tab
+    sleep 0.3
+}
+
 # From the entry edit: Tab to the Save button, press it, and close with Esc.
 e2e_save_and_quit() {
     xdotool key Tab Tab Tab

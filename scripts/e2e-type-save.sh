@@ -7,14 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 e2e_fixture '2\x805\x803\x802002\x80Hi\x8098\x8098\x809999\x80milk\x80'
 
-# The program takes today from the clock: the day before it starts and the
-# day after it ends both count, should midnight pass in between.
-read -r d1 m1 y1 < <(date '+%-d %-m %Y')
-start_diary "$1"
-[ -n "$DIARY_WINDOW" ] || e2e_fail "no window named 'A Tamsel Diary'"
-# The calendar has the focus; Tab reaches the edit, three more the Save button.
-xdotool key Tab
-sleep 0.3
+e2e_start_in_edit "$1"
 xdotool type --delay 50 'Typed at the keyboard'
 sleep 0.3
 e2e_save_and_quit

@@ -34,14 +34,7 @@ e2e_cleanup_more() {
 }
 e2e_fixture '1\x8098\x8098\x809999\x80milk\x80'
 add_keys || e2e_fail "cannot add keys to the keyboard map"
-# The program takes today from the clock: the day before it starts and the
-# day after the check both count, should midnight pass in between.
-read -r d1 m1 y1 < <(date '+%-d %-m %Y')
-start_diary "$1"
-[ -n "$DIARY_WINDOW" ] || e2e_fail "no window named 'A Tamsel Diary'"
-# The calendar has the focus; Tab reaches the edit, three more the Save button.
-xdotool key Tab
-sleep 0.3
+e2e_start_in_edit "$1"
 xdotool key --delay 200 "${keys[@]}"
 sleep 0.5
 [ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT-typed.png"

@@ -26,7 +26,7 @@ void Require(bool condition, const char* what) {
 void RequireSound(const CDiaryData& diary) {
     const std::string fault = ListFault(diary);
     Require(fault.empty(), fault.c_str());
-    for (const DiaryEntry* node = g_entryHead.m_pNext; node; node = node->m_pNext)
+    for (const DiaryEntry* node = diary.FirstEntry(); node; node = node->m_pNext)
         Require(utf8::IsValid(node->m_strText.Str()), "a text is not well-formed UTF-8");
 }
 
@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // inside every kind of field.
     StringSource source(file);
     DiaryStream stream(source, 1 + size % 7);
-    const bool complete = diary.ReadDiary(stream, codePage);
-    Require(complete != stream.Stopped(), "the reader's result and its stream disagree");
+    DiaryReader reader(stream, codePage);
+    const bool complete = diary.ReadDiary(reader);
+    Require(complete != reader.Stopped(), "the reader's result and its reader disagree");
     RequireSound(diary);
     // The damage check is stricter than the reader, never more lenient.
     const DiaryCheck check = CheckDiaryFile(file, codePage);

@@ -36,9 +36,9 @@ TEST(CleanUpQuestion, OutOfRangeFieldsNameNothing) {
 
 using Key = std::tuple<short, short, short>;
 
-std::vector<Key> Keys() {
+std::vector<Key> Keys(const CDiaryData& data) {
     std::vector<Key> keys;
-    for (const DiaryEntry* n = g_entryHead.m_pNext; n; n = n->m_pNext)
+    for (const DiaryEntry* n = data.FirstEntry(); n; n = n->m_pNext)
         keys.emplace_back(n->m_nDay, n->m_nMonth, n->m_nYear);
     return keys;
 }
@@ -76,7 +76,7 @@ TEST_F(Purge, RemovesEveryDateBeforeTodayAndNothingElse) {
            kAlarm,
            kTodo});
     PurgeEntriesBefore(data, 15, 6, 2026);
-    EXPECT_EQ(Keys(), (std::vector<Key>{{15, 6, 2026},
+    EXPECT_EQ(Keys(data), (std::vector<Key>{{15, 6, 2026},
                                         {16, 6, 2026},
                                         {1, 7, 2026},
                                         {1, 1, 2027},
@@ -91,7 +91,7 @@ TEST_F(Purge, RemovesEveryDateBeforeTodayAndNothingElse) {
 TEST_F(Purge, NothingBeforeTodayLeavesListAndFlagAlone) {
     Store({{15, 6, 2026}, {1, 1, 2030}, kTodo});
     PurgeEntriesBefore(data, 15, 6, 2026);
-    EXPECT_EQ(Keys(), (std::vector<Key>{{15, 6, 2026}, {1, 1, 2030}, kTodo, kEnd}));
+    EXPECT_EQ(Keys(data), (std::vector<Key>{{15, 6, 2026}, {1, 1, 2030}, kTodo, kEnd}));
     EXPECT_FALSE(data.m_bModified);
 }
 
@@ -100,7 +100,7 @@ TEST_F(Purge, EndsEvenWhenTodayLiesBeyondEveryKey) {
     // it may not remove.
     Store({{1, 1, 2002}, kAlarm, kTodo});
     PurgeEntriesBefore(data, 1, 1, 30000);
-    EXPECT_EQ(Keys(), (std::vector<Key>{kAlarm, kTodo, kEnd}));
+    EXPECT_EQ(Keys(data), (std::vector<Key>{kAlarm, kTodo, kEnd}));
 }
 
 } // namespace

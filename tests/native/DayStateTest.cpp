@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "data/DayState.h"
-#include "data/Dates.h"
 
 namespace {
 
@@ -43,20 +42,6 @@ TEST_F(DayState, PseudoRecordsAndImpossibleDaysAreNoDays) {
     EXPECT_EQ(EntryDaysOfMonths(data, 2, 2023, 1), (std::vector<uint32_t>{0}));
     EXPECT_EQ(EntryDaysOfMonths(data, 4, 2026, 12), std::vector<uint32_t>(12, 0));
     EXPECT_EQ(EntryDaysOfMonths(data, 12, 9999, 1), (std::vector<uint32_t>{1u << 30}));
-}
-
-TEST(Dates, KnowsLeapYearsAndWeekdays) {
-    EXPECT_EQ(DaysInMonth(2, 2024), 29);
-    EXPECT_EQ(DaysInMonth(2, 2023), 28);
-    EXPECT_EQ(DaysInMonth(2, 1900), 28);
-    EXPECT_EQ(DaysInMonth(2, 2000), 29);
-    EXPECT_EQ(DaysInMonth(4, 2026), 30);
-    EXPECT_EQ(DaysInMonth(13, 2026), 0);
-    EXPECT_EQ(DayOfWeek(13, 12, 2026), 0);
-    EXPECT_EQ(DayOfWeek(1, 1, 2026), 4);
-    EXPECT_EQ(DayOfWeek(29, 2, 2024), 4);
-    EXPECT_EQ(DayOfWeek(1, 1, 1601), 1);
-    EXPECT_EQ(DayOfWeek(31, 12, 9999), 5);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 #include "base/CodePage.h"
 #include "data/DiaryData.h"
-#include "data/DiaryFieldReader.h"
+#include "data/DiaryReader.h"
 #include "base/Utf8.h"
 #include "tests/native/ListInvariants.h"
 
@@ -54,9 +54,9 @@ std::string Rec(const std::string& day, const std::string& month, const std::str
 }
 
 // The list between the head and the end marker.
-std::vector<Record> Records() {
+std::vector<Record> Records(const CDiaryData& diary) {
     std::vector<Record> records;
-    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext; node = node->m_pNext)
+    for (const DiaryEntry* node = diary.FirstEntry(); node && node->m_pNext; node = node->m_pNext)
         records.push_back({node->m_nDay, node->m_nMonth, node->m_nYear, node->m_strText.Str()});
     return records;
 }
@@ -138,7 +138,7 @@ TEST_P(DiaryFile, WritesTheDocumentedBytesAndReadsThemBack) {
         EXPECT_EQ(Save(), c.bytes);
         diary.ResetEntries();
         EXPECT_TRUE(Load(c.bytes));
-        EXPECT_EQ(Records(), c.records);
+        EXPECT_EQ(Records(diary), c.records);
     }
 }
 
@@ -250,7 +250,7 @@ TEST_P(DiaryFile, ReadsForeignAndDamagedFiles) {
         EXPECT_EQ(Load(c.file), c.complete);
         EXPECT_EQ(ListFault(diary), "");
         if (c.complete) {
-            EXPECT_EQ(Records(), c.records);
+            EXPECT_EQ(Records(diary), c.records);
         }
     }
 }
@@ -268,7 +268,7 @@ TEST_P(DiaryFile, DamagedFileLeavesTheListAsItWas) {
             Store({{1, 1, 2001, "before"}, {97, 97, 9999, "alarm"}});
             diary.m_bModified = modified;
             EXPECT_FALSE(Load(hiMilk.substr(0, cut)));
-            EXPECT_EQ(Records(),
+            EXPECT_EQ(Records(diary),
                       (std::vector<Record>{{1, 1, 2001, "before"}, {97, 97, 9999, "alarm"}}));
             EXPECT_EQ(diary.m_bModified, modified);
             EXPECT_EQ(ListFault(diary), "");
@@ -285,11 +285,13 @@ TEST_P(DiaryFile, UnsortedFileIsWrittenBackInKeyOrder) {
 TEST_P(DiaryFile, ReadCharStopsOnTheReadAfterTheEnd) {
     StringSource source(std::string_view("7"));
     DiaryStream stream(source, GetParam());
-    EXPECT_EQ(DiaryFieldReader::Char(stream), '7');
-    EXPECT_EQ(DiaryFieldReader::Char(stream), EOF);
-    EXPECT_FALSE(stream.Stopped());
-    EXPECT_EQ(DiaryFieldReader::Char(stream), EOF);
-    EXPECT_TRUE(stream.Stopped());
+    const CodePage1252 codePage;
+    DiaryReader reader(stream, codePage);
+    EXPECT_EQ(reader.Char(), '7');
+    EXPECT_EQ(reader.Char(), EOF);
+    EXPECT_FALSE(reader.Stopped());
+    EXPECT_EQ(reader.Char(), EOF);
+    EXPECT_TRUE(reader.Stopped());
 }
 
 TEST_P(DiaryFile, NumbersSaturateAtTheIntRange) {
@@ -303,8 +305,10 @@ TEST_P(DiaryFile, NumbersSaturateAtTheIntRange) {
         const std::string file = field + S + "12" + S;
         StringSource source(file);
         DiaryStream stream(source, GetParam());
-        EXPECT_EQ(DiaryFieldReader::Number(stream), value);
-        EXPECT_EQ(DiaryFieldReader::Number(stream), 12); // the separator was consumed
+        const CodePage1252 codePage;
+        DiaryReader reader(stream, codePage);
+        EXPECT_EQ(reader.Number(), value);
+        EXPECT_EQ(reader.Number(), 12); // the separator was consumed
     }
 }
 
@@ -327,7 +331,7 @@ TEST_P(DiaryFile, KeysBeyondSixteenBitsKeepTheirSide) {
         SCOPED_TRACE(std::string(c.day) + "/" + c.month + "/" + c.year);
         diary.ResetEntries();
         EXPECT_TRUE(Load("1" + S + Rec(c.day, c.month, c.year, "x")));
-        EXPECT_EQ(Records(), c.records);
+        EXPECT_EQ(Records(diary), c.records);
         EXPECT_EQ(ListFault(diary), "");
     }
 }
@@ -356,9 +360,9 @@ TEST_P(DiaryFile, DamagedKeysKeepTheListSound) {
         std::vector<Record> expected;
         for (const auto& [key, text] : model)
             expected.push_back({std::get<2>(key), std::get<1>(key), std::get<0>(key), text});
-        ASSERT_EQ(Records(), expected) << "round " << round;
+        ASSERT_EQ(Records(diary), expected) << "round " << round;
         diary.ClearEntries();
-        ASSERT_EQ(Records(), std::vector<Record>());
+        ASSERT_EQ(Records(diary), std::vector<Record>());
     }
 }
 
@@ -376,7 +380,7 @@ TEST_P(DiaryFile, DiaryOfMoreThan9999RecordsRoundTrips) {
     EXPECT_EQ(bytes.substr(0, 6), "10003" + S);
     diary.ResetEntries();
     EXPECT_TRUE(Load(bytes));
-    EXPECT_EQ(Records(), records);
+    EXPECT_EQ(Records(diary), records);
 }
 
 // The fields a reader following the plain layout sees: text-mode translation,
@@ -466,7 +470,7 @@ TEST_P(DiaryFile, RoundTripKeepsEveryListByteForByte) {
 
         diary.ResetEntries();
         ASSERT_TRUE(Load(bytes));
-        ASSERT_EQ(Records(), expected) << "round " << round;
+        ASSERT_EQ(Records(diary), expected) << "round " << round;
         ASSERT_EQ(Save(), bytes);
     }
     EXPECT_GT(unicodeTexts, 100); // both layouts were tried
@@ -504,7 +508,7 @@ TEST_P(DiaryFile, TextsOfEveryScriptRoundTrip) {
         EXPECT_EQ(bytes.find(kUtf8) == std::string::npos, c.plain);
         diary.ResetEntries();
         ASSERT_TRUE(Load(bytes));
-        EXPECT_EQ(Records(), (std::vector<Record>{{5, 3, 2002, c.text},
+        EXPECT_EQ(Records(diary), (std::vector<Record>{{5, 3, 2002, c.text},
                                                   {kTodoKey, kTodoKey, kPseudoYear, c.text}}));
         EXPECT_EQ(Save(), bytes);
     }
@@ -539,7 +543,7 @@ TEST_P(DiaryFile, UndecodableCodePageBytesBecomeReplacementCharacters) {
     StringSource source(file);
     DiaryStream stream(source, GetParam());
     ASSERT_TRUE(diary.ReadDiary(stream, twoByte));
-    EXPECT_EQ(Records(), (std::vector<Record>{{5, 3, 2002,
+    EXPECT_EQ(Records(diary), (std::vector<Record>{{5, 3, 2002,
                                                "a\xE4\xB9\x81"
                                                "b" +
                                                    kFffd + "c" + kFffd}}));

@@ -143,6 +143,17 @@ TEST_F(Search, ListsTheDaysInDateOrderThenTheTodoList) {
     EXPECT_EQ(FoundCountText(Find("chart")), "0 days found");
 }
 
+// A damaged or foreign file may hold keys no calendar has: the list shows
+// their numbers, as the export does, not a made-up weekday or an empty month.
+TEST_F(Search, NamesADayNoCalendarHasByItsNumbers) {
+    data.SetEntry(31, 2, 2026, "sea");
+    data.SetEntry(5, 13, 2026, "sea");
+    std::vector<std::string> lines;
+    for (const FoundEntry& entry : Find("sea"))
+        lines.push_back(FoundEntryText(entry));
+    EXPECT_EQ(lines, (std::vector<std::string>{"2026-02-31: sea", "2026-13-05: sea"}));
+}
+
 TEST_F(Search, ShowsTheLineOfTheMatchCutToBeRead) {
     const std::string longLine =
         "Begin " + std::string(70, 'x') + " the harbour " + std::string(70, 'y') + " end";

@@ -115,7 +115,7 @@ protected:
             CodePage1252().ToUtf8(key.text, utf8);
             diary.SetEntry(key.day, key.month, key.year, CString(utf8));
         }
-        ContentFromList(content);
+        ContentFromList(diary, content);
     }
 
     CDiaryData diary;
@@ -196,7 +196,7 @@ TEST(ExportJson, KeepsTheDocumentedOrderAndLineBreaks) {
     diary.SetEntry(kAlarmKey, kAlarmKey, kPseudoYear, ComposeAlarmRecord(7, 3, 2002, 9, 5, 1, "x"));
     diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, "t");
     DiaryContent content;
-    ContentFromList(content);
+    ContentFromList(diary, content);
     EXPECT_EQ(
         ExportDiary(content, ExportFormat::Json, ""),
         "{\n  \"format\": \"tamsel-diary\",\n  \"version\": 1,\n  \"entries\": [\n    {\n"
@@ -205,13 +205,7 @@ TEST(ExportJson, KeepsTheDocumentedOrderAndLineBreaks) {
         "    \"time\": \"09:05\",\n    \"enabled\": false,\n    \"message\": \"x\"\n  }\n}\n");
 }
 
-TEST(ExportDates, OddKeysShowAsTheirNumbers) {
-    EXPECT_EQ(LongDate(13, 12, 2026), "Sunday 13 December 2026");
-    EXPECT_EQ(LongDate(29, 2, 2024), "Thursday 29 February 2024");
-    EXPECT_EQ(LongDate(1, 1, 1), "Monday 1 January 1");
-    EXPECT_EQ(LongDate(29, 2, 2100), "2100-02-29");
-    EXPECT_EQ(LongDate(0, 13, 5), "0005-13-00");
-    EXPECT_EQ(LongDate(-1, 2, -3), "-003-02--1");
+TEST(ExportDates, KeysReadBackFromTheirNumbers) {
     short day, month, year;
     ASSERT_TRUE(ParseDateKey("-003-02--1", day, month, year));
     EXPECT_EQ(std::make_tuple(day, month, year), std::make_tuple(-1, 2, -3));

@@ -70,7 +70,7 @@ TEST(ImportJson, ExportThenImportGivesTheSameFileForRandomDiaries) {
 
         DiaryContent content;
         std::string error;
-        ContentFromList(content);
+        ContentFromList(diary, content);
         const std::string json = ExportDiary(content, ExportFormat::Json, "");
         DiaryContent back;
         ASSERT_TRUE(ParseDiaryJson(json, back, error)) << error << "\n" << json;

@@ -40,8 +40,8 @@ protected:
     }
 
     // Whether the list holds a node under the key, whatever its text.
-    static bool HasNode(short day, short month, short year) {
-        for (const DiaryEntry* node = g_entryHead.m_pNext; node; node = node->m_pNext) {
+    bool HasNode(short day, short month, short year) const {
+        for (const DiaryEntry* node = dlg.FirstEntry(); node; node = node->m_pNext) {
             if (node->m_nDay == day && node->m_nMonth == month && node->m_nYear == year)
                 return true;
         }

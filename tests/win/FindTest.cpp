@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/WideText.h"
 #include "tests/win/DiaryWindowFixture.h"
 #include "tests/win/FakeSeams.h"
 
@@ -207,6 +208,47 @@ TEST_F(Find, ChoosingALineShowsTheDayWithTheMatchSelected) {
         // The match on the sixty-first line is scrolled into view.
         EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0) > 0, c.line == 1);
     }
+}
+
+// The match the search found serves the jump only while the diary is as
+// it was then; an entry changed since is searched again.
+TEST_F(Find, AnEntryChangedSinceTheSearchIsSelectedWhereTheWordsAreNow) {
+    dlg.SetEntry(8, 4, 2003, "a kestrel");
+    ASSERT_NE(OpenFind(), nullptr);
+    Search("kestrel");
+    ASSERT_EQ(ListLines(List()).size(), 1u);
+    dlg.SetEntry(8, 4, 2003, "then a kestrel");
+    SetForegroundWindow(find);
+    SetFocus(List());
+    PressKey(find, List(), VK_RETURN);
+    Pump();
+    DWORD begin = 0;
+    DWORD end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&begin), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(begin, 7u);
+    EXPECT_EQ(end, 14u);
+}
+
+// The list scrolls sideways as far as its widest line reaches, measured in
+// the characters it shows, not in the bytes of their UTF-8.
+TEST_F(Find, TheListScrollsAsFarAsItsWidestLineIsWide) {
+    std::string text = "kestrel ";
+    for (int i = 0; i < 40; ++i)
+        text += "\xE6\x97\xA5"; // U+65E5
+    dlg.SetEntry(8, 4, 2003, CString(text));
+    ASSERT_NE(OpenFind(), nullptr);
+    Search("kestrel");
+    ASSERT_EQ(ListLines(List()).size(), 1u);
+
+    const std::wstring line = WideFromUtf8(FoundEntryText(dlg.FindInDiary("kestrel")[0]));
+    const HDC dc = GetDC(List());
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(List(), WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(List(), dc);
+    EXPECT_EQ(SendMessageA(List(), LB_GETHORIZONTALEXTENT, 0, 0), size.cx + 4);
 }
 
 TEST_F(Find, TextTypedJustBeforeTheSearchIsFound) {
