@@ -170,6 +170,16 @@ CString MakeProse(int length, unsigned seed) {
     return CString(std::move(text));
 }
 
+// A diary of count entries on days from 1990 on, the nth holding makeText(n).
+template <class MakeText> void MakeEntries(CDiaryData& diary, int count, MakeText makeText) {
+    diary.ResetEntries();
+    int made = 0;
+    for (short year = 1990; made < count; ++year)
+        for (short month = 1; month <= 12 && made < count; ++month)
+            for (short day = 1; day <= 28 && made < count; ++day, ++made)
+                diary.SetEntry(day, month, year, makeText(made));
+}
+
 // Searches the largest diary for a phrase in every entry and for one found
 // nowhere, each typed in other letter cases than the texts hold them, and
 // scans the same texts with a case-sensitive std::string::find for the
@@ -178,12 +188,7 @@ CString MakeProse(int length, unsigned seed) {
 void BM_Search(benchmark::State& state) {
     const bool everywhere = state.range(0) != 0;
     CDiaryData diary;
-    diary.ResetEntries();
-    int made = 0;
-    for (short year = 1990; made < 9999; ++year)
-        for (short month = 1; month <= 12 && made < 9999; ++month)
-            for (short day = 1; day <= 28 && made < 9999; ++day, ++made)
-                diary.SetEntry(day, month, year, MakeProse(4095, static_cast<unsigned>(made)));
+    MakeEntries(diary, 9999, [](int made) { return MakeProse(4095, static_cast<unsigned>(made)); });
     const std::string exact = everywhere ? kEveryEntry : kNowhere;
     const std::string typed = everywhere ? kEveryEntryTyped : kNowhereTyped;
 
@@ -210,6 +215,44 @@ void BM_Search(benchmark::State& state) {
     state.counters["search_ms"] = search.count() * 1e3 / iterations;
     state.counters["find_ms"] = floor.count() * 1e3 / iterations;
     state.counters["search_over_find"] = search.count() / floor.count();
+}
+
+// The search's worst case: texts of one letter over and over and a phrase of
+// that letter but its last, so that a partial match starts at nearly every
+// byte and fails late. The floor is glibc's memmem of the phrase as written,
+// a case-sensitive scan linear in the text (std::string::find is not: it
+// tries the phrase afresh at every byte).
+void BM_SearchWorstCase(benchmark::State& state) {
+    CDiaryData diary;
+    MakeEntries(diary, 500, [](int) { return CString(std::string(4095, 'a')); });
+    const std::string exact = std::string(2000, 'a') + "b";
+    const std::string typed = std::string(2000, 'A') + "B";
+
+    std::chrono::duration<double> search{0}, floor{0};
+    size_t found = 0, scanned = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        size_t hits = 0;
+        for (const DiaryEntry* node = g_entryHead.m_pNext; node; node = node->m_pNext) {
+            const std::string& text = node->m_strText.Str();
+            hits += memmem(text.data(), text.size(), exact.data(), exact.size()) != nullptr;
+        }
+        const Clock::time_point t1 = Clock::now();
+        const std::vector<FoundEntry> entries = SearchDiary(diary, typed, AsciiFold);
+        const Clock::time_point t2 = Clock::now();
+        benchmark::DoNotOptimize(hits);
+        floor += t1 - t0;
+        search += t2 - t1;
+        found = entries.size();
+        scanned = hits;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    if (found != 0 || scanned != 0)
+        state.SkipWithError("the phrase was found where it is not");
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["search_ms"] = search.count() * 1e3 / iterations;
+    state.counters["memmem_ms"] = floor.count() * 1e3 / iterations;
+    state.counters["search_over_memmem"] = search.count() / floor.count();
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -245,6 +288,9 @@ public:
             if (run.run_name.function_name == "BM_Search" &&
                 (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median"))
                 m_searches[run.run_name.args] = run.counters;
+            if (run.run_name.function_name == "BM_SearchWorstCase" &&
+                (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median"))
+                m_worstCase = run.counters;
             if (run.run_name.function_name != "BM_Load")
                 continue;
             Figures& figures = m_loads[run.run_name.args];
@@ -278,8 +324,9 @@ public:
             std::printf("  9999 records of 4095 bytes: load over plain read %.2f; "
                         "met when at most 3: %s\n",
                         ratio, ratio <= 3 ? "yes" : "NO");
-        if (!m_searches.empty())
-            std::printf("\nSearch target (9999 entries of 4095 bytes; medians when repeated):\n");
+        if (!m_searches.empty() || !m_worstCase.empty())
+            std::printf("\nSearch targets (9999 entries of 4095 bytes unless said; medians when "
+                        "repeated):\n");
         for (const auto& [args, counters] : m_searches) {
             const double over = counters.at("search_over_find").value;
             std::printf("  phrase %s: search %.2f ms, case-sensitive std::string::find %.2f ms, "
@@ -287,6 +334,14 @@ public:
                         args == "found:1" ? "in every entry" : "found nowhere",
                         counters.at("search_ms").value, counters.at("find_ms").value, over,
                         over <= 2 ? "yes" : "NO");
+        }
+        if (!m_worstCase.empty()) {
+            const double over = m_worstCase.at("search_over_memmem").value;
+            std::printf("  worst case, 500 entries of 4095 \"a\", phrase 2000 \"a\" then \"b\": "
+                        "search %.2f ms, case-sensitive memmem %.2f ms, ratio %.2f; met when at "
+                        "most 3: %s\n",
+                        m_worstCase.at("search_ms").value, m_worstCase.at("memmem_ms").value, over,
+                        over <= 3 ? "yes" : "NO");
         }
         ConsoleReporter::Finalize();
     }
@@ -325,6 +380,7 @@ private:
 
     std::map<std::string, Figures> m_loads;
     std::map<std::string, benchmark::UserCounters> m_searches;
+    benchmark::UserCounters m_worstCase;
 };
 
 } // namespace
@@ -333,6 +389,7 @@ BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes)->UseManualTime();
 BENCHMARK(BM_Search)->Arg(1)->Arg(0)->ArgName("found")->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(BM_SearchWorstCase)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     KeepFreedMemory();

@@ -127,6 +127,15 @@ PhraseFinder::PhraseFinder(std::string_view phrase, CaseFold fold) : m_fold(fold
         m_mayStart[byte] = !m_phrase.empty() && (byte >= 0x80 || m_ascii[byte] == m_phrase[0]);
     m_wordScan = kLittleEndian && m_phrase.size() >= 2 && CaseWords(m_phrase[0], m_first) &&
                  CaseWords(m_phrase[1], m_second);
+
+    m_border.assign(m_phrase.size(), 0);
+    for (size_t i = 1, border = 0; i < m_phrase.size(); ++i) {
+        while (border > 0 && m_phrase[i] != m_phrase[border])
+            border = m_border[border - 1];
+        if (m_phrase[i] == m_phrase[border])
+            ++border;
+        m_border[i] = border;
+    }
 }
 
 bool PhraseFinder::CaseWords(char32_t folded, uint64_t words[2]) const {
@@ -174,6 +183,15 @@ char32_t PhraseFinder::Fold(char32_t c) const {
     return c >= kLoneByte ? c : m_fold(c);
 }
 
+char32_t PhraseFinder::FoldedAt(const unsigned char* p, const unsigned char* end,
+                                size_t& length) const {
+    if (*p < 0x80) {
+        length = 1;
+        return m_ascii[*p];
+    }
+    return Fold(Decode(p, end, length));
+}
+
 PhraseMatch PhraseFinder::FindIn(std::string_view text) const {
     PhraseMatch match;
     if (m_phrase.empty())
@@ -181,28 +199,37 @@ PhraseMatch PhraseFinder::FindIn(std::string_view text) const {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = bytes + text.size();
     const auto* p = bytes;
+    // The partial match: its first byte and how many code points it holds.
+    const unsigned char* begin = bytes;
+    size_t matched = 0;
     while (p < end) {
-        p = NextStart(p, end);
-        if (p == end)
-            break;
+        if (matched == 0) {
+            p = NextStart(p, end);
+            if (p == end)
+                break;
+            begin = p;
+        }
         size_t length;
-        if (Fold(Decode(p, end, length)) == m_phrase[0]) {
-            const unsigned char* q = p + length;
-            size_t matched = 1;
-            while (matched < m_phrase.size() && q < end) {
-                size_t next;
-                if (Fold(Decode(q, end, next)) != m_phrase[matched])
-                    break;
-                q += next;
-                ++matched;
-            }
-            if (matched == m_phrase.size()) {
-                match.begin = static_cast<size_t>(p - bytes);
-                match.end = static_cast<size_t>(q - bytes);
-                return match;
+        const char32_t c = FoldedAt(p, end, length);
+        while (matched > 0 && c != m_phrase[matched]) {
+            // The match goes on from a shorter start of the phrase; its first
+            // byte moves on by the code points that fell away, which it
+            // passes once over the whole text.
+            const size_t kept = m_border[matched - 1];
+            for (; matched > kept; --matched) {
+                size_t skipped;
+                Decode(begin, end, skipped);
+                begin += skipped;
             }
         }
+        if (c == m_phrase[matched])
+            ++matched;
         p += length;
+        if (matched == m_phrase.size()) {
+            match.begin = static_cast<size_t>(begin - bytes);
+            match.end = static_cast<size_t>(p - bytes);
+            return match;
+        }
     }
     return match;
 }

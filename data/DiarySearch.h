@@ -34,6 +34,8 @@ public:
 
 private:
     char32_t Fold(char32_t c) const;
+    // The folded code point at p (p < end) and its length in bytes.
+    char32_t FoldedAt(const unsigned char* p, const unsigned char* end, size_t& length) const;
     // Fills words with the ASCII bytes that fold to the code point; false
     // when there are more than two.
     bool CaseWords(char32_t folded, uint64_t words[2]) const;
@@ -42,8 +44,13 @@ private:
 
     CaseFold m_fold;
     std::vector<char32_t> m_phrase; // folded
-    char32_t m_ascii[128];          // the folding of the ASCII range, looked up
-    bool m_mayStart[256];           // bytes at which a match may begin
+    // Knuth-Morris-Pratt's table: for each i, the length of the longest
+    // proper start of the phrase's first i + 1 code points that also ends
+    // them. After a mismatch a partial match goes on from there instead of
+    // from the next byte, so the time stays linear in the text.
+    std::vector<size_t> m_border;
+    char32_t m_ascii[128]; // the folding of the ASCII range, looked up
+    bool m_mayStart[256];  // bytes at which a match may begin
     // Whether NextStart may go eight bytes at a time, looking for the at
     // most two ASCII bytes of each of the phrase's first two characters,
     // each repeated over a word.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,39 @@ TEST(PhraseFinder, MatchesThePhraseAnywhereLetterCaseAside) {
         {"a lone byte matches itself", "caf\xE9 au lait", "\xE9 AU", 3, 7},
         {"a lone byte is no letter", "caf\xE9", "caf\xC9", no, no},
         {"a sequence's tail is no start", "\xC3\xA9", "\xA9", no, no},
+        // Texts that make a restart at the next byte read them over and over;
+        // each needs the partial match kept across a mismatch.
+        {"a long run, the last letter missing", std::string(4095, 'a'),
+         std::string(2000, 'a') + "b", no, no},
+        {"a long run, the last letter at the end", std::string(4094, 'a') + "B",
+         std::string(2000, 'A') + "b", 2094, 4095},
+        {"a long run of mixed case", "aAaAaAaAb", "AAAAb", 4, 9},
+        {"one more of the first letter", "aaab", "aab", 1, 4},
+        {"overlapping halves", "abababx", "abab", 0, 4},
+        {"overlapping halves, then the end", "abababx", "ababx", 2, 7},
+        {"the run starts over inside the phrase", "aabaabaaab", "aabaaab", 3, 10},
+        {"a shorter start within the start", "aabaaabaaaa", "aabaaaa", 4, 11},
+        {"a fold of another length in the run",
+         "\xE2\x84\xAA\xE2\x84\xAA"
+         "kx",
+         "kkx", 3, 8},
+        {"a phrase of another length than its match", "kkkx",
+         "\xE2\x84\xAA\xE2\x84\xAA"
+         "X",
+         1, 4},
+        {"lone bytes inside the run",
+         "a\xFF"
+         "a\xFF"
+         "a\xFF"
+         "b",
+         "A\xFF"
+         "a\xFF"
+         "b",
+         2, 7},
+        {"a lone byte breaks the run",
+         "aa\xFF"
+         "aab",
+         "aaab", no, no},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +125,77 @@ TEST(PhraseFinder, FindsTheFirstMatchAtEveryPlaceOfALongText) {
             EXPECT_EQ(match.begin, at);
             EXPECT_EQ(match.end, at + written.size());
         }
+    }
+}
+
+TEST(PhraseFinder, AgreesWithABruteForceOnRandomTexts) {
+    // Texts and phrases put together from a few pieces, each one code point
+    // (or one lone byte) that no neighbour can join, so the brute force
+    // compares pieces by their folding, at every piece, without decoding.
+    struct Piece {
+        const char* bytes;
+        char32_t folded; // a lone byte: past Unicode, its own
+    };
+    const Piece pieces[] = {
+        {"a", U'a'},        {"A", U'a'},        {"b", U'b'},
+        {"k", U'k'},        {"K", U'k'},        {"\xE2\x84\xAA", U'k'}, // the Kelvin sign
+        {"\xC3\xA9", 0xE9}, {"\xC3\x89", 0xE9}, {"\xFF", 0x1100FF},
+        {"\x80", 0x110080},
+    };
+    const size_t pieceCount = sizeof pieces / sizeof pieces[0];
+    std::mt19937 random(18);
+    for (int round = 0; round < 5000; ++round) {
+        // Two or three pieces a round; a phrase that repeats its own start
+        // and a text made mostly of starts of the phrase, so that near
+        // misses and overlaps are common.
+        std::vector<size_t> alphabet;
+        const size_t letters = random() % 4 ? 2 : 3;
+        while (alphabet.size() < letters)
+            alphabet.push_back(random() % pieceCount);
+        // Adds a piece, or the start of from, till pieces holds length.
+        const auto grow = [&](std::vector<size_t>& pieces, size_t length,
+                              const std::vector<size_t>& from) {
+            while (pieces.size() < length) {
+                if (from.empty() || random() % 2) {
+                    pieces.push_back(alphabet[random() % letters]);
+                    continue;
+                }
+                const std::vector<size_t> start(from.begin(),
+                                                from.begin() + random() % (from.size() + 1));
+                pieces.insert(pieces.end(), start.begin(), start.end());
+            }
+            pieces.resize(length);
+        };
+        std::vector<size_t> phrase;
+        grow(phrase, 1 + random() % 10, phrase); // from its own start
+        std::vector<size_t> text;
+        grow(text, random() % 48, phrase);
+
+        std::string textBytes;
+        std::vector<size_t> offsets; // of each piece, then the end
+        for (const size_t piece : text) {
+            offsets.push_back(textBytes.size());
+            textBytes += pieces[piece].bytes;
+        }
+        offsets.push_back(textBytes.size());
+        std::string phraseBytes;
+        for (const size_t piece : phrase)
+            phraseBytes += pieces[piece].bytes;
+
+        PhraseMatch expected;
+        for (size_t at = 0; at + phrase.size() <= text.size() && !expected.Found(); ++at) {
+            size_t same = 0;
+            while (same < phrase.size() &&
+                   pieces[text[at + same]].folded == pieces[phrase[same]].folded)
+                ++same;
+            if (same == phrase.size()) {
+                expected.begin = offsets[at];
+                expected.end = offsets[at + same];
+            }
+        }
+        const PhraseMatch match = PhraseFinder(phraseBytes, TestFold).FindIn(textBytes);
+        ASSERT_EQ(match.begin, expected.begin) << "round " << round;
+        ASSERT_EQ(match.end, expected.end) << "round " << round;
     }
 }
 
