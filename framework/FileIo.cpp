@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "framework/Seams.h"
 
 namespace {
@@ -34,7 +36,7 @@ private:
 // The new file, deleted unless it has taken the target's place.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
+    TemporaryFile() = default;
     ~TemporaryFile() {
         if (!m_path.empty())
             ::DeleteFileA(m_path.c_str());
@@ -42,6 +44,27 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+    // Makes a new, empty file beside the target, named after it
+    // ("diary.tmb.1a2b.tmp"), so that a file left by a crash says whose it
+    // is; open for writing. Only a file made here is ever deleted.
+    HANDLE Create(const std::string& target) {
+        const DWORD start = ::GetTickCount() ^ ::GetCurrentProcessId();
+        for (DWORD attempt = 0; attempt < 0x10000; ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, ".%04lx.tmp",
+                          static_cast<unsigned long>((start + attempt) & 0xFFFF));
+            const std::string path = target + suffix;
+            const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                m_path = path;
+                return file;
+            }
+            if (::GetLastError() != ERROR_FILE_EXISTS)
+                break;
+        }
+        return INVALID_HANDLE_VALUE;
+    }
     const std::string& Path() const { return m_path; }
     void Keep() { m_path.clear(); }
 
@@ -140,15 +163,9 @@ bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& 
     const DWORD length = ::GetFullPathNameA(path, MAX_PATH, target, &name);
     if (length == 0 || length >= MAX_PATH || !name)
         return false;
-    const std::string folder(target, static_cast<size_t>(name - target));
 
-    char temporaryPath[MAX_PATH];
-    if (!::GetTempFileNameA(folder.c_str(), "tmb", 0, temporaryPath))
-        return false;
-    TemporaryFile temporary(temporaryPath);
-
-    FileHandle file(::CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    TemporaryFile temporary;
+    FileHandle file(temporary.Create(target));
     if (!file.IsOpen())
         return false;
     FileSink sink(file.Get());

@@ -47,9 +47,10 @@ private:
 // path as it is when it cannot be made full.
 CString FullPathOf(const CString& path);
 
-// Writes the bytes to a new file in the target's folder, checks every write,
-// flushes and closes it, and only then puts it in the target's place in one
-// step. On any failure the target is untouched and the new file is gone.
+// Writes the bytes to a new file beside the target and named after it
+// ("diary.tmb.1a2b.tmp"), checks every write, flushes and closes it, and
+// only then puts it in the target's place in one step. On any failure the target is untouched and
+// the new file is gone.
 bool WriteFileSafely(const CString& path, const std::string& bytes);
 // The same, with the bytes handed to the file as produce makes them; a
 // false from produce fails the save like a failed write.

@@ -86,4 +86,27 @@ TEST(ArmedAlarm, ArmsFromTheRecordAndRaisesTheAlertOnce) {
     EXPECT_EQ(alarm.Record().hour, 9);
 }
 
+// The arming counts as the first tick: an alarm armed after its minute (an
+// old record in the file opened at the start) never comes, however the
+// clock moves on; one armed before it comes at the first tick past it.
+TEST(ArmedAlarm, TheArmingIsTheTickBeforeTheFirst) {
+    struct Case {
+        const char* name;
+        ClockMinute armed;
+        ClockMinute firstTick;
+        bool due;
+    };
+    const Case cases[] = {
+        {"armed a minute after", At(2002, 3, 7, 9, 6), At(2002, 3, 7, 9, 7), false},
+        {"armed a year after", At(2003, 3, 7, 9, 6), At(2003, 3, 7, 9, 6), false},
+        {"armed before, first tick after", At(2002, 3, 7, 9, 0), At(2002, 3, 7, 9, 30), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArmedAlarm alarm;
+        alarm.Arm("07032002090510Dentist", c.armed);
+        EXPECT_EQ(alarm.Tick(c.firstTick), c.due);
+    }
+}
+
 } // namespace

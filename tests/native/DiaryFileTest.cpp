@@ -549,6 +549,50 @@ TEST_P(DiaryFile, UndecodableCodePageBytesBecomeReplacementCharacters) {
                                                    kFffd + "c" + kFffd}}));
 }
 
+// A sink whose write number failAt (from 1) fails, as on a full disk; it
+// counts every write it is asked for.
+class FailingSink : public ByteSink {
+public:
+    explicit FailingSink(int failAt) : m_failAt(failAt) {}
+    bool Write(std::string_view bytes) override {
+        ++writes;
+        if (writes >= m_failAt)
+            return false;
+        taken.append(bytes);
+        return true;
+    }
+    int writes = 0;
+    std::string taken;
+
+private:
+    int m_failAt;
+};
+
+// The writer stops at the first write that fails and says so; nothing is
+// written after it.
+TEST(DiaryWriter, StopsAtTheFirstFailedWrite) {
+    CDiaryData diary;
+    diary.ResetEntries();
+    for (short day = 1; day <= 4; ++day)
+        diary.SetEntry(day, 3, 2002, "text");
+    const CodePage1252 codePage;
+    std::string whole;
+    diary.WriteDiary(whole, codePage);
+
+    // With chunks of one byte, every record is a write of its own: 4 writes.
+    for (const int failAt : {1, 2, 4}) {
+        SCOPED_TRACE(failAt);
+        FailingSink sink(failAt);
+        EXPECT_FALSE(diary.WriteDiary(sink, codePage, 1));
+        EXPECT_EQ(sink.writes, failAt);
+        EXPECT_EQ(whole.compare(0, sink.taken.size(), sink.taken), 0); // what went, in order
+    }
+    FailingSink fine(5);
+    EXPECT_TRUE(diary.WriteDiary(fine, codePage, 1));
+    EXPECT_EQ(fine.writes, 4);
+    EXPECT_EQ(fine.taken, whole);
+}
+
 INSTANTIATE_TEST_SUITE_P(Chunks, DiaryFile,
                          ::testing::Values(size_t{1}, size_t{2}, size_t{3}, size_t{7},
                                            DiaryStream::kChunkSize));

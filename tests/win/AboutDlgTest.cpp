@@ -136,9 +136,9 @@ TEST(AboutBoxModal, EveryOpeningFromButtonOrSystemMenuStartsTheBrowserFirst) {
         {"system menu, low bits set", WM_SYSCOMMAND, IDM_ABOUTBOX | 0x3, main.m_hWnd},
         {"About button again", BM_CLICK, 0, aboutButton},
     };
-    size_t openings = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        fake::winExecs.clear();
         bool seen = false;
         size_t startsWhenSeen = 0;
         bool mainDisabled = false;
@@ -155,13 +155,12 @@ TEST(AboutBoxModal, EveryOpeningFromButtonOrSystemMenuStartsTheBrowserFirst) {
         });
         SendMessageA(c.target, c.message, c.wParam, 0);
         Pump();
-        ++openings;
 
         EXPECT_TRUE(seen);
-        EXPECT_EQ(startsWhenSeen, openings);
+        EXPECT_EQ(startsWhenSeen, 1u);
         EXPECT_TRUE(mainDisabled);
         EXPECT_EQ(FindOwnWindow("About A Tamsel Diary"), nullptr);
-        ASSERT_EQ(fake::winExecs.size(), openings);
+        ASSERT_EQ(fake::winExecs.size(), 1u);
         EXPECT_EQ(fake::winExecs.back().commandLine, kBrowserCommand);
         EXPECT_EQ(fake::winExecs.back().show, static_cast<UINT>(SW_SHOWMINIMIZED));
     }

@@ -249,24 +249,28 @@ TEST_F(Alarm, TheAlertLeavesTheTypedTextAndCaretAlone) {
 }
 
 TEST_F(Alarm, DisabledMissingAndPastAlarmsNeverFire) {
+    const SYSTEMTIME before = fake::MakeTime(2002, 3, 1, 8, 0, 0);
     struct Case {
         const char* name;
         const char* record; // stored over an alarm armed for 7 March 2002 09:05
+        SYSTEMTIME armedAt;
         std::vector<SYSTEMTIME> ticks;
     };
     const Case cases[] = {
-        {"disabled", "07032002090511Dentist", {fake::MakeTime(2002, 3, 7, 9, 5, 0)}},
-        {"no record", "", {fake::MakeTime(2002, 3, 7, 9, 5, 0)}},
+        {"disabled", "07032002090511Dentist", before, {fake::MakeTime(2002, 3, 7, 9, 5, 0)}},
+        {"no record", "", before, {fake::MakeTime(2002, 3, 7, 9, 5, 0)}},
         {"minute passed",
          "07032002090510Dentist",
+         fake::MakeTime(2002, 3, 7, 9, 6, 0),
          {fake::MakeTime(2002, 3, 7, 9, 6, 0), fake::MakeTime(2002, 3, 7, 10, 5, 0),
           fake::MakeTime(2002, 3, 8, 9, 5, 0), fake::MakeTime(2003, 3, 7, 9, 5, 0)}},
-        {"no year", "0703", {fake::MakeTime(2002, 3, 7, 0, 0, 0)}},
-        {"day 0", "00032002090510x", {fake::MakeTime(2002, 3, 1, 9, 5, 0)}},
+        {"no year", "0703", before, {fake::MakeTime(2002, 3, 7, 0, 0, 0)}},
+        {"day 0", "00032002090510x", before, {fake::MakeTime(2002, 3, 1, 9, 5, 0)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake::messageBoxes.clear();
+        fake::now = c.armedAt;
         StoreRecord("07032002090510Dentist");
         ASSERT_TRUE(dlg.m_alarm.IsPending());
         dlg.ClearEntries();
@@ -336,6 +340,7 @@ TEST_F(Alarm, MessagesOfUpTo100CharactersAreStoredAsTyped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake::messageBoxes.clear();
+        fake::now = fake::MakeTime(2002, 3, 7, 9, 0, 0);
         StoreRecord(("07032002090510" + c.stored).c_str());
         UseAlarmDialog([&](HWND alarm) {
             const HWND message = GetDlgItem(alarm, IDC_ALARM_MESSAGE);
@@ -379,8 +384,20 @@ TEST_F(Alarm, FiresOverTheOpenToDoList) {
     EXPECT_EQ(Alerts(), Texts{"Dentist"});
 }
 
-// The start-up diary's alarm is armed before the clock's first tick.
-TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarm) {
+// The start-up diary's alarm is armed before the clock's first tick, at the
+// minute the window starts: an alarm due then comes, one whose minute had
+// passed never does, at this start or any later one.
+TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarmAtTheMinuteItStarts) {
+    struct Case {
+        const char* name;
+        SYSTEMTIME start;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"due at the start", fake::MakeTime(2002, 3, 7, 9, 5, 0), true},
+        {"passed an hour before", fake::MakeTime(2002, 3, 7, 10, 5, 0), false},
+        {"passed a year before", fake::MakeTime(2003, 3, 7, 9, 5, 0), false},
+    };
     TempFolder folder;
     const std::string path = folder.File("alarm.tmb");
     {
@@ -391,22 +408,37 @@ TEST(AlarmAtStartUp, TheStartUpDiaryArmsItsAlarm) {
         diary.WriteDiary(bytes, CodePage1252());
         WriteFileBytes(path, bytes);
     }
-    DeleteSettingsKey();
-    WriteRawSetting("SplashScreen", "FALSE");
-    WriteRawSetting("LoadPath", path);
-    fake::now = fake::MakeTime(2002, 3, 7, 9, 5, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteSettingsKey();
+        WriteRawSetting("SplashScreen", "FALSE");
+        WriteRawSetting("LoadPath", path);
+        fake::messageBoxes.clear();
+        fake::now = c.start;
 
-    CDiaryDlg dlg;
-    MainWindowGuard guard(dlg);
-    ASSERT_TRUE(OpenMainWindow(dlg));
-    EXPECT_TRUE(dlg.m_alarm.IsPending());
-    EXPECT_EQ(dlg.m_alarm.Record().flag, 0);
-    EXPECT_EQ(dlg.m_alarm.Record().message, "Dentist");
-    // The window's own clock timer, started by the start-up.
-    ASSERT_TRUE(PumpUntil([] { return !fake::messageBoxes.empty(); }));
-    ASSERT_EQ(fake::messageBoxes.size(), 1u);
-    EXPECT_EQ(fake::messageBoxes[0].text, "Dentist");
-    EXPECT_EQ(fake::messageBoxes[0].type, kAlertType);
+        CDiaryDlg dlg;
+        MainWindowGuard guard(dlg);
+        ASSERT_TRUE(OpenMainWindow(dlg));
+        EXPECT_TRUE(dlg.m_alarm.IsPending());
+        EXPECT_EQ(dlg.m_alarm.Record().flag, 0);
+        EXPECT_EQ(dlg.m_alarm.Record().message, "Dentist");
+        if (c.fires) {
+            // The window's own clock timer, started by the start-up.
+            ASSERT_TRUE(PumpUntil([] { return !fake::messageBoxes.empty(); }));
+            ASSERT_EQ(fake::messageBoxes.size(), 1u);
+            EXPECT_EQ(fake::messageBoxes[0].text, "Dentist");
+            EXPECT_EQ(fake::messageBoxes[0].type, kAlertType);
+        } else {
+            SYSTEMTIME later = c.start;
+            for (int tick = 0; tick < 3; ++tick) {
+                SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_CLOCK, 0);
+                later.wMinute = static_cast<WORD>((later.wMinute + 1) % 60);
+                fake::now = later;
+            }
+            Pump(1200); // and one of the real timer's ticks
+            EXPECT_TRUE(fake::messageBoxes.empty());
+        }
+    }
 }
 
 } // namespace

@@ -122,8 +122,9 @@ TEST_F(ExportCommand, AFailingWriteKeepsTheOldFileAndSaysSo) {
     OpenFixture();
     chosen = folder.File("old.html");
     WriteFileBytes(chosen, "the old export");
-    fake::failWriteAfterBytes = 100;
+    fake::failWrite = fake::FailWrite{"old.html", 100};
     Export();
+    ASSERT_EQ(fake::writeFaults.size(), 1u);
     EXPECT_EQ(ReadFileBytes(chosen), "the old export");
     ASSERT_EQ(fake::messageBoxes.size(), 1u);
     EXPECT_EQ(fake::messageBoxes[0].text, "Error Writing To Disk");

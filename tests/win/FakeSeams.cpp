@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/Seams.h"
+#include "framework/WideText.h"
 
 namespace fake {
 
@@ -14,11 +15,38 @@ std::vector<FileDialogCall> fileDialogs;
 std::function<std::string(const FileDialogCall&)> answerFileDialog;
 DWORD chosenFilterIndex = 0;
 std::vector<WinExecCall> winExecs;
-long long failWriteAfterBytes = -1;
-bool failClose = false;
-namespace {
-long long bytesWritten = 0;
+std::optional<FailWrite> failWrite;
+std::optional<std::string> failClose;
+std::vector<WriteFault> writeFaults;
+
+bool NamesFile(const std::string& name, const std::string& written) {
+    if (name.empty() || written == name)
+        return true;
+    // The temporary file: the name, a dot, four hex digits and ".tmp".
+    return written.size() == name.size() + 9 && written.compare(0, name.size(), name) == 0 &&
+           written[name.size()] == '.' && written.compare(written.size() - 4, 4, ".tmp") == 0;
 }
+
+namespace {
+
+// The name, without its folder, of the file a handle is open on.
+std::string NameOfFile(HANDLE file) {
+    wchar_t path[4 * MAX_PATH];
+    const DWORD length = ::GetFinalPathNameByHandleW(file, path, 4 * MAX_PATH, 0);
+    if (length == 0 || length >= 4 * MAX_PATH)
+        return "";
+    const std::wstring_view whole(path, length);
+    return Utf8FromWide(whole.substr(whole.find_last_of(L'\\') + 1));
+}
+
+// The bytes a file written from its start holds so far.
+long long BytesInFile(HANDLE file) {
+    LARGE_INTEGER position = {};
+    ::SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT);
+    return position.QuadPart;
+}
+
+} // namespace
 
 void Reset() {
     // A fixed day, so that no test depends on the real date or on midnight
@@ -30,9 +58,9 @@ void Reset() {
     answerFileDialog = nullptr;
     chosenFilterIndex = 0;
     winExecs.clear();
-    failWriteAfterBytes = -1;
-    failClose = false;
-    bytesWritten = 0;
+    failWrite.reset();
+    failClose.reset();
+    writeFaults.clear();
 }
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -96,23 +124,27 @@ UINT AfxWinExec(const char* commandLine, UINT show) {
 }
 
 BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
-    if (fake::failWriteAfterBytes >= 0 &&
-        fake::bytesWritten + static_cast<long long>(size) > fake::failWriteAfterBytes) {
-        // Part of it reaches the disk, as when the disk fills up.
-        const DWORD part = static_cast<DWORD>(fake::failWriteAfterBytes - fake::bytesWritten);
-        DWORD done = 0;
-        ::WriteFile(file, data, part, &done, nullptr);
-        fake::bytesWritten += done;
-        *written = done;
-        SetLastError(ERROR_DISK_FULL);
-        return FALSE;
+    if (fake::failWrite) {
+        const std::string name = fake::NameOfFile(file);
+        const long long before = fake::BytesInFile(file);
+        if (fake::NamesFile(fake::failWrite->file, name) &&
+            before + static_cast<long long>(size) > fake::failWrite->afterBytes) {
+            fake::writeFaults.push_back({name, before});
+            // What fits reaches the disk, as when the disk fills up.
+            const long long room = fake::failWrite->afterBytes - before;
+            DWORD done = 0;
+            if (room > 0)
+                ::WriteFile(file, data, static_cast<DWORD>(room), &done, nullptr);
+            *written = done;
+            SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        }
     }
-    const BOOL ok = ::WriteFile(file, data, size, written, nullptr);
-    fake::bytesWritten += *written;
-    return ok;
+    return ::WriteFile(file, data, size, written, nullptr);
 }
 
 BOOL AfxCloseFile(HANDLE file) {
+    const bool fails = fake::failClose && fake::NamesFile(*fake::failClose, fake::NameOfFile(file));
     const BOOL closed = ::CloseHandle(file);
-    return fake::failClose ? FALSE : closed;
+    return fails ? FALSE : closed;
 }

@@ -52,12 +52,30 @@ extern DWORD chosenFilterIndex;
 
 extern std::vector<WinExecCall> winExecs;
 
-// Faults of a save: the write that would pass this many bytes in all fails
-// (negative: none does), and whether closing the file fails.
-extern long long failWriteAfterBytes;
-extern bool failClose;
+// A file named by a fault: the file itself, or the temporary file that a
+// save of it writes first ("diary.tmb" names "diary.tmb.1a2b.tmp"). An empty
+// name names every file.
+bool NamesFile(const std::string& name, const std::string& written);
 
-// Back to the fixed day, no recorded calls and the default answers.
+// A disk that fills up under one file: a write that would take the file past
+// afterBytes of its own (counted from its first byte, whatever was written
+// before it) writes what fits and fails.
+struct FailWrite {
+    std::string file;
+    long long afterBytes = 0;
+};
+extern std::optional<FailWrite> failWrite;
+// The file whose close fails, as NamesFile names it.
+extern std::optional<std::string> failClose;
+
+// Each write that failed: the file's name and the bytes it held before.
+struct WriteFault {
+    std::string file;
+    long long bytesBefore;
+};
+extern std::vector<WriteFault> writeFaults;
+
+// Back to the fixed day, no recorded calls, no faults and the default answers.
 void Reset();
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour = 12, WORD minute = 0,

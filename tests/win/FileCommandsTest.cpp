@@ -3,6 +3,8 @@
 // answered by the test, on real files in a fresh folder.
 #include "tests/win/FileCommandsFixture.h"
 
+#include "framework/FileIo.h"
+
 namespace {
 
 TEST_F(FileCommands, LoadReadsTheFileNamesTheDiaryAndUpdatesTheLastFile) {
@@ -153,22 +155,26 @@ TEST_F(FileCommands, SaveOfAnUnnamedDiaryIsSaveAsAndCancellingKeepsItAsItWas) {
 // Every way a save can fail leaves the old file as it was, no stray file
 // beside it, and the diary as the failed command found it.
 TEST_F(FileCommands, FailedSavesLeaveTheOldFileIntact) {
+    enum class Fault { None, Write, Close, Rename };
     struct Case {
         const char* name;
-        long long failAfter;
-        bool failClose;
+        Fault fault;
+        long long failAfter; // bytes of the new file
+        bool laterWrite;     // the failing write comes after one that went through
         bool missingFolder;
         bool saveAs;
         int texts = 1; // of 5000 bytes each: 20 fill more than one written chunk
     };
+    // 20 texts go out in two chunks, the first of some 70 000 bytes.
     const Case cases[] = {
-        {"write fails at once", 0, false, false, false},
-        {"write fails midway", 10, false, false, false},
-        {"write fails in a later chunk", 70000, false, false, false, 20},
-        {"close fails", -1, true, false, false},
-        {"close fails after many chunks", -1, true, false, false, 20},
-        {"save as into a missing folder", -1, false, true, true},
-        {"save as, write fails midway", 7, false, false, true},
+        {"write fails at once", Fault::Write, 0, false, false, false},
+        {"write fails midway", Fault::Write, 10, false, false, false},
+        {"write fails in a later chunk", Fault::Write, 80000, true, false, false, 20},
+        {"close fails", Fault::Close, 0, false, false, false},
+        {"close fails after many chunks", Fault::Close, 0, false, false, false, 20},
+        {"the final rename fails", Fault::Rename, 0, false, false, false},
+        {"save as into a missing folder", Fault::None, 0, false, true, true},
+        {"save as, write fails midway", Fault::Write, 7, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,16 +182,46 @@ TEST_F(FileCommands, FailedSavesLeaveTheOldFileIntact) {
         for (int day = 1; day <= c.texts; ++day)
             dlg.SetEntry(static_cast<short>(day), 3, 2002, std::string(5000, 'x').c_str());
         WriteRawSetting("LoadPath", "before");
-        fake::failWriteAfterBytes = c.failAfter;
-        fake::failClose = c.failClose;
+        fake::writeFaults.clear();
+        if (c.fault == Fault::Write)
+            fake::failWrite = fake::FailWrite{"fixture.tmb", c.failAfter};
+        if (c.fault == Fault::Close)
+            fake::failClose = "fixture.tmb";
+        // Another file written meanwhile is not hit and does not move the count.
+        ASSERT_TRUE(WriteFileSafely(folder.File("elsewhere.txt"), std::string(100000, 'e')));
+        // Open without leave to delete, the old file cannot be replaced.
+        const HANDLE held = c.fault == Fault::Rename
+                                ? CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, 0, nullptr)
+                                : INVALID_HANDLE_VALUE;
+        if (c.fault == Fault::Rename) {
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
         if (c.saveAs) {
             chosen = c.missingFolder ? folder.File("no such folder\\x.tmb") : path;
             Click(IDC_SAVE_AS);
         } else {
             Click(IDC_SAVE);
         }
-        fake::failWriteAfterBytes = -1;
-        fake::failClose = false;
+        fake::failWrite.reset();
+        fake::failClose.reset();
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        DeleteFileA(folder.File("elsewhere.txt").c_str());
+        if (c.fault == Fault::Write) {
+            // The fault struck the save's own file where the row says.
+            ASSERT_EQ(fake::writeFaults.size(), 1u);
+            EXPECT_TRUE(fake::NamesFile("fixture.tmb", fake::writeFaults[0].file))
+                << fake::writeFaults[0].file;
+            if (c.laterWrite) {
+                EXPECT_GT(fake::writeFaults[0].bytesBefore, 0);
+                EXPECT_LT(fake::writeFaults[0].bytesBefore, c.failAfter);
+            } else {
+                EXPECT_EQ(fake::writeFaults[0].bytesBefore, 0);
+            }
+        } else {
+            EXPECT_TRUE(fake::writeFaults.empty());
+        }
         ASSERT_FALSE(fake::messageBoxes.empty());
         EXPECT_EQ(fake::messageBoxes.back().text, "Error Writing To Disk");
         EXPECT_EQ(fake::messageBoxes.back().type, static_cast<UINT>(MB_ICONERROR));

@@ -44,6 +44,13 @@ std::vector<std::string> ListLines(HWND list) {
     return lines;
 }
 
+// A window's text as the program holds texts, in UTF-8.
+std::string Utf8Text(HWND hwnd) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, &text[0], static_cast<int>(text.size()))));
+    return Utf8FromWide(text);
+}
+
 class Find : public DiaryWindowTest {
 protected:
     // Ctrl+F on a control of the program, as the running loop hands it on.
@@ -157,9 +164,11 @@ TEST_F(Find, ChoosingALineShowsTheDayWithTheMatchSelected) {
     const std::string text = longEntry + "At last the Kestrel came.";
     dlg.SetEntry(8, 4, 2003, "a kestrel");
     dlg.SetEntry(20, 7, 2003, CString(text));
+    // The edit counts UTF-16 units: 2 for the emoji, 1 for the accented letter.
+    dlg.SetEntry(9, 9, 2003, "caf\xC3\xA9 \xF0\x9F\x98\x80 kestrel");
     ASSERT_NE(OpenFind(), nullptr);
     Search("KESTREL");
-    ASSERT_EQ(ListLines(List()).size(), 2u);
+    ASSERT_EQ(ListLines(List()).size(), 3u);
 
     struct Case {
         const char* name;
@@ -172,6 +181,7 @@ TEST_F(Find, ChoosingALineShowsTheDayWithTheMatchSelected) {
         {"double click on the second line", 1, true, fake::MakeTime(2003, 7, 20),
          text.find("Kestrel")},
         {"Enter on the first line", 0, false, fake::MakeTime(2003, 4, 8), 2},
+        {"after an accent and an emoji", 2, false, fake::MakeTime(2003, 9, 9), 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +205,7 @@ TEST_F(Find, ChoosingALineShowsTheDayWithTheMatchSelected) {
         EXPECT_EQ(shown.wYear, c.day.wYear);
         EXPECT_EQ(shown.wMonth, c.day.wMonth);
         EXPECT_EQ(shown.wDay, c.day.wDay);
-        EXPECT_EQ(WindowText(edit), dlg.GetEntry(c.day.wDay, c.day.wMonth, c.day.wYear).Str());
+        EXPECT_EQ(Utf8Text(edit), dlg.GetEntry(c.day.wDay, c.day.wMonth, c.day.wYear).Str());
         DWORD begin = 0;
         DWORD end = 0;
         SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&begin),

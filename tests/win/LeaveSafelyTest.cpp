@@ -80,7 +80,8 @@ TEST_F(LeaveSafely, AYesThatDidNotSaveStopsTheCommand) {
                 o.named ? ReadFileBytes(folder.File("fixture.tmb")) : "";
             answer = IDYES;
             chosen = o.failWrite ? other : "";
-            fake::failWriteAfterBytes = o.failWrite ? 0 : -1;
+            if (o.failWrite)
+                fake::failWrite = fake::FailWrite{"fixture.tmb", 0};
             switch (c.command) {
             case Command::New:
                 Click(IDC_NEW);
@@ -107,7 +108,7 @@ TEST_F(LeaveSafely, AYesThatDidNotSaveStopsTheCommand) {
                 Pump();
                 break;
             }
-            fake::failWriteAfterBytes = -1;
+            fake::failWrite.reset();
             ExpectSame(Take(), before);
             EXPECT_EQ(events.front(),
                       o.named ? "box: Save Changes To " + folder.File("fixture.tmb") + " ?"
@@ -203,10 +204,17 @@ TEST_F(LeaveSafely, TheEndOfTheSessionAsksFirstAndIsRefusedUnlessSafe) {
             TypeText(edit, "!"); // the edit keeps the focus: nothing is stored yet
         }
         answer = c.answer;
-        fake::failWriteAfterBytes = c.failWrite ? 0 : -1;
+        fake::writeFaults.clear();
+        if (c.failWrite)
+            fake::failWrite = fake::FailWrite{"fixture.tmb", 0};
         const LRESULT result = SendMessageA(dlg.m_hWnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-        fake::failWriteAfterBytes = -1;
+        fake::failWrite.reset();
         EXPECT_EQ(result, c.result);
+        // Counted from the failed save's first byte, whatever was saved before.
+        if (c.failWrite) {
+            ASSERT_EQ(fake::writeFaults.size(), 1u);
+            EXPECT_EQ(fake::writeFaults[0].bytesBefore, 0);
+        }
         EXPECT_EQ(!events.empty(), c.asked);
         if (c.typed && c.answer == IDYES && !c.failWrite) {
             EXPECT_NE(ReadFileBytes(path).find("!Hi"), std::string::npos);
@@ -295,6 +303,24 @@ TEST_F(LeaveSafely, ADamagedFileOnLoadKeepsTheDiaryExactlyAsItWas) {
     EXPECT_NE(ReadFileBytes(folder.File("fixture.tmb")).find("unsaved"), std::string::npos);
 }
 
+const std::string kTheirs = "1\x80"
+                            "1\x80"
+                            "1\x80"
+                            "2001\x80"
+                            "theirs\x80";
+
+// Another program writes the file, some minutes after this one last did.
+void WriteAsAnotherProgram(const std::string& path, const std::string& bytes) {
+    WriteFileBytes(path, bytes);
+    const HANDLE file =
+        CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME later;
+    GetSystemTimeAsFileTime(&later);
+    later.dwHighDateTime += 1; // some minutes on
+    SetFileTime(file, nullptr, nullptr, &later);
+    CloseHandle(file);
+}
+
 TEST_F(LeaveSafely, SaveAsksBeforeWritingOverAFileChangedSinceItWasRead) {
     struct Case {
         const char* name;
@@ -308,24 +334,12 @@ TEST_F(LeaveSafely, SaveAsksBeforeWritingOverAFileChangedSinceItWasRead) {
         SCOPED_TRACE(c.name);
         const std::string path = OpenFixture();
         dlg.SetEntry(6, 3, 2002, "mine");
-        // Another program writes the file meanwhile.
         std::string theirs = kDiaryBytes;
         if (c.sameSize)
             theirs[theirs.find("Hi")] = 'h';
         else
-            theirs = "1\x80"
-                     "1\x80"
-                     "1\x80"
-                     "2001\x80"
-                     "theirs\x80";
-        WriteFileBytes(path, theirs);
-        const HANDLE file =
-            CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        FILETIME later;
-        GetSystemTimeAsFileTime(&later);
-        later.dwHighDateTime += 1; // some minutes on
-        SetFileTime(file, nullptr, nullptr, &later);
-        CloseHandle(file);
+            theirs = kTheirs;
+        WriteAsAnotherProgram(path, theirs);
 
         answer = c.answer;
         Click(IDC_SAVE);
@@ -348,6 +362,57 @@ TEST_F(LeaveSafely, SaveAsksBeforeWritingOverAFileChangedSinceItWasRead) {
         answer = IDNO;
         dlg.DestroyWindow();
         fake::messageBoxes.clear();
+    }
+}
+
+// The file Save As wrote is the one whose changes count from then on.
+TEST_F(LeaveSafely, SaveAfterSaveAsAsksOnlyWhenTheNewFileChanged) {
+    struct Case {
+        const char* name;
+        bool named;   // else the diary had no file before
+        bool changed; // another program writes the new file before the Save
+    };
+    const Case cases[] = {
+        {"unnamed before, changed", false, true},
+        {"named before, changed", true, true},
+        {"unnamed before, unchanged", false, false},
+        {"named before, unchanged", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.named) {
+            OpenFixture();
+        } else {
+            Open();
+            Click(IDC_NEW); // not the file the row before saved
+        }
+        ASSERT_EQ(g_strFileName, c.named ? folder.File("fixture.tmb").c_str() : "");
+        const std::string copy = folder.File("copy.tmb");
+        DeleteFileA(copy.c_str());
+        dlg.SetEntry(6, 3, 2002, "mine");
+        chosen = copy;
+        Click(IDC_SAVE_AS);
+        ASSERT_EQ(g_strFileName, copy.c_str());
+        if (c.changed)
+            WriteAsAnotherProgram(copy, kTheirs);
+
+        dlg.SetEntry(7, 3, 2002, "more");
+        answer = IDNO;
+        Click(IDC_SAVE);
+        std::vector<std::string> expected = {"save dialog"};
+        if (c.changed)
+            expected.push_back("box: File " + copy +
+                               " Has Changed Since It Was Opened. Overwrite It ?");
+        EXPECT_EQ(events, expected);
+        if (c.changed) {
+            EXPECT_EQ(ReadFileBytes(copy), kTheirs);
+            EXPECT_TRUE(dlg.m_bModified);
+        } else {
+            EXPECT_NE(ReadFileBytes(copy).find("more"), std::string::npos);
+            EXPECT_FALSE(dlg.m_bModified);
+        }
+        dlg.DestroyWindow();
+        events.clear();
     }
 }
 
