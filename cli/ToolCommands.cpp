@@ -139,6 +139,11 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
         Say("unknown format \"" + formatName + "\": use html, md, txt or json");
         return kExitUsage;
     }
+    std::string error;
+    if (!out.empty() && !MayWriteOver(file, out, error)) {
+        Say(error);
+        return kExitFile;
+    }
     DiaryContent content;
     if (const int code = LoadContent(file, codePage, content))
         return code;
@@ -149,7 +154,6 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
         Say("cannot write to standard output");
         return kExitFile;
     }
-    std::string error;
     if (!ReplaceFileBytes(out, bytes, error)) {
         Say(error);
         return kExitFile;

@@ -35,6 +35,10 @@ int DaysInMonth(int month, int year) {
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
+bool IsRealDay(int day, int month, int year) {
+    return year >= 1 && year <= 9999 && day >= 1 && day <= DaysInMonth(month, year);
+}
+
 int DayOfWeek(int day, int month, int year) {
     // Sakamoto's method: January and February count as months of the year before.
     static const int kOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};

@@ -6,6 +6,8 @@
 #include <map>
 #include <tuple>
 
+#include "data/Dates.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -102,13 +104,6 @@ bool ParseOwn(const Json& root, DiaryContent& content, std::string& error) {
         content.alarm = std::move(alarm);
     }
     return true;
-}
-
-bool IsRealDay(short day, short month, short year) {
-    static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= kDays[month - 1] - (month == 2 && !leap ? 1 : 0);
 }
 
 // Trailing line breaks of a body add nothing but blank lines.

@@ -75,6 +75,33 @@ export_file)
     printf 'sound\r\n\r\nTo-do list\r\nmilk\r\n\r\nTuesday 5 March 2002\r\nHi there\r\nsecond line\r\n\r\n' >expected.txt
     cmp expected.txt sound.txt >>out.txt || fail "the text export differs"
     ;;
+export_over_input)
+    # The diary itself under any name that reaches it: never written.
+    mkdir x
+    ln -s sound.tmb link.tmb
+    ln sound.tmb hard.tmb
+    cp sound.tmb sound.before
+    for out in sound.tmb ./x/../sound.tmb "$dir/sound.tmb" link.tmb hard.tmb; do
+        expect 3 "^tmb: $out: is the same file as sound.tmb; give another name$" \
+            "$tmb" export sound.tmb --format html -o "$out"
+        cmp -s sound.tmb sound.before || fail "the diary was written through $out"
+    done
+    [ -z "$(ls x)" ] && [ ! -e sound.tmb.tmb-new ] || fail "a file was left"
+    # Read through a link, the diary is still the same file.
+    expect 3 'sound.tmb: is the same file as link.tmb' "$tmb" export link.tmb -o sound.tmb
+    cmp -s sound.tmb sound.before || fail "the diary was written through its link"
+    ;;
+export_to_folder)
+    mkdir folder
+    expect 3 '^tmb: folder: is a folder; give a file name$' "$tmb" export sound.tmb -o folder
+    [ -z "$(ls folder)" ] && [ ! -e folder.tmb-new ] || fail "a file was written"
+    ;;
+export_over_other)
+    # Another existing file is written over, as documented.
+    echo old >other.html
+    expect 0 '' "$tmb" export sound.tmb -o other.html
+    grep -q 'Hi there' other.html || fail "other.html was not written"
+    ;;
 export_damaged) expect 4 'cut.tmb: damaged at byte 38.*tmb repair' "$tmb" export cut.tmb ;;
 import_round_trip)
     "$tmb" export sound.tmb --format json -o sound.json
@@ -107,6 +134,29 @@ JSON
     expect 0 'wrote 2 entries to moved.tmb' "$tmb" import jrnl.json moved.tmb
     printf '2\x8012\x8012\x802026\x80Saturday.\x8013\x8012\x802026\x80Morning.\r\r\nRun\r\r\nthen coffee.\r\r\n\r\r\nEvening.\r\r\nTea.\x80' >expected.tmb
     cmp expected.tmb moved.tmb >>out.txt || fail "the jrnl diary differs"
+    ;;
+import_impossible_dates)
+    # Days no calendar has, and an alarm minute no clock shows: the entry
+    # is named and no diary written.
+    for date in 2026-02-30 0000-01-01 9999-98-97; do
+        printf '{"format": "tamsel-diary", "version": 1, "entries": [{"date": "%s", "text": "x"}]}' "$date" >bad.json
+        expect 4 "bad.json: the entry of $date: no such day in the calendar" "$tmb" import bad.json new.tmb
+        [ ! -e new.tmb ] || fail "a diary was written for $date"
+    done
+    for alarm in '2026-12-13 99:99' '2026-02-30 09:05'; do
+        printf '{"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "%s", "time": "%s", "enabled": true, "message": "x"}}' $alarm >bad.json
+        expect 4 "bad.json: the alarm: no such date and time as $alarm" "$tmb" import bad.json new.tmb
+        [ ! -e new.tmb ] || fail "a diary was written for the alarm $alarm"
+    done
+    ;;
+import_long_alarm_message)
+    long=$(printf 'a%.0s' $(seq 101))
+    printf '{"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "2026-12-13", "time": "09:05", "enabled": true, "message": "%s"}}' "$long" >long.json
+    expect 4 "long.json: the alarm's message: longer than the 100 characters" "$tmb" import long.json new.tmb
+    [ ! -e new.tmb ] || fail "a diary was written"
+    # 98 letters and an emoji (two UTF-16 units) are exactly what the dialog holds.
+    printf '{"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "2026-12-13", "time": "09:05", "enabled": true, "message": "%s\xf0\x9f\x98\x80"}}' "${long:3}" >full.json
+    expect 0 'wrote 0 entries to new.tmb' "$tmb" import full.json new.tmb
     ;;
 search_found)
     expect 0 '^2002-03-05: second line$' "$tmb" search sound.tmb SECOND Line
