@@ -32,6 +32,7 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_WM_QUERYDRAGICON()
     ON_NOTIFY(MCN_SELCHANGE, IDC_CALENDAR, OnSelChangeCalendar)
     ON_EN_KILLFOCUS(IDC_ENTRY_EDIT, OnKillFocusEntryEdit)
+    ON_EN_CHANGE(IDC_ENTRY_EDIT, OnChangeEntryEdit)
     ON_WM_HELPINFO()
     ON_BN_CLICKED(IDC_SAVE_AS, OnSaveAs)
     ON_BN_CLICKED(IDC_LOAD, OnLoad)
@@ -132,6 +133,10 @@ void CDiaryDlg::OnSelChangeCalendar(NMHDR*, LRESULT* result) {
 void CDiaryDlg::OnKillFocusEntryEdit() {
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
     RefreshEntryAfterCommit();
+}
+
+void CDiaryDlg::OnChangeEntryEdit() {
+    DropHalfCharacterAtLimit(::GetDlgItem(m_hWnd, IDC_ENTRY_EDIT));
 }
 
 void CDiaryDlg::RefreshEntryAfterCommit() {

@@ -77,6 +77,8 @@ private:
     HCURSOR OnQueryDragIcon();
     void OnSelChangeCalendar(NMHDR* header, LRESULT* result);
     void OnKillFocusEntryEdit();
+    // A paste or key cut by the limit leaves no half character.
+    void OnChangeEntryEdit();
     BOOL OnHelpInfo(HELPINFO* info);
     void OnDestroy();
     void OnToday();

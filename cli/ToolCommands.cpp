@@ -136,6 +136,11 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
         Say("unknown format \"" + formatName + "\": use html, md, txt or json");
         return kExitUsage;
     }
+    std::string error;
+    if (!out.empty() && !MayWriteOver(file, out, error)) {
+        Say(error);
+        return kExitFile;
+    }
     Diary diary;
     if (const int code = LoadSound(file, codePage, diary))
         return code;
@@ -148,7 +153,6 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
         Say("cannot write to standard output");
         return kExitFile;
     }
-    std::string error;
     if (!ReplaceFileBytes(out, bytes, error)) {
         Say(error);
         return kExitFile;

@@ -83,6 +83,22 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::st
     return false;
 }
 
+bool MayWriteOver(const std::string& input, const std::string& out, std::string& error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(out, code)) {
+        error = out + ": is a folder; give a file name";
+        return false;
+    }
+    // The same device and file (on Windows the volume and file index), so
+    // links and every spelling of the path count; an OUT not there yet is
+    // no file at all.
+    if (std::filesystem::exists(out, code) && std::filesystem::equivalent(input, out, code)) {
+        error = out + ": is the same file as " + input + "; give another name";
+        return false;
+    }
+    return true;
+}
+
 bool WriteStandardOutput(const std::string& bytes) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);

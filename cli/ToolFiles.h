@@ -13,5 +13,10 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, std::string
 // so that a failure leaves any old file as it was.
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string& error);
 
+// Whether the output may go to out: false, with error naming it, when out is
+// a folder or the input file itself, under any name that reaches it (a link,
+// another spelling of the path).
+bool MayWriteOver(const std::string& input, const std::string& out, std::string& error);
+
 // Standard output takes bytes as they are, also on Windows.
 bool WriteStandardOutput(const std::string& bytes);

@@ -17,6 +17,7 @@ add_library(diary_win STATIC
     framework/MessageBox.cpp
     framework/FileDialog.cpp
     framework/WideText.cpp
+    framework/EditLimit.cpp
     framework/SystemCodePage.cpp
     framework/SystemCaseFold.cpp
     framework/FileIo.cpp

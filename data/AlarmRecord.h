@@ -22,6 +22,10 @@ struct AlarmRecord {
 CString ComposeAlarmRecord(int day, int month, int year, int hour, int minute, int flag,
                            const CString& message);
 
+// The longest alert message, in UTF-16 units as the dialog's edit counts,
+// that the alarm dialog takes and stores.
+const int kMaxAlarmMessage = 100;
+
 // The characters of a record that are read, as the work buffer holds them.
 const int kAlarmWorkLength = 4096;
 

@@ -4,9 +4,11 @@
 #include <set>
 #include <tuple>
 
-#include "data/AlarmRecord.h"
-#include "data/DiaryData.h"
 #include "base/Utf8.h"
+#include "data/AlarmRecord.h"
+#include "data/Dates.h"
+#include "data/DiaryData.h"
+#include "data/DiarySearch.h"
 
 namespace {
 
@@ -43,6 +45,12 @@ bool ParseKeyNumber(const std::string& text, size_t& i, short& value) {
         return false;
     value = static_cast<short>(number);
     return true;
+}
+
+std::string TimeText(short hour, short minute) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d", hour, minute);
+    return buffer;
 }
 
 } // namespace
@@ -97,8 +105,10 @@ bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& 
     for (const DatedText& entry : content.entries) {
         const std::string what =
             "the entry of " + FormatDateKey(entry.day, entry.month, entry.year);
-        if (!CDiaryData::IsDatedKey(entry.day, entry.month, entry.year))
-            return fail(what + ": a date the diary cannot hold");
+        // The window shows only days of the calendar; a real day is also
+        // never one of the list's own keys.
+        if (!IsRealDay(entry.day, entry.month, entry.year))
+            return fail(what + ": no such day in the calendar");
         if (!dates.insert(std::make_tuple(entry.year, entry.month, entry.day)).second)
             return fail(what + ": the date comes twice");
         if (!Encode(entry.text, what, error))
@@ -112,6 +122,15 @@ bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& 
     }
     if (content.alarm) {
         const DiaryAlarm& alarm = *content.alarm;
+        // The dialog could show no other minute, nor keep a longer message.
+        if (!IsRealDay(alarm.day, alarm.month, alarm.year) || alarm.hour < 0 || alarm.hour > 23 ||
+            alarm.minute < 0 || alarm.minute > 59)
+            return fail("the alarm: no such date and time as " +
+                        FormatDateKey(alarm.day, alarm.month, alarm.year) + " " +
+                        TimeText(alarm.hour, alarm.minute));
+        if (Utf16Length(alarm.message) > static_cast<size_t>(kMaxAlarmMessage))
+            return fail("the alarm's message: longer than the " + std::to_string(kMaxAlarmMessage) +
+                        " characters the alarm dialog holds");
         if (!Encode(alarm.message, "the alarm's message", error))
             return fail(error);
         diary.SetAlarmRecord(ComposeAlarmRecord(alarm.day, alarm.month, alarm.year, alarm.hour,

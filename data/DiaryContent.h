@@ -38,8 +38,9 @@ struct DiaryContent {
 void ContentFromList(const CDiaryData& diary, DiaryContent& content);
 
 // Replaces the list's records with the content. False when a text holds a
-// NUL, or a date the list cannot keep apart from its own records; error then
-// names the entry and the list is left empty.
+// NUL, an entry's date is no day of the calendar or comes twice, or the alarm
+// has no real date and time or a message longer than the alarm dialog holds;
+// error then names the entry and the list is left empty.
 bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& error);
 
 // The reverse of FormatDateKey; false for anything else.

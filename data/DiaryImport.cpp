@@ -8,6 +8,8 @@
 #include <map>
 #include <tuple>
 
+#include "data/Dates.h"
+
 namespace {
 
 using Json = nlohmann::json;

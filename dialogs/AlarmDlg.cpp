@@ -3,11 +3,6 @@
 #include "data/AlarmRecord.h"
 #include "res/resource.h"
 
-namespace {
-// The longest alert message the dialog takes and stores.
-const int kMaxMessage = 100;
-} // namespace
-
 CAlarmDlg::CAlarmDlg(CDiaryData& diary, CWnd* parent)
     : CDialog(IDD_ALARM, parent), m_diary(diary) {}
 
@@ -15,6 +10,7 @@ CAlarmDlg::CAlarmDlg(CDiaryData& diary, CWnd* parent)
 BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_BN_CLICKED(IDC_ALARM_OK, OnAlarmOK)
     ON_BN_CLICKED(IDC_ALARM_DISABLE, OnDisable)
+    ON_EN_CHANGE(IDC_ALARM_MESSAGE, OnChangeMessageEdit)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -47,11 +43,13 @@ BOOL CAlarmDlg::OnInitDialog() {
         m_pDatePicker->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
         m_pTimePicker->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
         m_pMessageEdit->SetWindowTextUtf8(alarm.message);
+        m_strStoredMessage = alarm.message;
     }
+    m_pMessageEdit->GetWindowTextUtf8(m_strShownMessage);
     if (m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED)
         m_pMessageEdit->SendMessage(EM_SETREADONLY, TRUE);
     // Binds typing only: a longer message from a file shows whole.
-    m_pMessageEdit->SendMessage(EM_LIMITTEXT, kMaxMessage);
+    m_pMessageEdit->SendMessage(EM_LIMITTEXT, kMaxAlarmMessage);
     return TRUE;
 }
 
@@ -61,7 +59,11 @@ void CAlarmDlg::OnAlarmOK() {
     SYSTEMTIME time = {};
     m_pTimePicker->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
     CString message;
-    m_pMessageEdit->GetWindowTextUtf8(message, kMaxMessage);
+    m_pMessageEdit->GetWindowTextUtf8(message);
+    if (message == m_strShownMessage)
+        message = m_strStoredMessage;
+    else
+        m_pMessageEdit->GetWindowTextUtf8(message, kMaxAlarmMessage);
     const int disabled = m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED ? 1 : 0;
 
     // Seconds are not kept: the alarm goes off at the start of its minute.
@@ -76,4 +78,8 @@ void CAlarmDlg::OnDisable() {
     // The box has toggled itself before the click arrives.
     const BOOL checked = m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED;
     m_pMessageEdit->SendMessage(EM_SETREADONLY, checked);
+}
+
+void CAlarmDlg::OnChangeMessageEdit() {
+    DropHalfCharacterAtLimit(::GetDlgItem(m_hWnd, IDC_ALARM_MESSAGE));
 }

@@ -27,6 +27,14 @@ private:
     void OnAlarmOK();
     // The message edit is read-only while "Disable" is checked.
     void OnDisable();
+    // A paste or key cut by the limit leaves no half character.
+    void OnChangeMessageEdit();
+
+    // The stored message, and the edit's text right after it was shown: a
+    // message the user left as it was is stored again whole, even when it
+    // is longer than the edit takes.
+    CString m_strStoredMessage;
+    CString m_strShownMessage;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -4,6 +4,12 @@
 
 CTodoDlg::CTodoDlg(CDiaryData& diary, CWnd* parent) : CDialog(IDD_TODO, parent), m_diary(diary) {}
 
+// clang-format off
+BEGIN_MESSAGE_MAP(CTodoDlg, CDialog)
+    ON_EN_CHANGE(IDC_TODO_EDIT, OnChangeTodoEdit)
+END_MESSAGE_MAP()
+// clang-format on
+
 BOOL CTodoDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
@@ -23,4 +29,8 @@ void CTodoDlg::OnOK() {
     else
         m_diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, text);
     CDialog::OnOK();
+}
+
+void CTodoDlg::OnChangeTodoEdit() {
+    DropHalfCharacterAtLimit(::GetDlgItem(m_hWnd, IDC_TODO_EDIT));
 }

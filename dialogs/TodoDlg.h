@@ -17,4 +17,10 @@ public:
 
     CDiaryData& m_diary;
     CWnd* m_pTodoEdit = nullptr;
+
+private:
+    // A paste or key cut by the limit leaves no half character.
+    void OnChangeTodoEdit();
+
+    DECLARE_MESSAGE_MAP()
 };

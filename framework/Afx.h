@@ -7,6 +7,7 @@
 
 #include "base/CString.h"
 #include "framework/Dialog.h"
+#include "framework/EditLimit.h"
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/PaintDC.h"

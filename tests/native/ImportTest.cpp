@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/AlarmRecord.h"
+#include "data/Dates.h"
 #include "data/DiaryData.h"
 #include "data/DiaryExport.h"
 #include "data/DiaryImport.h"
@@ -51,18 +52,21 @@ TEST(ImportJson, ExportThenImportGivesTheSameFileForRandomDiaries) {
         diary.ResetEntries();
         const int entries = static_cast<int>(random() % 12);
         for (int i = 0; i < entries; ++i) {
-            diary.SetEntry(static_cast<short>(1 + random() % 31),
-                           static_cast<short>(1 + random() % 12),
-                           static_cast<short>(1 + random() % 9999), RandomText(random, 60));
+            const int month = 1 + static_cast<int>(random() % 12);
+            const int year = 1 + static_cast<int>(random() % 9999);
+            diary.SetEntry(static_cast<short>(1 + random() % DaysInMonth(month, year)),
+                           static_cast<short>(month), static_cast<short>(year),
+                           RandomText(random, 60));
         }
         if (random() % 2) {
             std::string todo = RandomText(random, 40);
             diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, todo.empty() ? "x" : todo);
         }
         if (random() % 2) {
-            std::string message = RandomText(random, 100);
+            // Short enough for the dialog, counted in UTF-16 units.
+            std::string message = RandomText(random, 90);
             diary.SetEntry(kAlarmKey, kAlarmKey, kPseudoYear,
-                           ComposeAlarmRecord(1 + random() % 31, 1 + random() % 12,
+                           ComposeAlarmRecord(1 + random() % 28, 1 + random() % 12,
                                               1601 + random() % 8399, random() % 24, random() % 60,
                                               random() % 2, message));
         }
@@ -135,9 +139,28 @@ TEST(ImportToList, RefusesWhatTheDiaryCannotHoldNamingTheEntry) {
         {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-13", "text": "a"}, {"date": "2026-12-13", "text": "b"}]})",
          "the date comes twice"},
         {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "9999-98-98", "text": "a"}]})",
-         "a date the diary cannot hold"},
+         "the entry of 9999-98-98: no such day"},
         {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "0000-00-00", "text": "a"}]})",
-         "a date the diary cannot hold"},
+         "the entry of 0000-00-00: no such day"},
+        // Keys that order inside the list but that no calendar has.
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-02-30", "text": "a"}]})",
+         "the entry of 2026-02-30: no such day"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2100-02-29", "text": "a"}]})",
+         "the entry of 2100-02-29: no such day"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "0000-01-01", "text": "a"}]})",
+         "the entry of 0000-01-01: no such day"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "9999-98-97", "text": "a"}]})",
+         "the entry of 9999-98-97: no such day"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-13-01", "text": "a"}]})",
+         "the entry of 2026-13-01: no such day"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-13", "text": "a"}], "alarm": {"date": "2026-12-13", "time": "99:99", "enabled": true, "message": ""}})",
+         "the alarm: no such date and time as 2026-12-13 99:99"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "2026-12-13", "time": "24:00", "enabled": true, "message": ""}})",
+         "the alarm: no such date and time"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "2026-12-13", "time": "12:60", "enabled": true, "message": ""}})",
+         "the alarm: no such date and time"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "2026-02-30", "time": "09:05", "enabled": true, "message": ""}})",
+         "the alarm: no such date and time as 2026-02-30 09:05"},
     };
     for (const auto& c : cases) {
         DiaryContent content;
@@ -149,6 +172,47 @@ TEST(ImportToList, RefusesWhatTheDiaryCannotHoldNamingTheEntry) {
         EXPECT_FALSE(ContentToList(content, diary, error)) << c.json;
         EXPECT_NE(error.find(c.error), std::string::npos) << error << " for " << c.json;
         EXPECT_EQ(FileBytes(diary), std::string("0\x80")) << "a half-filled list is left";
+    }
+}
+
+// The alarm dialog's edit counts UTF-16 units: an emoji is two of them.
+TEST(ImportToList, TakesAnAlarmMessageUpToWhatTheDialogHolds) {
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const struct {
+        const char* name;
+        std::string message;
+        bool taken;
+    } cases[] = {
+        {"100 letters", std::string(100, 'a'), true},
+        {"101 letters", std::string(101, 'a'), false},
+        {"98 letters and an emoji", std::string(98, 'a') + emoji, true},
+        {"99 letters and an emoji", std::string(99, 'a') + emoji, false},
+        {"100 two-byte letters",
+         [] {
+             std::string text;
+             for (int i = 0; i < 100; ++i)
+                 text += "\xC3\xA9";
+             return text;
+         }(),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryContent content;
+        content.alarm = DiaryAlarm{7, 3, 2002, 9, 5, true, c.message};
+        CDiaryData diary;
+        diary.ResetEntries();
+        std::string error;
+        EXPECT_EQ(ContentToList(content, diary, error), c.taken) << error;
+        if (c.taken) {
+            EXPECT_EQ(ParseAlarmRecord(diary.GetEntry(kAlarmKey, kAlarmKey, kPseudoYear)).message,
+                      c.message.c_str());
+        } else {
+            EXPECT_NE(error.find("the alarm's message: longer than the 100 characters"),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(FileBytes(diary), std::string("0\x80"));
+        }
     }
 }
 

@@ -323,19 +323,19 @@ TEST_F(Alarm, AShortRecordReadsItsMissingFieldsAsZero) {
     EXPECT_EQ(Alerts(), Texts{""});
 }
 
-TEST_F(Alarm, MessagesOfUpTo100CharactersAreStoredAsTyped) {
+TEST_F(Alarm, MessagesAreTypedUpTo100CharactersAndStoredAsShown) {
     const std::string hundred = "50% off %s %d " + std::string(86, 'x');
     ASSERT_EQ(hundred.size(), 100u);
     struct Case {
         const char* name;
         std::string stored; // the message in the record before
         std::string typed;  // typed at the end of the message
-        std::string shown;  // in the edit before OK
+        std::string shown;  // in the edit before OK, and stored
     };
     const Case cases[] = {
         {"typing stops at 100", "", hundred + "yz", hundred},
-        {"a longer stored message shows whole and is cut on OK", hundred + std::string(50, 'w'), "",
-         hundred + std::string(50, 'w')},
+        {"a longer stored message shows whole and stays whole on OK",
+         hundred + std::string(50, 'w'), "", hundred + std::string(50, 'w')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,9 +351,9 @@ TEST_F(Alarm, MessagesOfUpTo100CharactersAreStoredAsTyped) {
             TypeText(message, c.typed);
             EXPECT_EQ(WindowText(message), c.shown);
         });
-        EXPECT_EQ(Record(), "07032002090510" + hundred);
+        EXPECT_EQ(Record(), "07032002090510" + c.shown);
         Tick(fake::MakeTime(2002, 3, 7, 9, 5, 0));
-        EXPECT_EQ(Alerts(), Texts{hundred});
+        EXPECT_EQ(Alerts(), Texts{c.shown});
     }
 }
 

@@ -2,6 +2,8 @@
 // text, focus changes and keys.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "tests/win/MainWindowFixture.h"
@@ -183,12 +185,41 @@ TEST_F(MainWindow, SystemMenuEndsWithFindExportAndAboutUnderASeparator) {
     EXPECT_STREQ(text, "&About Diary...");
     EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
     GetMenuStringA(menu, count - 2, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ(text, "E&xport...");
+    EXPECT_STREQ(text, "&Export...");
     EXPECT_EQ(GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_EXPORT));
     GetMenuStringA(menu, count - 3, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&Find...\tCtrl+F");
     EXPECT_EQ(GetMenuItemID(menu, count - 3), static_cast<UINT>(IDM_FIND));
     EXPECT_TRUE(GetMenuState(menu, count - 4, MF_BYPOSITION) & MF_SEPARATOR);
+}
+
+// The letter after '&' of an item's text, in upper case; 0 when it has none.
+char MenuLetter(HMENU menu, int position) {
+    char text[64] = "";
+    GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
+    const char* const amp = strchr(text, '&');
+    return amp && amp[1] ? static_cast<char>(toupper(static_cast<unsigned char>(amp[1]))) : 0;
+}
+
+// A letter two items share chooses neither by a key press: the system's own
+// items (Restore, Move, Size, Minimize, Maximize, Close) must not take ours.
+TEST_F(MainWindow, ExportAndFindHaveLettersOfTheirOwnOnTheSystemMenu) {
+    const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
+    const int count = GetMenuItemCount(menu);
+    for (const UINT id : {static_cast<UINT>(IDM_EXPORT), static_cast<UINT>(IDM_FIND)}) {
+        int ours = -1;
+        for (int i = 0; i < count; ++i)
+            if (GetMenuItemID(menu, i) == id)
+                ours = i;
+        ASSERT_GE(ours, 0) << id;
+        const char letter = MenuLetter(menu, ours);
+        ASSERT_NE(letter, 0) << id;
+        for (int i = 0; i < count; ++i) {
+            if (i != ours) {
+                EXPECT_NE(MenuLetter(menu, i), letter) << "item " << id << " and item at " << i;
+            }
+        }
+    }
 }
 
 TEST_F(MainWindow, F1OpensNothing) {

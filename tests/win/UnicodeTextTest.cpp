@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "base/Utf8.h"
 #include "framework/SystemCodePage.h"
+#include "framework/WideText.h"
 #include "tests/win/DiaryWindowFixture.h"
 #include "tests/win/FakeSeams.h"
 
@@ -229,26 +231,110 @@ TEST_F(UnicodeText, AlarmMessageAndItsAlertKeepEveryCharacter) {
     EXPECT_EQ(fake::messageBoxes[0].text, messageUtf8);
 }
 
-// The message keeps 100 of the edit's UTF-16 units, and never half an emoji.
-TEST_F(UnicodeText, AlarmMessageIsCutAtWholeCharacters) {
+// A longer stored message that the user changed keeps 100 of the edit's
+// UTF-16 units, never half an emoji; one left as it was is kept whole.
+TEST_F(UnicodeText, AlarmMessageIsCutAtWholeCharactersOnlyWhenChanged) {
     const std::string emoji = "\xF0\x9F\x98\x80"; // two UTF-16 units
     struct Case {
         const char* name;
         std::string stored;
+        bool backspace; // the user deletes the last character before OK
         std::string kept;
     };
     const Case cases[] = {
-        {"an emoji across the cut is dropped", std::string(99, 'x') + emoji + "y",
+        {"an emoji across the cut is dropped", std::string(99, 'x') + emoji + "yz", true,
          std::string(99, 'x')},
-        {"an emoji that ends at the cut stays", std::string(98, 'x') + emoji + "y",
+        {"an emoji that ends at the cut stays", std::string(98, 'x') + emoji + "yz", true,
          std::string(98, 'x') + emoji},
-        {"Greek letters of two bytes each", Repeat("\xCE\xB1", 101), Repeat("\xCE\xB1", 100)},
+        {"Greek letters of two bytes each", Repeat("\xCE\xB1", 102), true, Repeat("\xCE\xB1", 100)},
+        {"untouched, a long message stays whole", std::string(99, 'x') + emoji + "yz", false,
+         std::string(99, 'x') + emoji + "yz"},
+        {"untouched, 300 letters stay whole", std::string(300, 'w'), false, std::string(300, 'w')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dlg.SetEntry(97, 97, 9999, ("07032002090510" + c.stored).c_str());
-        UseDialog(IDC_ALARM, "A Tamsel Alarm", IDC_ALARM_OK, [](HWND) {});
+        UseDialog(IDC_ALARM, "A Tamsel Alarm", IDC_ALARM_OK, [&](HWND alarm) {
+            const HWND message = GetDlgItem(alarm, IDC_ALARM_MESSAGE);
+            if (c.backspace) {
+                const int end = GetWindowTextLengthW(message);
+                SendMessageW(message, EM_SETSEL, end, end);
+                SendMessageW(message, WM_CHAR, VK_BACK, 1);
+            }
+        });
         EXPECT_EQ(dlg.GetEntry(97, 97, 9999).Str(), "07032002090510" + c.kept);
+    }
+}
+
+// Pastes and keys that reach an edit's limit, each from a known text and
+// caret: the limit counts UTF-16 units and may cut an emoji in two, but the
+// edit never keeps the half, so what it shows is what is stored.
+struct LimitCase {
+    const char* name;
+    std::wstring before; // the edit's text
+    size_t caret;        // where the paste or the keys go
+    std::wstring added;  // pasted, or typed a UTF-16 unit at a time
+    bool typed;
+    std::wstring after;
+};
+
+std::vector<LimitCase> LimitCases(size_t limit) {
+    const std::wstring emoji = L"\U0001F600";
+    const std::wstring a(limit - 1, L'a');
+    return {
+        {"a paste cut inside the first emoji", a, limit - 1, emoji + emoji, false, a},
+        {"a paste cut inside its last emoji, in the middle", std::wstring(limit - 10, L'a'), 5,
+         std::wstring(9, L'b') + emoji + L"c", false,
+         std::wstring(5, L'a') + std::wstring(9, L'b') + std::wstring(limit - 15, L'a')},
+        {"an emoji that ends at the limit stays", std::wstring(limit - 2, L'a'), limit - 2,
+         emoji + L"x", false, std::wstring(limit - 2, L'a') + emoji},
+        {"an emoji typed with one unit of room", a, limit - 1, emoji, true, a},
+        {"an emoji typed into the last two units stays", std::wstring(limit - 2, L'a'), 0, emoji,
+         true, emoji + std::wstring(limit - 2, L'a')},
+    };
+}
+
+// Runs the case on the edit; the edit's text must be the case's after.
+void ApplyLimitCase(HWND edit, const LimitCase& c) {
+    SetFocus(edit);
+    Pump();
+    SetWindowTextW(edit, c.before.c_str());
+    SendMessageW(edit, EM_SETSEL, c.caret, c.caret);
+    if (c.typed)
+        TypeWide(edit, c.added);
+    else
+        SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.added.c_str()));
+    EXPECT_TRUE(WideText(edit) == c.after) << "length " << WideText(edit).size();
+}
+
+TEST_F(UnicodeText, EntryEditAtItsLimitKeepsNoHalfCharacter) {
+    const SYSTEMTIME today = Today();
+    for (const LimitCase& c : LimitCases(4095)) {
+        SCOPED_TRACE(c.name);
+        ApplyLimitCase(Edit(), c);
+        LeaveEdit();
+        EXPECT_TRUE(dlg.GetEntry(today.wDay, today.wMonth, today.wYear).Str() ==
+                    Utf8FromWide(c.after));
+    }
+}
+
+TEST_F(UnicodeText, ToDoEditAtItsLimitKeepsNoHalfCharacter) {
+    for (const LimitCase& c : LimitCases(4095)) {
+        SCOPED_TRACE(c.name);
+        UseDialog(IDC_TODO, "A Tamsel To-Do List", IDOK,
+                  [&](HWND todo) { ApplyLimitCase(GetDlgItem(todo, IDC_TODO_EDIT), c); });
+        EXPECT_TRUE(dlg.GetEntry(98, 98, 9999).Str() == Utf8FromWide(c.after));
+    }
+}
+
+TEST_F(UnicodeText, AlarmMessageAtItsLimitKeepsNoHalfCharacter) {
+    for (const LimitCase& c : LimitCases(100)) {
+        SCOPED_TRACE(c.name);
+        // An armed alarm: its message edit takes keys.
+        dlg.SetEntry(97, 97, 9999, "07032002090510");
+        UseDialog(IDC_ALARM, "A Tamsel Alarm", IDC_ALARM_OK,
+                  [&](HWND alarm) { ApplyLimitCase(GetDlgItem(alarm, IDC_ALARM_MESSAGE), c); });
+        EXPECT_EQ(dlg.GetEntry(97, 97, 9999).Str(), "07032002090510" + Utf8FromWide(c.after));
     }
 }
 
