@@ -70,6 +70,12 @@ bool ParseDateKey(const std::string& text, short& day, short& month, short& year
 
 void ContentFromList(DiaryContent& content) {
     content = DiaryContent();
+    // One block for the entries: a growing vector leaves its old blocks among
+    // the texts, and a big diary's export then finds no room for its output.
+    size_t records = 0;
+    for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext; node = node->m_pNext)
+        ++records;
+    content.entries.reserve(records);
     for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
          node = node->m_pNext) {
         if (IsAlarmKey(node)) {

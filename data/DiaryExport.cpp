@@ -1,6 +1,7 @@
 #include "data/DiaryExport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -63,17 +64,26 @@ void AppendRunsWith(std::string_view text, Scan&& scan, std::string& out, Handle
     }
 }
 
+// Whether a CR LF among the stop bytes goes out as it is, inside the run.
+enum class CrLf { Stops, AsIs };
+
 // The same with a small set of stop bytes, which strcspn finds fast. A NUL,
-// which stops strcspn whatever the set, also goes to the handler.
+// which stops strcspn whatever the set, also goes to the handler. Where CR LF
+// goes out as it is (as the edit gives every line break), the runs go on
+// across it: a text then goes across in a few pieces, not one for each line.
 template <typename Handler>
-void AppendRuns(std::string_view text, const char* stops, std::string& out, Handler&& handle) {
+void AppendRuns(std::string_view text, const char* stops, CrLf crLf, std::string& out,
+                Handler&& handle) {
     // strcspn needs a terminated string: the view is part of one, or copied.
     const std::string copy = text.data()[text.size()] == '\0' ? std::string() : std::string(text);
     const std::string_view terminated = copy.empty() ? text : std::string_view(copy);
-    AppendRunsWith(
-        terminated,
-        [&](const char* at, size_t length) { return std::min(std::strcspn(at, stops), length); },
-        out, handle);
+    const auto scan = [&](const char* at, size_t length) {
+        size_t run = std::min(std::strcspn(at, stops), length);
+        while (crLf == CrLf::AsIs && run + 1 < length && at[run] == '\r' && at[run + 1] == '\n')
+            run += 2 + std::min(std::strcspn(at + run + 2, stops), length - run - 2);
+        return run;
+    };
+    AppendRunsWith(terminated, scan, out, handle);
 }
 
 // The bytes of a line break at text[i]: 2 for CR LF, else 1.
@@ -100,7 +110,7 @@ size_t EstimatedSize(const DiaryContent& content) {
 // The text with every line break (CR LF, a lone CR or LF) as CR LF, and a
 // line end of its own.
 void AppendPlainText(std::string_view text, std::string& out) {
-    AppendRuns(text, "\r\n", out, [&](std::string_view t, size_t i) -> size_t {
+    AppendRuns(text, "\r\n", CrLf::AsIs, out, [&](std::string_view t, size_t i) -> size_t {
         if (!IsBreak(t[i])) {
             out += t[i];
             return 1;
@@ -169,21 +179,22 @@ size_t AppendMarkdownLineStart(std::string_view line, std::string& out) {
 void AppendMarkdownText(std::string_view text, std::string& out) {
     size_t lineStart = 0;
     const size_t taken = AppendMarkdownLineStart(text, out);
-    AppendRuns(text.substr(taken), "\\`*_[]<>&|~\r\n", out, [&](std::string_view, size_t i) {
-        const size_t at = taken + i;
-        const char c = text[at];
-        if (!IsBreak(c)) {
-            if (c != '\0')
-                out += '\\';
-            out += c;
-            return size_t{1};
-        }
-        const size_t next = at + BreakLength(text, at);
-        const bool hardBreak = at > lineStart && next < text.size() && !IsBreak(text[next]);
-        out += hardBreak ? "\\\r\n" : "\r\n";
-        lineStart = next;
-        return next - at + AppendMarkdownLineStart(text.substr(next), out);
-    });
+    AppendRuns(
+        text.substr(taken), "\\`*_[]<>&|~\r\n", CrLf::Stops, out, [&](std::string_view, size_t i) {
+            const size_t at = taken + i;
+            const char c = text[at];
+            if (!IsBreak(c)) {
+                if (c != '\0')
+                    out += '\\';
+                out += c;
+                return size_t{1};
+            }
+            const size_t next = at + BreakLength(text, at);
+            const bool hardBreak = at > lineStart && next < text.size() && !IsBreak(text[next]);
+            out += hardBreak ? "\\\r\n" : "\r\n";
+            lineStart = next;
+            return next - at + AppendMarkdownLineStart(text.substr(next), out);
+        });
     out += "\r\n";
 }
 
@@ -215,7 +226,7 @@ std::string ExportMarkdown(const DiaryContent& content, const std::string& title
 
 // Every text escaped; line breaks as CR LF, inside a block that keeps them.
 void AppendHtmlEscaped(std::string_view text, std::string& out) {
-    AppendRuns(text, "&<>\"\r\n", out, [&](std::string_view t, size_t i) -> size_t {
+    AppendRuns(text, "&<>\"\r\n", CrLf::AsIs, out, [&](std::string_view t, size_t i) -> size_t {
         switch (t[i]) {
         case '&':
             out += "&amp;";
@@ -305,8 +316,30 @@ struct JsonPlainBytes {
 };
 constexpr JsonPlainBytes kJsonPlain;
 
+// The bytes of a word that need an escape (a byte below 0x20, a quote or a
+// backslash), each marked by its high bit: the tests that find a zero or a
+// small byte in a word, exact up to the first byte they mark.
+std::uint64_t JsonStops(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    const auto below = [](std::uint64_t v, std::uint64_t n) {
+        return (v - kOnes * n) & ~v & kHighBits;
+    };
+    return below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1);
+}
+
+// Eight bytes to a test; the first marked byte ends the run. Little-endian
+// words put the first byte lowest; elsewhere the bytes are tested one by one.
 size_t JsonRun(const char* at, size_t length) {
     size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; length - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at + i, sizeof word);
+        if (const std::uint64_t stops = JsonStops(word))
+            return i + static_cast<size_t>(__builtin_ctzll(stops)) / 8;
+    }
+#endif
     while (i < length && kJsonPlain.plain[static_cast<unsigned char>(at[i])])
         ++i;
     return i;
