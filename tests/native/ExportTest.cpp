@@ -205,6 +205,83 @@ TEST(ExportJson, KeepsTheDocumentedOrderAndLineBreaks) {
         "    \"time\": \"09:05\",\n    \"enabled\": false,\n    \"message\": \"x\"\n  }\n}\n");
 }
 
+// The formats find the bytes they change a word at a time and let CR LF
+// pass inside a run: every such byte, at every place in a word and around
+// runs longer than a word, gives what a character-by-character writer gives.
+std::string HtmlByCharacter(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        } else {
+            out += c == '&'   ? "&amp;"
+                   : c == '<' ? "&lt;"
+                   : c == '>' ? "&gt;"
+                   : c == '"' ? "&quot;"
+                              : std::string(1, c);
+        }
+    }
+    return out;
+}
+
+std::string PlainByCharacter(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A JSON library's own string, after CR LF became the one line break.
+std::string JsonByLibrary(const std::string& text) {
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        lines +=
+            text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? text[++i] : text[i];
+    }
+    return nlohmann::json(lines).dump();
+}
+
+TEST(ExportEscapes, EveryChangedByteAtEveryPlaceInAWord) {
+    std::vector<std::string> pieces = {
+        "&",  "<",    ">",        "\"",   "\\",       "\r\n",         "\r",
+        "\n", "\n\r", "\r\n\r\n", "\x7F", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    for (int c = 1; c < 0x20; ++c)
+        pieces.emplace_back(1, static_cast<char>(c));
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (const std::string& piece : pieces) {
+        for (size_t at = 0; at <= 40; ++at) {
+            const std::string text = letters.substr(0, at) + piece + letters + piece;
+            SCOPED_TRACE(::testing::PrintToString(text));
+            DiaryContent content;
+            content.entries.push_back({2, 1, 2026, text});
+            const std::string date = LongDate(2, 1, 2026);
+            EXPECT_EQ(ExportDiary(content, ExportFormat::Text, "T"),
+                      "T\r\n\r\n" + date + "\r\n" + PlainByCharacter(text) + "\r\n\r\n");
+            const std::string html = ExportDiary(content, ExportFormat::Html, "T");
+            const std::string div = "<h3>" + date + "</h3>\r\n<div class=\"text\">";
+            const size_t start = html.find(div);
+            ASSERT_NE(start, std::string::npos);
+            EXPECT_EQ(
+                html.substr(start + div.size(), html.find("</div>", start) - start - div.size()),
+                HtmlByCharacter(text));
+            EXPECT_EQ(
+                ExportDiary(content, ExportFormat::Json, "T"),
+                "{\n  \"format\": \"tamsel-diary\",\n  \"version\": 1,\n  \"entries\": [\n    {\n"
+                "      \"date\": \"2026-01-02\",\n      \"text\": " +
+                    JsonByLibrary(text) + "\n    }\n  ]\n}\n");
+        }
+    }
+}
+
 TEST(ExportDates, OddKeysShowAsTheirNumbers) {
     EXPECT_EQ(LongDate(13, 12, 2026), "Sunday 13 December 2026");
     EXPECT_EQ(LongDate(29, 2, 2024), "Thursday 29 February 2024");
