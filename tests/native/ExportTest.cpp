@@ -251,9 +251,12 @@ std::string JsonByLibrary(const std::string& text) {
 }
 
 TEST(ExportEscapes, EveryChangedByteAtEveryPlaceInAWord) {
+    // The bytes a format changes, letters beyond ASCII (which pass as they
+    // are), line breaks in every form, and every control character.
     std::vector<std::string> pieces = {
-        "&",  "<",    ">",        "\"",   "\\",       "\r\n",         "\r",
-        "\n", "\n\r", "\r\n\r\n", "\x7F", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+        "&", "<", ">", "\"", "\\", "\x7F", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    for (const char* breaks : {"\r\n", "\r", "\n", "\n\r", "\n\n", "\r\r", "&\r\n", "\r\n\r\n"})
+        pieces.emplace_back(breaks);
     for (int c = 1; c < 0x20; ++c)
         pieces.emplace_back(1, static_cast<char>(c));
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
