@@ -170,6 +170,10 @@ std::string ExportText(const DiaryContent& content, const std::string& title) {
 // heading, a list, a rule), escaped; returns the bytes taken. Inline markup
 // and quotes are escaped wherever they stand, by the caller.
 size_t AppendMarkdownLineStart(std::string_view line, std::string& out) {
+    // Most lines start with a letter, which opens nothing.
+    const auto first = static_cast<unsigned char>(line.empty() ? '\0' : line[0]);
+    if ((first | 0x20) >= 'a' && (first | 0x20) <= 'z')
+        return 0;
     size_t i = 0;
     for (; i < line.size() && (line[i] == ' ' || line[i] == '\t'); ++i)
         out += line[i] == ' ' ? "&#32;" : "&#9;";
@@ -223,7 +227,10 @@ void AppendMarkdownText(std::string_view text, std::string& out) {
             }
             const size_t next = at + BreakLength(text, at);
             const bool hardBreak = at > lineStart && next < text.size() && !IsBreak(text[next]);
-            out += hardBreak ? "\\\r\n" : "\r\n";
+            if (hardBreak)
+                out += '\\';
+            out += '\r';
+            out += '\n';
             lineStart = next;
             return next - at + AppendMarkdownLineStart(text.substr(next), out);
         });
