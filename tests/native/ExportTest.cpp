@@ -205,10 +205,9 @@ TEST(ExportJson, KeepsTheDocumentedOrderAndLineBreaks) {
         "    \"time\": \"09:05\",\n    \"enabled\": false,\n    \"message\": \"x\"\n  }\n}\n");
 }
 
-// The formats find the bytes they change a word at a time and let CR LF
-// pass inside a run: every such byte, at every place in a word and around
-// runs longer than a word, gives what a character-by-character writer gives.
-std::string HtmlByCharacter(const std::string& text) {
+// Every line break (CR LF, a lone CR or LF) as CR LF, every other byte as
+// the format writes it.
+std::string ByCharacter(const std::string& text, std::string (*write)(char)) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -216,28 +215,22 @@ std::string HtmlByCharacter(const std::string& text) {
             out += "\r\n";
             i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
         } else {
-            out += c == '&'   ? "&amp;"
-                   : c == '<' ? "&lt;"
-                   : c == '>' ? "&gt;"
-                   : c == '"' ? "&quot;"
-                              : std::string(1, c);
+            out += write(c);
         }
     }
     return out;
 }
 
-std::string PlainByCharacter(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-        } else {
-            out += c;
-        }
-    }
-    return out;
+std::string HtmlCharacter(char c) {
+    return c == '&'   ? "&amp;"
+           : c == '<' ? "&lt;"
+           : c == '>' ? "&gt;"
+           : c == '"' ? "&quot;"
+                      : std::string(1, c);
+}
+
+std::string PlainCharacter(char c) {
+    return std::string(1, c);
 }
 
 // A JSON library's own string, after CR LF became the one line break.
@@ -250,6 +243,10 @@ std::string JsonByLibrary(const std::string& text) {
     return nlohmann::json(lines).dump();
 }
 
+// The formats find the bytes they change many to a test and let CR LF pass
+// inside a run: every such byte, at every place in a block of bytes and
+// around runs longer than one, gives what a character-by-character writer
+// gives.
 TEST(ExportEscapes, EveryChangedByteAtEveryPlaceInAWord) {
     // The bytes a format changes, letters beyond ASCII (which pass as they
     // are), line breaks in every form, and every control character.
@@ -268,14 +265,14 @@ TEST(ExportEscapes, EveryChangedByteAtEveryPlaceInAWord) {
             content.entries.push_back({2, 1, 2026, text});
             const std::string date = LongDate(2, 1, 2026);
             EXPECT_EQ(ExportDiary(content, ExportFormat::Text, "T"),
-                      "T\r\n\r\n" + date + "\r\n" + PlainByCharacter(text) + "\r\n\r\n");
+                      "T\r\n\r\n" + date + "\r\n" + ByCharacter(text, PlainCharacter) + "\r\n\r\n");
             const std::string html = ExportDiary(content, ExportFormat::Html, "T");
             const std::string div = "<h3>" + date + "</h3>\r\n<div class=\"text\">";
             const size_t start = html.find(div);
             ASSERT_NE(start, std::string::npos);
             EXPECT_EQ(
                 html.substr(start + div.size(), html.find("</div>", start) - start - div.size()),
-                HtmlByCharacter(text));
+                ByCharacter(text, HtmlCharacter));
             EXPECT_EQ(
                 ExportDiary(content, ExportFormat::Json, "T"),
                 "{\n  \"format\": \"tamsel-diary\",\n  \"version\": 1,\n  \"entries\": [\n    {\n"
