@@ -11,6 +11,59 @@ bool IsContinuation(unsigned char byte, unsigned char low = 0x80, unsigned char 
     return byte >= low && byte <= high;
 }
 
+// How many bytes from start on are ASCII, looked at 32 and then 8 bytes to a
+// test: loading, saving and exporting check every text this way, and most
+// texts are mainly or wholly ASCII. On a little-endian machine the lowest
+// high bit of a word marks its first byte above 0x7F.
+size_t AsciiLength(const char* const start, size_t size) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    const char* p = start;
+    const char* const end = p + size;
+    for (; end - p >= 32; p += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, p, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & kHighBits)
+            break;
+    }
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (const std::uint64_t high = word & kHighBits)
+            return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctzll(high)) / 8;
+#else
+        if (word & kHighBits)
+            break;
+#endif
+    }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    return static_cast<size_t>(p - start);
+}
+
+// Where the first ill-formed sequence from i on starts, or the text's size.
+// ASCII runs and two-byte letters (most accented Latin) are passed here; the
+// rest goes through Next.
+size_t WellFormedLength(std::string_view text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    while (i < text.size()) {
+        i += AsciiLength(text.data() + i, text.size() - i);
+        if (i == text.size())
+            break;
+        if (byte(i) >= 0xC2 && byte(i) <= 0xDF && i + 1 < text.size() &&
+            IsContinuation(byte(i + 1))) {
+            i += 2;
+            continue;
+        }
+        const size_t at = i;
+        bool invalid = false;
+        Next(text, i, &invalid);
+        if (invalid)
+            return at;
+    }
+    return i;
+}
+
 } // namespace
 
 char32_t Next(std::string_view text, size_t& i, bool* invalid) {
@@ -76,45 +129,21 @@ void Append(char32_t c, std::string& out) {
 }
 
 bool IsAscii(std::string_view text) {
-    // 32 bytes to a test: loading and saving check every text this way.
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    for (; end - p >= 32; p += 32) {
-        std::uint64_t words[4];
-        std::memcpy(words, p, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) & kHighBits)
-            return false;
-    }
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (word & kHighBits)
-            return false;
-    }
-    for (; p < end; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    }
-    return true;
+    return AsciiLength(text.data(), text.size()) == text.size();
 }
 
 bool IsValid(std::string_view text) {
-    bool invalid = false;
-    for (size_t i = 0; i < text.size() && !invalid;)
-        Next(text, i, &invalid);
-    return !invalid;
+    return WellFormedLength(text, 0) == text.size();
 }
 
 void AppendSanitized(std::string_view text, std::string& out) {
+    // Well-formed runs go across whole; only an ill-formed sequence stops one.
     for (size_t i = 0; i < text.size();) {
-        const size_t start = i;
-        bool invalid = false;
-        const char32_t c = Next(text, i, &invalid);
-        if (invalid)
-            Append(c, out);
-        else
-            out.append(text, start, i - start);
+        size_t end = WellFormedLength(text, i);
+        out.append(text, i, end - i);
+        if (end < text.size())
+            Append(Next(text, end), out);
+        i = end;
     }
 }
 

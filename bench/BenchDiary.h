@@ -1,40 +1,90 @@
 // What the diary benchmarks share: generated diaries as the window holds
-// them, and files read and written a chunk at a time with plain POSIX calls.
+// them, files read and written a chunk at a time with plain POSIX calls, and
+// whole files read and written plainly as the floors they are held against.
 #pragma once
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "data/DiaryData.h"
 #include "base/ByteStreams.h"
 
-// Lines of letters ending in CR LF, as the entry edit delivers them.
-inline CString MakeText(int length, int seed) {
+// Lines of letters ending in CR LF, as the entry edit delivers them; when
+// accented, every 97th character is an "é" (two bytes in UTF-8, as the list
+// holds it). Never longer than length, and no character cut at its end.
+inline CString MakeText(int length, int seed, bool accented = false) {
     std::string text;
     text.reserve(static_cast<size_t>(length)); // no more room than the edit's text holds
     for (int i = 0; static_cast<int>(text.size()) < length; ++i) {
-        if (i % 64 == 63 && static_cast<int>(text.size()) + 2 <= length)
+        const bool roomForTwo = static_cast<int>(text.size()) + 2 <= length;
+        if (i % 64 == 63 && roomForTwo)
             text += "\r\n";
+        else if (accented && i % 97 == 0 && roomForTwo)
+            text += "\xC3\xA9";
         else
             text += static_cast<char>('a' + (i + seed) % 26);
     }
-    text.resize(static_cast<size_t>(length));
     return CString(std::move(text));
 }
 
 // A diary of consecutive dates, the to-do record included in the count.
-inline void MakeDiary(CDiaryData& diary, int records, int textLength) {
+inline void MakeDiary(CDiaryData& diary, int records, int textLength, bool accented = false) {
     diary.ResetEntries();
     int made = 0;
     for (short year = 1990; made < records - 1; ++year)
         for (short month = 1; month <= 12 && made < records - 1; ++month)
             for (short day = 1; day <= 28 && made < records - 1; ++day, ++made)
-                diary.SetEntry(day, month, year, MakeText(textLength, made));
-    diary.SetTodo(MakeText(textLength, made));
+                diary.SetEntry(day, month, year, MakeText(textLength, made, accented));
+    diary.SetTodo(MakeText(textLength, made, accented));
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using StdFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The whole file into memory, or nothing when it cannot be read: the floor
+// of loading and importing.
+inline std::string ReadWholeFile(const std::string& path) {
+    std::string bytes;
+    const StdFile file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return bytes;
+    std::fseek(file.get(), 0, SEEK_END);
+    bytes.resize(static_cast<size_t>(std::ftell(file.get())));
+    std::rewind(file.get());
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    return bytes;
+}
+
+// The floor of saving and exporting.
+inline bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+    const StdFile file(std::fopen(path.c_str(), "wb"));
+    return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+           std::fflush(file.get()) == 0;
+}
+
+// Freed memory stays in the process, for the measured steps and their floors
+// alike: no block gets a mapping of its own, which would be unmapped when
+// freed, and the heap is never trimmed. Otherwise the page faults of fresh
+// memory (milliseconds per megabyte on some virtual machines) grow with the
+// file and pass for the diary's own cost. False where it cannot be done.
+inline bool KeepFreedMemory() {
+#if defined(__GLIBC__)
+    return mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, INT_MAX) == 1;
+#else
+    return false;
+#endif
 }
 
 // A file descriptor, closed when it goes out of scope unless closed first.

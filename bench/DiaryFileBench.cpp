@@ -16,18 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "bench/BenchDiary.h"
 #include "base/CodePage.h"
@@ -37,30 +31,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The whole file into memory: the floor that loading is held against.
-std::string ReadWholeFile(const std::string& path) {
-    std::string bytes;
-    const File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return bytes;
-    std::fseek(file.get(), 0, SEEK_END);
-    bytes.resize(static_cast<size_t>(std::ftell(file.get())));
-    std::rewind(file.get());
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-    return bytes;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    const File file(std::fopen(path.c_str(), "wb"));
-    return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-           std::fflush(file.get()) == 0;
-}
 
 // In the folder that scripts/bench.sh names, else the current one.
 std::string BenchPath(const benchmark::State& state) {
@@ -262,14 +232,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"records", "text"})->Unit(benchmark::kMicrosecond);
 }
 
-// Freed memory stays in the process: no block gets a mapping of its own,
-// which would be unmapped when freed, and the heap is never trimmed.
-void KeepFreedMemory() {
-#if defined(__GLIBC__)
-    if (mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, INT_MAX) == 1)
+void NoteFreedMemoryKept() {
+    if (KeepFreedMemory())
         benchmark::AddCustomContext("memory", "freed memory kept (M_MMAP_MAX 0, "
                                               "M_TRIM_THRESHOLD INT_MAX), warm-up load");
-#endif
 }
 
 // The console table (counters as columns), then the loading targets from
@@ -392,7 +358,7 @@ BENCHMARK(BM_Search)->Arg(1)->Arg(0)->ArgName("found")->UseManualTime()->Unit(
 BENCHMARK(BM_SearchWorstCase)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    KeepFreedMemory();
+    NoteFreedMemoryKept();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

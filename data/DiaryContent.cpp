@@ -64,6 +64,13 @@ bool ParseDateKey(const std::string& text, short& day, short& month, short& year
 
 void ContentFromList(const CDiaryData& diary, DiaryContent& content) {
     content = DiaryContent();
+    // One block for the entries: a growing vector leaves its old blocks among
+    // the texts, and a big diary's export then finds no room for its output.
+    size_t records = 0;
+    for (const DiaryEntry* node = diary.FirstEntry(); node && CDiaryData::IsDatedEntry(*node);
+         node = node->m_pNext)
+        ++records;
+    content.entries.reserve(records);
     for (const DiaryEntry* node = diary.FirstEntry(); node && CDiaryData::IsDatedEntry(*node);
          node = node->m_pNext) {
         DatedText entry;

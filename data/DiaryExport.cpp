@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::string MonthHeading(short month, short year) {
@@ -24,33 +28,58 @@ std::string AlarmLine(const DiaryAlarm& alarm) {
            (alarm.enabled ? "" : " (off)") + ": ";
 }
 
+// A set of stop bytes, the bytes a format writes otherwise: the ones named,
+// and the control characters when kControls. Run gives how many bytes from
+// at on are none of them, at most length: sixteen to a test where SSE2 is
+// there (every x86-64 processor), one at a time after that and elsewhere.
+template <bool kControls, char... kStops> struct StopBytes {
+    static bool IsStop(char c) {
+        return (kControls && static_cast<unsigned char>(c) < 0x20) || ((c == kStops) || ...);
+    }
+
+    static size_t Run(const char* at, size_t length) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        for (; length - i >= 16; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+            // A byte is below 0x20 when the smaller of it and 0x1F is itself.
+            __m128i hits = kControls
+                               ? _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes)
+                               : _mm_setzero_si128();
+            ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)))), ...);
+            if (const int mask = _mm_movemask_epi8(hits))
+                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+#endif
+        while (i < length && !IsStop(at[i]))
+            ++i;
+        return i;
+    }
+};
+
+// Whether a CR LF among the stop bytes goes out as it is, inside the run.
+enum class CrLf { Stops, AsIs };
+
 // Appends the text to out, the bytes between stop bytes in bulk; each stop
 // byte goes to the handler, which appends what stands for it and returns how
-// many bytes it took. The scan gives the length of the run of other bytes
-// at a position, at most the given length.
-template <typename Scan, typename Handler>
-void AppendRunsWith(std::string_view text, Scan&& scan, std::string& out, Handler&& handle) {
+// many bytes it took. Where CR LF goes out as it is (as the edit gives every
+// line break), the runs go on across it: a text then goes across in a few
+// pieces, not one for each line.
+template <typename Stops, typename Handler>
+void AppendRuns(std::string_view text, CrLf crLf, std::string& out, Handler&& handle) {
+    const char* const data = text.data();
     size_t i = 0;
     while (i < text.size()) {
-        const size_t run = scan(text.data() + i, text.size() - i);
-        out.append(text.data() + i, run);
+        const size_t length = text.size() - i;
+        size_t run = Stops::Run(data + i, length);
+        while (crLf == CrLf::AsIs && run + 1 < length && data[i + run] == '\r' &&
+               data[i + run + 1] == '\n')
+            run += 2 + Stops::Run(data + i + run + 2, length - run - 2);
+        out.append(data + i, run);
         i += run;
         if (i < text.size())
             i += handle(text, i);
     }
-}
-
-// The same with a small set of stop bytes, which strcspn finds fast. A NUL,
-// which stops strcspn whatever the set, also goes to the handler.
-template <typename Handler>
-void AppendRuns(std::string_view text, const char* stops, std::string& out, Handler&& handle) {
-    // strcspn needs a terminated string: the view is part of one, or copied.
-    const std::string copy = text.data()[text.size()] == '\0' ? std::string() : std::string(text);
-    const std::string_view terminated = copy.empty() ? text : std::string_view(copy);
-    AppendRunsWith(
-        terminated,
-        [&](const char* at, size_t length) { return std::min(std::strcspn(at, stops), length); },
-        out, handle);
 }
 
 // The bytes of a line break at text[i]: 2 for CR LF, else 1.
@@ -77,14 +106,15 @@ size_t EstimatedSize(const DiaryContent& content) {
 // The text with every line break (CR LF, a lone CR or LF) as CR LF, and a
 // line end of its own.
 void AppendPlainText(std::string_view text, std::string& out) {
-    AppendRuns(text, "\r\n", out, [&](std::string_view t, size_t i) -> size_t {
-        if (!IsBreak(t[i])) {
-            out += t[i];
-            return 1;
-        }
-        out += "\r\n";
-        return BreakLength(t, i);
-    });
+    AppendRuns<StopBytes<false, '\r', '\n'>>(text, CrLf::AsIs, out,
+                                             [&](std::string_view t, size_t i) -> size_t {
+                                                 if (!IsBreak(t[i])) {
+                                                     out += t[i];
+                                                     return 1;
+                                                 }
+                                                 out += "\r\n";
+                                                 return BreakLength(t, i);
+                                             });
     out += "\r\n";
 }
 
@@ -117,6 +147,10 @@ std::string ExportText(const DiaryContent& content, const std::string& title) {
 // heading, a list, a rule), escaped; returns the bytes taken. Inline markup
 // and quotes are escaped wherever they stand, by the caller.
 size_t AppendMarkdownLineStart(std::string_view line, std::string& out) {
+    // Most lines start with a letter, which opens nothing.
+    const auto first = static_cast<unsigned char>(line.empty() ? '\0' : line[0]);
+    if ((first | 0x20) >= 'a' && (first | 0x20) <= 'z')
+        return 0;
     size_t i = 0;
     for (; i < line.size() && (line[i] == ' ' || line[i] == '\t'); ++i)
         out += line[i] == ' ' ? "&#32;" : "&#9;";
@@ -140,27 +174,43 @@ size_t AppendMarkdownLineStart(std::string_view line, std::string& out) {
     return i;
 }
 
+// Markdown's many stop bytes: glibc's strcspn tests sixteen bytes against
+// them at once, faster than a test for each. A NUL, which stops strcspn
+// whatever the set, also stops a run; the text must end in one.
+struct MarkdownStops {
+    static size_t Run(const char* at, size_t length) {
+        return std::min(std::strcspn(at, "\\`*_[]<>&|~\r\n"), length);
+    }
+};
+
 // Lines joined by hard breaks (a backslash at the line's end), the
 // characters Markdown reads as markup escaped; an empty line ends the
 // paragraph, as a blank line shows it.
 void AppendMarkdownText(std::string_view text, std::string& out) {
     size_t lineStart = 0;
     const size_t taken = AppendMarkdownLineStart(text, out);
-    AppendRuns(text.substr(taken), "\\`*_[]<>&|~\r\n", out, [&](std::string_view, size_t i) {
-        const size_t at = taken + i;
-        const char c = text[at];
-        if (!IsBreak(c)) {
-            if (c != '\0')
+    // strcspn needs a terminated string: the view is part of one, or copied.
+    const std::string copy = text.data()[text.size()] == '\0' ? std::string() : std::string(text);
+    const std::string_view terminated = copy.empty() ? text : std::string_view(copy);
+    AppendRuns<MarkdownStops>(
+        terminated.substr(taken), CrLf::Stops, out, [&](std::string_view, size_t i) {
+            const size_t at = taken + i;
+            const char c = text[at];
+            if (!IsBreak(c)) {
+                if (c != '\0')
+                    out += '\\';
+                out += c;
+                return size_t{1};
+            }
+            const size_t next = at + BreakLength(text, at);
+            const bool hardBreak = at > lineStart && next < text.size() && !IsBreak(text[next]);
+            if (hardBreak)
                 out += '\\';
-            out += c;
-            return size_t{1};
-        }
-        const size_t next = at + BreakLength(text, at);
-        const bool hardBreak = at > lineStart && next < text.size() && !IsBreak(text[next]);
-        out += hardBreak ? "\\\r\n" : "\r\n";
-        lineStart = next;
-        return next - at + AppendMarkdownLineStart(text.substr(next), out);
-    });
+            out += '\r';
+            out += '\n';
+            lineStart = next;
+            return next - at + AppendMarkdownLineStart(text.substr(next), out);
+        });
     out += "\r\n";
 }
 
@@ -192,29 +242,30 @@ std::string ExportMarkdown(const DiaryContent& content, const std::string& title
 
 // Every text escaped; line breaks as CR LF, inside a block that keeps them.
 void AppendHtmlEscaped(std::string_view text, std::string& out) {
-    AppendRuns(text, "&<>\"\r\n", out, [&](std::string_view t, size_t i) -> size_t {
-        switch (t[i]) {
-        case '&':
-            out += "&amp;";
-            return 1;
-        case '<':
-            out += "&lt;";
-            return 1;
-        case '>':
-            out += "&gt;";
-            return 1;
-        case '"':
-            out += "&quot;";
-            return 1;
-        case '\r':
-        case '\n':
-            out += "\r\n";
-            return BreakLength(t, i);
-        default:
-            out += t[i];
-            return 1;
-        }
-    });
+    AppendRuns<StopBytes<false, '&', '<', '>', '"', '\r', '\n'>>(
+        text, CrLf::AsIs, out, [&](std::string_view t, size_t i) -> size_t {
+            switch (t[i]) {
+            case '&':
+                out += "&amp;";
+                return 1;
+            case '<':
+                out += "&lt;";
+                return 1;
+            case '>':
+                out += "&gt;";
+                return 1;
+            case '"':
+                out += "&quot;";
+                return 1;
+            case '\r':
+            case '\n':
+                out += "\r\n";
+                return BreakLength(t, i);
+            default:
+                out += t[i];
+                return 1;
+            }
+        });
 }
 
 void AppendHtmlText(std::string_view text, std::string& out) {
@@ -271,64 +322,47 @@ std::string ExportHtml(const DiaryContent& content, const std::string& title) {
 
 // ---- JSON
 
-// Whether a JSON string can hold the byte as it is: not a quote, a
-// backslash or a control character.
-struct JsonPlainBytes {
-    bool plain[256];
-    constexpr JsonPlainBytes() : plain() {
-        for (int c = 0; c < 256; ++c)
-            plain[c] = c >= 0x20 && c != '"' && c != '\\';
-    }
-};
-constexpr JsonPlainBytes kJsonPlain;
-
-size_t JsonRun(const char* at, size_t length) {
-    size_t i = 0;
-    while (i < length && kJsonPlain.plain[static_cast<unsigned char>(at[i])])
-        ++i;
-    return i;
-}
-
 // A JSON string of the text: line breaks (CR LF) as "\n", a lone CR as
 // "\r", the other escapes as JSON writers give them.
 void AppendJsonString(std::string_view text, std::string& out) {
     out += '"';
-    AppendRunsWith(text, JsonRun, out, [&](std::string_view t, size_t i) -> size_t {
-        const char c = t[i];
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            return 1;
-        case '\\':
-            out += "\\\\";
-            return 1;
-        case '\r':
-            if (BreakLength(t, i) == 2) {
+    AppendRuns<StopBytes<true, '"', '\\'>>(
+        text, CrLf::Stops, out, [&](std::string_view t, size_t i) -> size_t {
+            const char c = t[i];
+            switch (c) {
+            case '"':
+                out += "\\\"";
+                return 1;
+            case '\\':
+                out += "\\\\";
+                return 1;
+            case '\r':
+                if (BreakLength(t, i) == 2) {
+                    out += "\\n";
+                    return 2;
+                }
+                out += "\\r";
+                return 1;
+            case '\n':
                 out += "\\n";
-                return 2;
+                return 1;
+            case '\t':
+                out += "\\t";
+                return 1;
+            case '\b':
+                out += "\\b";
+                return 1;
+            case '\f':
+                out += "\\f";
+                return 1;
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                out += escaped;
+                return 1;
             }
-            out += "\\r";
-            return 1;
-        case '\n':
-            out += "\\n";
-            return 1;
-        case '\t':
-            out += "\\t";
-            return 1;
-        case '\b':
-            out += "\\b";
-            return 1;
-        case '\f':
-            out += "\\f";
-            return 1;
-        default: {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-            out += escaped;
-            return 1;
-        }
-        }
-    });
+            }
+        });
     out += '"';
 }
 

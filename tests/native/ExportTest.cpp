@@ -205,6 +205,83 @@ TEST(ExportJson, KeepsTheDocumentedOrderAndLineBreaks) {
         "    \"time\": \"09:05\",\n    \"enabled\": false,\n    \"message\": \"x\"\n  }\n}\n");
 }
 
+// Every line break (CR LF, a lone CR or LF) as CR LF, every other byte as
+// the format writes it.
+std::string ByCharacter(const std::string& text, std::string (*write)(char)) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        } else {
+            out += write(c);
+        }
+    }
+    return out;
+}
+
+std::string HtmlCharacter(char c) {
+    return c == '&'   ? "&amp;"
+           : c == '<' ? "&lt;"
+           : c == '>' ? "&gt;"
+           : c == '"' ? "&quot;"
+                      : std::string(1, c);
+}
+
+std::string PlainCharacter(char c) {
+    return std::string(1, c);
+}
+
+// A JSON library's own string, after CR LF became the one line break.
+std::string JsonByLibrary(const std::string& text) {
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        lines +=
+            text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? text[++i] : text[i];
+    }
+    return nlohmann::json(lines).dump();
+}
+
+// The formats find the bytes they change many to a test and let CR LF pass
+// inside a run: every such byte, at every place in a block of bytes and
+// around runs longer than one, gives what a character-by-character writer
+// gives.
+TEST(ExportEscapes, EveryChangedByteAtEveryPlaceInAWord) {
+    // The bytes a format changes, letters beyond ASCII (which pass as they
+    // are), line breaks in every form, and every control character.
+    std::vector<std::string> pieces = {
+        "&", "<", ">", "\"", "\\", "\x7F", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    for (const char* breaks : {"\r\n", "\r", "\n", "\n\r", "\n\n", "\r\r", "&\r\n", "\r\n\r\n"})
+        pieces.emplace_back(breaks);
+    for (int c = 1; c < 0x20; ++c)
+        pieces.emplace_back(1, static_cast<char>(c));
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (const std::string& piece : pieces) {
+        for (size_t at = 0; at <= 40; ++at) {
+            const std::string text = letters.substr(0, at) + piece + letters + piece;
+            SCOPED_TRACE(::testing::PrintToString(text));
+            DiaryContent content;
+            content.entries.push_back({2, 1, 2026, text});
+            const std::string date = LongDate(2, 1, 2026);
+            EXPECT_EQ(ExportDiary(content, ExportFormat::Text, "T"),
+                      "T\r\n\r\n" + date + "\r\n" + ByCharacter(text, PlainCharacter) + "\r\n\r\n");
+            const std::string html = ExportDiary(content, ExportFormat::Html, "T");
+            const std::string div = "<h3>" + date + "</h3>\r\n<div class=\"text\">";
+            const size_t start = html.find(div);
+            ASSERT_NE(start, std::string::npos);
+            EXPECT_EQ(
+                html.substr(start + div.size(), html.find("</div>", start) - start - div.size()),
+                ByCharacter(text, HtmlCharacter));
+            EXPECT_EQ(
+                ExportDiary(content, ExportFormat::Json, "T"),
+                "{\n  \"format\": \"tamsel-diary\",\n  \"version\": 1,\n  \"entries\": [\n    {\n"
+                "      \"date\": \"2026-01-02\",\n      \"text\": " +
+                    JsonByLibrary(text) + "\n    }\n  ]\n}\n");
+        }
+    }
+}
+
 TEST(ExportDates, KeysReadBackFromTheirNumbers) {
     short day, month, year;
     ASSERT_TRUE(ParseDateKey("-003-02--1", day, month, year));

@@ -71,6 +71,41 @@ TEST(Utf8, IllFormedSequencesBecomeOneReplacementEach) {
     }
 }
 
+// Well-formed runs go across whole, a word and a two-byte letter at a time:
+// each sequence at every place in a word and around runs longer than one
+// gives what decoding one character at a time gives.
+TEST(Utf8, LongRunsGiveWhatOneCharacterAtATimeGives) {
+    const auto byCharacter = [](const std::string& text) {
+        std::string out;
+        for (size_t i = 0; i < text.size();) {
+            const size_t start = i;
+            bool invalid = false;
+            const char32_t c = utf8::Next(text, i, &invalid);
+            if (invalid)
+                utf8::Append(c, out);
+            else
+                out.append(text, start, i - start);
+        }
+        return out;
+    };
+    const std::string sequences[] = {
+        "\xC3\xA9",     "\xC2\x80", "\xDF\xBF",     "\xE2\x82\xAC",     "\xF0\x9F\x98\x80",
+        "\xC3",         "\xC3a",    "\xC3\xC3\xA9", "\xC1\xBF",         "\xE0\x80\xAF",
+        "\xED\xA0\x80", "\x80",     "\xFF",         "\xF4\x90\x80\x80", "\xE2\x82"};
+    const std::string letters(45, 'x');
+    for (const std::string& sequence : sequences) {
+        for (size_t at = 0; at <= 40; ++at) {
+            for (const std::string& text :
+                 {letters.substr(0, at) + sequence + letters, letters.substr(0, at) + sequence}) {
+                SCOPED_TRACE(::testing::PrintToString(text));
+                const std::string expected = byCharacter(text);
+                EXPECT_EQ(Sanitized(text), expected);
+                EXPECT_EQ(utf8::IsValid(text), text == expected);
+            }
+        }
+    }
+}
+
 TEST(Utf8, AsciiCheckSeesAHighByteAnywhere) {
     EXPECT_TRUE(utf8::IsAscii(""));
     EXPECT_TRUE(utf8::IsAscii(std::string(100, 'a') + "\r\n\x1A\x7F"));
