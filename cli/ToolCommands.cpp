@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/Console.h"
 #include "cli/PhraseSearch.h"
 #include "cli/ToolFiles.h"
 #include "data/DiaryCheck.h"
@@ -14,7 +15,7 @@
 namespace {
 
 void Say(const std::string& message) {
-    std::fprintf(stderr, "tmb: %s\n", message.c_str());
+    WriteText(stderr, "tmb: " + message + "\n");
 }
 
 // The file's bytes; false, after saying why, when it cannot be read.
@@ -68,20 +69,6 @@ int LoadContent(const std::string& file, const CodePage& codePage, DiaryContent&
     return kExitOk;
 }
 
-// The name the readable exports carry. Windows hands the tool its arguments
-// in the code page, the window its file names too.
-std::string TitleOf(const std::string& file, const CodePage& codePage) {
-    const std::string title = DiaryTitle(file);
-#if defined(_WIN32)
-    std::string utf8;
-    if (codePage.ToUtf8(title, utf8))
-        return utf8;
-#else
-    (void)codePage;
-#endif
-    return title;
-}
-
 std::string Plural(size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -94,7 +81,7 @@ int CheckCommand(const std::string& file, const CodePage& codePage) {
         return kExitFile;
     const DiaryCheck check = CheckDiaryFile(bytes, codePage);
     if (!check.sound) {
-        std::printf("%s: damaged at %s\n", file.c_str(), DescribeDamage(check).c_str());
+        WriteText(stdout, file + ": damaged at " + DescribeDamage(check) + "\n");
         return kExitFound;
     }
     Diary diary;
@@ -105,9 +92,9 @@ int CheckCommand(const std::string& file, const CodePage& codePage) {
     for (const DiaryEntry* node = diary.FirstEntry(); node && node->m_pNext; node = node->m_pNext)
         ++entries;
     entries -= (todo ? 1 : 0) + (alarm ? 1 : 0);
-    std::printf("%s: sound: %s, %s, %s\n", file.c_str(),
-                Plural(entries, "entry", "entries").c_str(),
-                todo ? "a to-do list" : "no to-do list", alarm ? "an alarm" : "no alarm");
+    WriteText(stdout, file + ": sound: " + Plural(entries, "entry", "entries") + ", " +
+                          (todo ? "a to-do list" : "no to-do list") + ", " +
+                          (alarm ? "an alarm" : "no alarm") + "\n");
     return kExitOk;
 }
 
@@ -142,7 +129,7 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
     DiaryContent content;
     if (const int code = LoadContent(file, codePage, content))
         return code;
-    const std::string bytes = ExportDiary(content, format, TitleOf(file, codePage));
+    const std::string bytes = ExportDiary(content, format, DiaryTitle(file));
     if (out.empty()) {
         if (WriteStandardOutput(bytes))
             return kExitOk;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/Seams.h"
+#include "framework/WideText.h"
 
 namespace {
 
@@ -34,19 +35,19 @@ private:
 // The new file, deleted unless it has taken the target's place.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
+    explicit TemporaryFile(std::wstring path) : m_path(std::move(path)) {}
     ~TemporaryFile() {
         if (!m_path.empty())
-            ::DeleteFileA(m_path.c_str());
+            ::DeleteFileW(m_path.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    const std::string& Path() const { return m_path; }
+    const std::wstring& Path() const { return m_path; }
     void Keep() { m_path.clear(); }
 
 private:
-    std::string m_path;
+    std::wstring m_path;
 };
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
@@ -76,6 +77,26 @@ unsigned long long Join(DWORD high, DWORD low) {
     return (static_cast<unsigned long long>(high) << 32) | low;
 }
 
+// The full wide path, of any length, and where its last part starts; empty
+// when the system cannot make it.
+std::wstring FullWidePath(const std::wstring& path, size_t* namePart = nullptr) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        wchar_t* name = nullptr;
+        const DWORD length =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
+        if (length == 0)
+            return std::wstring();
+        if (length < full.size()) {
+            if (namePart)
+                *namePart = name ? static_cast<size_t>(name - full.data()) : std::wstring::npos;
+            full.resize(length);
+            return full;
+        }
+        full.resize(length); // the size it asks for, its terminator included
+    }
+}
+
 } // namespace
 
 bool operator==(const FileStamp& a, const FileStamp& b) {
@@ -85,7 +106,7 @@ bool operator==(const FileStamp& a, const FileStamp& b) {
 FileStamp StampOfFile(const CString& path) {
     FileStamp stamp;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    if (!::GetFileAttributesExW(WideFromUtf8(path.Str()).c_str(), GetFileExInfoStandard, &data))
         return stamp;
     stamp.known = true;
     stamp.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
@@ -94,16 +115,16 @@ FileStamp StampOfFile(const CString& path) {
 }
 
 CString FullPathOf(const CString& path) {
-    char full[MAX_PATH];
-    const DWORD length = ::GetFullPathNameA(path, MAX_PATH, full, nullptr);
-    if (length == 0 || length >= MAX_PATH)
+    const std::wstring full = FullWidePath(WideFromUtf8(path.Str()));
+    if (full.empty())
         return path;
-    return CString(full);
+    return CString(Utf8FromWide(full).c_str());
 }
 
 FileSource::FileSource(const CString& path)
-    : m_handle(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
+    : m_handle(::CreateFileW(WideFromUtf8(path.Str()).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
     BY_HANDLE_FILE_INFORMATION info;
     if (IsOpen() && ::GetFileInformationByHandle(m_handle, &info)) {
         m_stamp.known = true;
@@ -135,26 +156,25 @@ bool WriteFileSafely(const CString& path, const std::string& bytes) {
 
 bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce) {
     // Full paths: the final rename must not depend on the current folder.
-    char target[MAX_PATH];
-    char* name = nullptr;
-    const DWORD length = ::GetFullPathNameA(path, MAX_PATH, target, &name);
-    if (length == 0 || length >= MAX_PATH || !name)
+    size_t namePart = std::wstring::npos;
+    const std::wstring target = FullWidePath(WideFromUtf8(path.Str()), &namePart);
+    if (target.empty() || namePart == std::wstring::npos)
         return false;
-    const std::string folder(target, static_cast<size_t>(name - target));
+    const std::wstring folder = target.substr(0, namePart);
 
-    char temporaryPath[MAX_PATH];
-    if (!::GetTempFileNameA(folder.c_str(), "tmb", 0, temporaryPath))
+    wchar_t temporaryPath[MAX_PATH];
+    if (!::GetTempFileNameW(folder.c_str(), L"tmb", 0, temporaryPath))
         return false;
     TemporaryFile temporary(temporaryPath);
 
-    FileHandle file(::CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr,
+    FileHandle file(::CreateFileW(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen())
         return false;
     FileSink sink(file.Get());
     if (!produce(sink) || !::FlushFileBuffers(file.Get()) || !file.Close())
         return false;
-    if (!::MoveFileExA(temporary.Path().c_str(), target,
+    if (!::MoveFileExW(temporary.Path().c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return false;
     temporary.Keep();
