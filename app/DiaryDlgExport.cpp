@@ -6,7 +6,6 @@
 
 #include "framework/FileIo.h"
 #include "data/DiaryExport.h"
-#include "framework/SystemCodePage.h"
 
 namespace {
 
@@ -22,11 +21,12 @@ void CDiaryDlg::OnExport() {
     // What is typed but not yet stored belongs in the export.
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
 
-    const SystemCodePage codePage;
+    // The diary's name, UTF-8 as the path is: the suggested file name and
+    // the export's title.
     const std::string name = DiaryTitle(g_strFileName.Str());
     CFileDialog dialog(FALSE, ".html", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        kExportFilter);
-    dialog.m_ofn.lpstrTitle = "Export Diary";
+    dialog.m_ofn.lpstrTitle = L"Export Diary";
     if (dialog.DoModal() != IDOK)
         return;
     const DWORD choice = dialog.m_ofn.nFilterIndex;
@@ -35,9 +35,6 @@ void CDiaryDlg::OnExport() {
 
     DiaryContent content;
     ContentFromList(*this, content);
-    std::string title;
-    if (!codePage.ToUtf8(name, title))
-        title = name;
-    if (!WriteFileSafely(dialog.GetPathName(), ExportDiary(content, format, title)))
+    if (!WriteFileSafely(dialog.GetPathName(), ExportDiary(content, format, name)))
         AfxMessageBox("Error Writing To Disk", MB_ICONERROR);
 }

@@ -22,7 +22,8 @@ bool CDiaryDlg::PromptSaveChanges() {
         question = "Save Changes To Unnamed Diary File ?";
     else
         question.Format("Save Changes To %s ?", g_strFileName.GetString());
-    if (AfxMessageBox(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
+    // The name is UTF-8, in whatever script.
+    if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
         return true;
     // A save that failed or was cancelled must stop whatever would drop the
     // diary next.
@@ -108,7 +109,7 @@ bool CDiaryDlg::MayOverwrite(const CString& path) {
         return true;
     CString question;
     question.Format("File %s Has Changed Since It Was Opened. Overwrite It ?", path.GetString());
-    return AfxMessageBox(question, MB_ICONWARNING | MB_YESNO) == IDYES;
+    return AfxMessageBoxUtf8(question, MB_ICONWARNING | MB_YESNO) == IDYES;
 }
 
 bool CDiaryDlg::SaveDiary() {

@@ -2,10 +2,10 @@
 // command line, over the same core as the window.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli/Console.h"
 #include "cli/LetterCase.h"
 #include "cli/ToolCommands.h"
 #include "base/CodePage.h"
@@ -77,16 +77,21 @@ int main(int argc, char** argv) {
     AddCodePage(search, codePage);
     search->footer(kExitCodes);
 
+    // CLI11 takes the arguments as they come: they are made UTF-8 first.
+    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
         // Help and version end here with 0; a wrong command line with 2.
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
     }
 
     if (codePage != "1252") {
-        std::fprintf(stderr, "tmb: code page %s is not known; this tool knows code page 1252\n",
-                     codePage.c_str());
+        WriteText(stderr,
+                  "tmb: code page " + codePage + " is not known; this tool knows code page 1252\n");
         return kExitUsage;
     }
     const CodePage1252 codePage1252;

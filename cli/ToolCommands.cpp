@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/Console.h"
 #include "cli/LetterCase.h"
 #include "cli/ToolFiles.h"
 #include "data/DiaryCheck.h"
@@ -14,7 +15,7 @@
 namespace {
 
 void Say(const std::string& message) {
-    std::fprintf(stderr, "tmb: %s\n", message.c_str());
+    WriteText(stderr, "tmb: " + message + "\n");
 }
 
 // The file's bytes; false, after saying why, when it cannot be read.
@@ -69,20 +70,6 @@ int LoadSound(const std::string& file, const CodePage& codePage, Diary& diary) {
     return kExitOk;
 }
 
-// The name the readable exports carry. Windows hands the tool its arguments
-// in the code page, the window its file names too.
-std::string TitleOf(const std::string& file, const CodePage& codePage) {
-    const std::string title = DiaryTitle(file);
-#if defined(_WIN32)
-    std::string utf8;
-    if (codePage.ToUtf8(title, utf8))
-        return utf8;
-#else
-    (void)codePage;
-#endif
-    return title;
-}
-
 std::string Plural(size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -95,7 +82,7 @@ int CheckCommand(const std::string& file, const CodePage& codePage) {
     if (const int code = LoadDiary(file, codePage, diary, check))
         return code;
     if (!check.sound) {
-        std::printf("%s: damaged at %s\n", file.c_str(), DescribeDamage(check).c_str());
+        WriteText(stdout, file + ": damaged at " + DescribeDamage(check) + "\n");
         return kExitFound;
     }
     size_t entries = 0;
@@ -104,9 +91,9 @@ int CheckCommand(const std::string& file, const CodePage& codePage) {
         ++entries;
     const bool todo = !diary.GetTodo().IsEmpty();
     const bool alarm = !diary.GetAlarmRecord().IsEmpty();
-    std::printf("%s: sound: %s, %s, %s\n", file.c_str(),
-                Plural(entries, "entry", "entries").c_str(),
-                todo ? "a to-do list" : "no to-do list", alarm ? "an alarm" : "no alarm");
+    WriteText(stdout, file + ": sound: " + Plural(entries, "entry", "entries") + ", " +
+                          (todo ? "a to-do list" : "no to-do list") + ", " +
+                          (alarm ? "an alarm" : "no alarm") + "\n");
     return kExitOk;
 }
 
@@ -146,7 +133,7 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
         return code;
     DiaryContent content;
     ContentFromList(diary, content);
-    const std::string bytes = ExportDiary(content, format, TitleOf(file, codePage));
+    const std::string bytes = ExportDiary(content, format, DiaryTitle(file));
     if (out.empty()) {
         if (WriteStandardOutput(bytes))
             return kExitOk;

@@ -23,9 +23,24 @@ std::string Reason() {
     return std::strerror(errno);
 }
 
+// Paths are UTF-8; on Windows they are opened by their wide name, so a name
+// in any script will do.
+std::FILE* OpenFile(const std::string& path, bool write) {
+#if defined(_WIN32)
+    return _wfopen(std::filesystem::u8path(path).c_str(), write ? L"wb" : L"rb");
+#else
+    return std::fopen(path.c_str(), write ? "wb" : "rb");
+#endif
+}
+
+bool RemoveFile(const std::string& path) {
+    std::error_code code;
+    return std::filesystem::remove(std::filesystem::u8path(path), code);
+}
+
 // Writes and closes, checking each step: a full disk may show only at the end.
 bool WriteAll(const std::string& path, const std::string& bytes, std::string& error) {
-    std::FILE* const raw = std::fopen(path.c_str(), "wb");
+    std::FILE* const raw = OpenFile(path, true);
     if (!raw) {
         error = path + ": cannot create: " + Reason();
         return false;
@@ -37,14 +52,14 @@ bool WriteAll(const std::string& path, const std::string& bytes, std::string& er
     if (written && closed)
         return true;
     error = path + ": cannot write: " + Reason();
-    std::remove(path.c_str());
+    RemoveFile(path);
     return false;
 }
 
 } // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
-    const File file(std::fopen(path.c_str(), "rb"));
+    const File file(OpenFile(path, false));
     if (!file) {
         error = path + ": cannot open: " + Reason();
         return false;
@@ -63,7 +78,7 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
 
 bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error) {
     std::error_code code;
-    if (std::filesystem::exists(path, code) || code) {
+    if (std::filesystem::exists(std::filesystem::u8path(path), code) || code) {
         error = path + ": already exists; give a new name";
         return false;
     }
@@ -75,11 +90,12 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::st
     if (!WriteAll(temporary, bytes, error))
         return false;
     std::error_code code;
-    std::filesystem::rename(temporary, path, code);
+    std::filesystem::rename(std::filesystem::u8path(temporary), std::filesystem::u8path(path),
+                            code);
     if (!code)
         return true;
     error = path + ": cannot replace: " + code.message();
-    std::remove(temporary.c_str());
+    RemoveFile(temporary);
     return false;
 }
 

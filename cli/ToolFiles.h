@@ -1,5 +1,5 @@
 // The tool's file access: whole-file reads and writes that leave no half
-// file behind. Messages name the file and go to the caller.
+// file behind. Paths are UTF-8. Messages name the file and go to the caller.
 #pragma once
 
 #include <string>

@@ -65,6 +65,7 @@ add_executable(win_tests
     tests/win/SettingsTestUtil.cpp
     tests/win/MainWindowTest.cpp
     tests/win/FileCommandsTest.cpp
+    tests/win/AnyScriptNameTest.cpp
     tests/win/LeaveSafelyTest.cpp
     tests/win/ExportCommandTest.cpp
     tests/win/CleanUpTest.cpp
@@ -97,7 +98,11 @@ gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
 
 # The real program driven from outside, as a user would: under Wine in Xvfb.
 if(CMAKE_CROSSCOMPILING)
-    foreach(script start-close type-save esc-cancel unicode)
+    # Beside diary.exe: sets and reads its windows' texts for the scripts.
+    add_executable(window_text tests/win/e2e/WindowText.cpp)
+    target_link_libraries(window_text PRIVATE shell32 user32)
+    add_dependencies(win_tests window_text)
+    foreach(script start-close type-save esc-cancel unicode any-script-name)
         add_test(NAME diary_exe_${script}
             COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e-${script}.sh $<TARGET_FILE:diary>)
         set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_prefix)

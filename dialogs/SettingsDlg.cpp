@@ -38,7 +38,7 @@ BOOL CSettingsDlg::OnInitDialog() {
 
     CString loadPath;
     ReadSetting(kSettingLoadPath, &loadPath);
-    SetDlgItemText(IDC_LOAD_PATH, loadPath);
+    SetDlgItemTextUtf8(IDC_LOAD_PATH, loadPath);
     // Only a path the user names is typed here.
     if (m_pLoadSpecify->SendMessage(BM_GETCHECK) != BST_CHECKED)
         m_pLoadPath->SendMessage(EM_SETREADONLY, TRUE);
@@ -61,7 +61,7 @@ void CSettingsDlg::OnLoadSpecify() {
     m_pLoadPath->SendMessage(EM_SETREADONLY, FALSE);
     WriteSetting(kSettingLoadType, kLoadTypeSpecify);
     CString path;
-    GetDlgItemText(IDC_LOAD_PATH, path);
+    GetDlgItemTextUtf8(IDC_LOAD_PATH, path);
     WriteSetting(kSettingLoadPath, path);
 }
 
@@ -72,7 +72,7 @@ void CSettingsDlg::OnOK() {
     // their path when they were clicked.
     if (loadType == kLoadTypeSpecify) {
         CString path;
-        GetDlgItemText(IDC_LOAD_PATH, path);
+        GetDlgItemTextUtf8(IDC_LOAD_PATH, path);
         WriteSetting(kSettingLoadPath, path);
     }
     CDialog::OnOK();

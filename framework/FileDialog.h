@@ -1,5 +1,6 @@
 // The common Open and Save As dialogs, with a filter given as
-// "label|pattern|" pairs.
+// "label|pattern|" pairs. Texts given and the path returned are UTF-8; the
+// dialog itself is the system's wide one, so a name in any script will do.
 #pragma once
 
 #include <windows.h>
@@ -23,14 +24,17 @@ public:
 
     // IDOK when the user chose a file, IDCANCEL otherwise.
     INT_PTR DoModal();
-    CString GetPathName() const { return CString(m_fileName); }
+    CString GetPathName() const;
 
-    OPENFILENAMEA m_ofn;
+    OPENFILENAMEW m_ofn;
 
 private:
+    // Far beyond MAX_PATH: the system takes longer paths in the wide calls.
+    static constexpr size_t kMaxFileName = 32768;
+
     BOOL m_bOpenFileDialog;
     CWnd* m_pParentWnd;
-    std::string m_filter;
-    std::string m_defaultExtension;
-    char m_fileName[MAX_PATH + 1];
+    std::wstring m_filter;
+    std::wstring m_defaultExtension;
+    std::wstring m_fileName; // the dialog's buffer, kMaxFileName units
 };

@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <cwchar>
 
 #include "framework/Seams.h"
+#include "framework/WideText.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ public:
     TemporaryFile() = default;
     ~TemporaryFile() {
         if (!m_path.empty())
-            ::DeleteFileA(m_path.c_str());
+            ::DeleteFileW(m_path.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -47,14 +48,14 @@ public:
     // Makes a new, empty file beside the target, named after it
     // ("diary.tmb.1a2b.tmp"), so that a file left by a crash says whose it
     // is; open for writing. Only a file made here is ever deleted.
-    HANDLE Create(const std::string& target) {
+    HANDLE Create(const std::wstring& target) {
         const DWORD start = ::GetTickCount() ^ ::GetCurrentProcessId();
         for (DWORD attempt = 0; attempt < 0x10000; ++attempt) {
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, ".%04lx.tmp",
+            wchar_t suffix[16];
+            std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%04lx.tmp",
                           static_cast<unsigned long>((start + attempt) & 0xFFFF));
-            const std::string path = target + suffix;
-            const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            const std::wstring path = target + suffix;
+            const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                               FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 m_path = path;
@@ -65,11 +66,11 @@ public:
         }
         return INVALID_HANDLE_VALUE;
     }
-    const std::string& Path() const { return m_path; }
+    const std::wstring& Path() const { return m_path; }
     void Keep() { m_path.clear(); }
 
 private:
-    std::string m_path;
+    std::wstring m_path;
 };
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
@@ -99,6 +100,26 @@ unsigned long long Join(DWORD high, DWORD low) {
     return (static_cast<unsigned long long>(high) << 32) | low;
 }
 
+// The full wide path, of any length, and where its last part starts; empty
+// when the system cannot make it.
+std::wstring FullWidePath(const std::wstring& path, size_t* namePart = nullptr) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        wchar_t* name = nullptr;
+        const DWORD length =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
+        if (length == 0)
+            return std::wstring();
+        if (length < full.size()) {
+            if (namePart)
+                *namePart = name ? static_cast<size_t>(name - full.data()) : std::wstring::npos;
+            full.resize(length);
+            return full;
+        }
+        full.resize(length); // the size it asks for, its terminator included
+    }
+}
+
 } // namespace
 
 bool operator==(const FileStamp& a, const FileStamp& b) {
@@ -108,7 +129,7 @@ bool operator==(const FileStamp& a, const FileStamp& b) {
 FileStamp StampOfFile(const CString& path) {
     FileStamp stamp;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    if (!::GetFileAttributesExW(WideFromUtf8(path.Str()).c_str(), GetFileExInfoStandard, &data))
         return stamp;
     stamp.known = true;
     stamp.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
@@ -117,16 +138,16 @@ FileStamp StampOfFile(const CString& path) {
 }
 
 CString FullPathOf(const CString& path) {
-    char full[MAX_PATH];
-    const DWORD length = ::GetFullPathNameA(path, MAX_PATH, full, nullptr);
-    if (length == 0 || length >= MAX_PATH)
+    const std::wstring full = FullWidePath(WideFromUtf8(path.Str()));
+    if (full.empty())
         return path;
-    return CString(full);
+    return CString(Utf8FromWide(full).c_str());
 }
 
 FileSource::FileSource(const CString& path)
-    : m_handle(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
+    : m_handle(::CreateFileW(WideFromUtf8(path.Str()).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
     BY_HANDLE_FILE_INFORMATION info;
     if (IsOpen() && ::GetFileInformationByHandle(m_handle, &info)) {
         m_stamp.known = true;
@@ -158,10 +179,9 @@ bool WriteFileSafely(const CString& path, const std::string& bytes) {
 
 bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce) {
     // Full paths: the final rename must not depend on the current folder.
-    char target[MAX_PATH];
-    char* name = nullptr;
-    const DWORD length = ::GetFullPathNameA(path, MAX_PATH, target, &name);
-    if (length == 0 || length >= MAX_PATH || !name)
+    size_t namePart = std::wstring::npos;
+    const std::wstring target = FullWidePath(WideFromUtf8(path.Str()), &namePart);
+    if (target.empty() || namePart == std::wstring::npos)
         return false;
 
     TemporaryFile temporary;
@@ -171,7 +191,7 @@ bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& 
     FileSink sink(file.Get());
     if (!produce(sink) || !::FlushFileBuffers(file.Get()) || !file.Close())
         return false;
-    if (!::MoveFileExA(temporary.Path().c_str(), target,
+    if (!::MoveFileExW(temporary.Path().c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return false;
     temporary.Keep();

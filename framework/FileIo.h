@@ -1,5 +1,7 @@
 // Chunked file reads, safe file replacement and the stamps that tell whether
 // a file changed on disk: Win32 file helpers, not about any one format.
+// Paths are UTF-8 and reach the system through its wide calls, so a name in
+// any script and of any length the system takes will do.
 #pragma once
 
 #include <functional>

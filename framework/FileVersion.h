@@ -8,5 +8,6 @@
 extern const char* const kNoFileVersion; // "(n/a)"
 
 // The FileVersion string of the first translation in the file's version
-// record, cut to 255 characters; kNoFileVersion when there is none.
+// record, cut to 255 characters, in UTF-8; kNoFileVersion when there is
+// none. The path is UTF-8.
 CString ReadFileVersion(const char* path);

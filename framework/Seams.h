@@ -11,7 +11,8 @@
 void AfxGetLocalTime(SYSTEMTIME* time);
 // Text and caption in UTF-8.
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
-BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog);
+// The system's wide dialogs, so a name in any script will do.
+BOOL AfxShowFileDialog(OPENFILENAMEW* ofn, BOOL openDialog);
 UINT AfxWinExec(const char* commandLine, UINT show);
 BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written);
 BOOL AfxCloseFile(HANDLE file);

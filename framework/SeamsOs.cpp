@@ -10,8 +10,8 @@ int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT ty
     return ::MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), type);
 }
 
-BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog) {
-    return openDialog ? ::GetOpenFileNameA(ofn) : ::GetSaveFileNameA(ofn);
+BOOL AfxShowFileDialog(OPENFILENAMEW* ofn, BOOL openDialog) {
+    return openDialog ? ::GetOpenFileNameW(ofn) : ::GetSaveFileNameW(ofn);
 }
 
 UINT AfxWinExec(const char* commandLine, UINT show) {

@@ -1,7 +1,8 @@
-// The three registry calls the settings store makes, shaped after
-// RegCreateKeyExA, RegQueryValueExA and RegSetValueExA, so the store's rules
-// build and run without <windows.h>. Status codes, value types and sizes carry
-// the Win32 values; a key is the HKEY's bits.
+// The registry calls the settings store makes, shaped after RegCreateKeyExW,
+// RegQueryValueExW and RegSetValueExW, so the store's rules build and run
+// without <windows.h>. Status codes, value types and sizes carry the Win32
+// values; a key is the HKEY's bits. Key and value names are ASCII; value data
+// are the wide calls' bytes, so texts are UTF-16 in little-endian order.
 #pragma once
 
 typedef void* RegistryKey;
@@ -27,13 +28,13 @@ public:
     // missing parents (non-volatile). *key is set only on success.
     virtual long CreateUserKey(const char* subKey, RegistryKey* key) = 0;
 
-    // As RegQueryValueExA: *size holds the buffer's size on entry and the
+    // As RegQueryValueExW: *size holds the buffer's size on entry and the
     // value's size on return. A buffer that is too small gives
     // kRegistryMoreData and leaves its content unspecified.
     virtual long QueryValue(RegistryKey key, const char* name, unsigned long* type,
                             unsigned char* data, unsigned long* size) = 0;
 
-    // As RegSetValueExA: stores type and the size bytes of data.
+    // As RegSetValueExW: stores type and the size bytes of data.
     virtual long SetValue(RegistryKey key, const char* name, unsigned long type,
                           const unsigned char* data, unsigned long size) = 0;
 

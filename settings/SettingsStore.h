@@ -19,9 +19,11 @@ extern const char* const kLoadTypeNew;     // "New"
 extern const char* const kLoadTypeLast;    // "Last"
 extern const char* const kLoadTypeSpecify; // "Specify"
 
-// Every value is stored as REG_SZ with exactly this many data bytes: the text,
-// then zero bytes; so the longest text is one byte shorter.
-const int kSettingDataSize = 256;
+// Every value is stored as REG_SZ with exactly this many UTF-16 units: the
+// text, then zeros; so the longest text is one unit shorter. An ANSI reader
+// of a text its code page holds sees the same count of bytes.
+const int kSettingUnits = 256;
+const int kSettingDataSize = 2 * kSettingUnits; // bytes
 
 // Null until OpenSettingsRegistryKey succeeds; then held until its owner,
 // the application, closes it with CloseSettingsRegistryKey.
@@ -36,10 +38,13 @@ long OpenSettingsRegistryKey();
 // Closes the key; reads give "" and writes are lost until it is opened again.
 void CloseSettingsRegistryKey();
 
+// Texts are UTF-8 here and UTF-16 in the registry.
+
 // Sets *result to the value's text, or "" when it is absent or unreadable.
 void ReadSetting(const CString& name, CString* result);
 
-// Stores value as REG_SZ in 256 bytes, cut to its first 255 characters.
+// Stores value as REG_SZ in 256 units, cut to its first 255 units and never
+// between the halves of a surrogate pair.
 void WriteSetting(const CString& name, const CString& value);
 
 // While the start-up choice is exactly "Last", the file to open at the next

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "base/Utf16.h"
 #include "settings/RegistryApi.h"
 
 static_assert(kRegistrySuccess == ERROR_SUCCESS, "status codes are Win32's");
@@ -13,16 +16,22 @@ static_assert(kRegistryNone == REG_NONE && kRegistrySz == REG_SZ &&
                   kRegistryDword == REG_DWORD,
               "value types are Win32's");
 static_assert(sizeof(RegistryKey) == sizeof(HKEY), "a key holds an HKEY");
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wide texts are UTF-16");
 
 namespace {
+
+std::wstring Wide(const char* name) {
+    const std::u16string units = utf16::FromUtf8(name ? name : "");
+    return std::wstring(units.begin(), units.end());
+}
 
 class Win32Registry : public RegistryApi {
 public:
     long CreateUserKey(const char* subKey, RegistryKey* key) override {
         HKEY created = nullptr;
         const LONG status =
-            RegCreateKeyExA(HKEY_CURRENT_USER, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &created, nullptr);
+            RegCreateKeyExW(HKEY_CURRENT_USER, Wide(subKey).c_str(), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &created, nullptr);
         if (status == ERROR_SUCCESS)
             *key = created;
         return status;
@@ -30,12 +39,13 @@ public:
 
     long QueryValue(RegistryKey key, const char* name, unsigned long* type, unsigned char* data,
                     unsigned long* size) override {
-        return RegQueryValueExA(static_cast<HKEY>(key), name, nullptr, type, data, size);
+        return RegQueryValueExW(static_cast<HKEY>(key), Wide(name).c_str(), nullptr, type, data,
+                                size);
     }
 
     long SetValue(RegistryKey key, const char* name, unsigned long type, const unsigned char* data,
                   unsigned long size) override {
-        return RegSetValueExA(static_cast<HKEY>(key), name, 0, type, data, size);
+        return RegSetValueExW(static_cast<HKEY>(key), Wide(name).c_str(), 0, type, data, size);
     }
 
     void CloseKey(RegistryKey key) override { RegCloseKey(static_cast<HKEY>(key)); }

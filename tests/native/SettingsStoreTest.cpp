@@ -17,11 +17,9 @@ Bytes BytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-// The stored form of a text: its bytes, then zeros up to 256 bytes.
+// The stored form of a text: its UTF-16 units, then zeros up to 256 units.
 Bytes Padded(const std::string& text) {
-    Bytes data(256, 0);
-    std::copy(text.begin(), text.end(), data.begin());
-    return data;
+    return BytesOf(StoredBytes(text));
 }
 
 std::string Read(const char* name) {
@@ -106,7 +104,7 @@ TEST_F(SettingsStore, AbsentValuesReadEmpty) {
         EXPECT_EQ(Read(name), "") << name;
 }
 
-TEST_F(SettingsStore, EveryValueIsStoredAsTextIn256ZeroPaddedBytes) {
+TEST_F(SettingsStore, EveryValueIsStoredAsTextIn256ZeroPaddedUnits) {
     for (const StoredTextCase& c : StoredTextCases()) {
         SCOPED_TRACE(c.written.size());
         WriteSetting("LoadPath", c.written.c_str());
@@ -130,7 +128,7 @@ TEST_F(SettingsStore, ValuesAreIndependentAndAShorterTextLeavesNoRest) {
     EXPECT_EQ(Read("SplashScreen"), "");
 }
 
-// Values the program did not write: never read beyond 256 bytes (the
+// Values the program did not write: never read beyond 256 units (the
 // sanitizers watch the buffer), and text only when it fits with its zero.
 TEST_F(SettingsStore, ForeignValuesReadWithinTheBuffer) {
     for (const ForeignValueCase& c : ForeignValueCases()) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "framework/WideText.h"
 #include "settings/SettingsStore.h"
 #include "tests/win/MainWindowFixture.h"
 
@@ -20,17 +21,18 @@ const std::string kDiaryBytes = "4" + S + "5" + S + "3" + S + "2002" + S +
                                 S + "97" + S + "9999" + S + "07032002090510Dentist" + S + "98" + S +
                                 "98" + S + "9999" + S + "milk\r\r\neggs" + S;
 
-// Runs tmb.exe, which the build puts beside this program; its exit code.
+// Runs tmb.exe, which the build puts beside this program, with UTF-8
+// arguments given through the wide command line; its exit code.
 DWORD RunTool(const std::string& arguments) {
-    char self[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string tool(self, length);
-    tool = tool.substr(0, tool.find_last_of('\\') + 1) + "tmb.exe";
-    std::string commandLine = "\"" + tool + "\" " + arguments;
-    STARTUPINFOA startup = {};
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring tool(self, length);
+    tool = tool.substr(0, tool.find_last_of(L'\\') + 1) + L"tmb.exe";
+    std::wstring commandLine = L"\"" + tool + L"\" " + WideFromUtf8(arguments);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(tool.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(tool.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return 1000 + GetLastError();
     WaitForSingleObject(process.hProcess, 60000);
@@ -64,7 +66,7 @@ protected:
     }
 
     TempFolder folder;
-    const std::string diaryPath = folder.File("My Diary.tmb");
+    std::string diaryPath = folder.File("My Diary.tmb");
     std::string chosen; // the file dialog's answer; empty cancels
 };
 
@@ -105,6 +107,27 @@ TEST_F(ExportCommand, EachFilterWritesItsFormatAsTheToolDoes) {
     EXPECT_EQ(g_strFileName, diaryPath.c_str());
     EXPECT_EQ(Setting("LoadPath"), diaryPath.c_str());
     EXPECT_EQ(ReadFileBytes(diaryPath), kDiaryBytes);
+}
+
+// A diary and an export named in no ANSI code page, in a folder of such a
+// name: the window and tmb.exe (given the names on its command line) write
+// the same file, titled with the name.
+TEST_F(ExportCommand, NamesInAnyScriptAsTheToolDoes) {
+    const std::string named = folder.Folder(kAnyScriptName.c_str());
+    diaryPath = named + "\\" + kAnyScriptName + ".tmb";
+    OpenFixture();
+    chosen = named + "\\\xC3\x84rger-\xE6\x97\xA5\xE8\xA8\x98.html"; // "Ärger-日記.html"
+    fake::chosenFilterIndex = 1;
+    Export();
+    EXPECT_TRUE(fake::messageBoxes.empty());
+    ASSERT_EQ(fake::fileDialogs.size(), 1u);
+    EXPECT_EQ(fake::fileDialogs[0].initialFileName, kAnyScriptName);
+    const std::string written = ReadFileBytes(chosen);
+    EXPECT_NE(written.find("<title>" + kAnyScriptName + "</title>"), std::string::npos) << written;
+
+    const std::string byTool = named + "\\" + kAnyScriptName + ".html";
+    ASSERT_EQ(RunTool("export \"" + diaryPath + "\" --format html -o \"" + byTool + "\""), 0u);
+    EXPECT_EQ(ReadFileBytes(byTool), written);
 }
 
 TEST_F(ExportCommand, TakesWhatIsTypedButNotYetStored) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "framework/Seams.h"
 #include "framework/WideText.h"
@@ -97,22 +98,24 @@ int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT ty
     return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
 }
 
-BOOL AfxShowFileDialog(OPENFILENAMEA* ofn, BOOL openDialog) {
+BOOL AfxShowFileDialog(OPENFILENAMEW* ofn, BOOL openDialog) {
+    // Recorded in UTF-8, as the program's own texts are.
     fake::FileDialogCall call{openDialog != FALSE, ofn->Flags, "", "", "", ofn->hwndOwner, ""};
     if (ofn->lpstrFilter) {
-        for (const char* p = ofn->lpstrFilter; *p; p += std::strlen(p) + 1) {
-            call.filter += p;
+        for (const wchar_t* p = ofn->lpstrFilter; *p; p += std::wcslen(p) + 1) {
+            call.filter += Utf8FromWide(p);
             call.filter += '|';
         }
     }
-    call.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
-    call.initialFileName = ofn->lpstrFile ? ofn->lpstrFile : "";
-    call.title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
+    call.defaultExtension = ofn->lpstrDefExt ? Utf8FromWide(ofn->lpstrDefExt) : "";
+    call.initialFileName = ofn->lpstrFile ? Utf8FromWide(ofn->lpstrFile) : "";
+    call.title = ofn->lpstrTitle ? Utf8FromWide(ofn->lpstrTitle) : "";
     fake::fileDialogs.push_back(call);
     const std::string chosen = fake::answerFileDialog ? fake::answerFileDialog(call) : "";
-    if (chosen.empty() || chosen.size() >= ofn->nMaxFile)
+    const std::wstring wide = WideFromUtf8(chosen);
+    if (wide.empty() || wide.size() >= ofn->nMaxFile)
         return FALSE;
-    std::memcpy(ofn->lpstrFile, chosen.c_str(), chosen.size() + 1);
+    std::wmemcpy(ofn->lpstrFile, wide.c_str(), wide.size() + 1);
     if (fake::chosenFilterIndex != 0)
         ofn->nFilterIndex = fake::chosenFilterIndex;
     return TRUE;

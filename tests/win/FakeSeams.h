@@ -21,6 +21,7 @@ struct MessageBoxCall {
     UINT type;
 };
 
+// The wide dialog's texts, in UTF-8.
 struct FileDialogCall {
     bool open;
     DWORD flags;
@@ -45,7 +46,7 @@ extern std::vector<MessageBoxCall> messageBoxes;
 extern std::function<int(const MessageBoxCall&)> answerMessageBox;
 
 extern std::vector<FileDialogCall> fileDialogs;
-// The path the user picks, or empty to cancel.
+// The path the user picks (UTF-8), or empty to cancel.
 extern std::function<std::string(const FileDialogCall&)> answerFileDialog;
 // The filter the user picks (1 for the first), or 0 to leave the given one.
 extern DWORD chosenFilterIndex;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/WideText.h"
 #include "settings/SettingsStore.h"
 #include "tests/win/MainWindowFixture.h"
 
@@ -23,17 +24,18 @@ inline const std::string kDiaryBytes = "2\x80"
                                        "9999\x80"
                                        "milk\x80";
 
+// The names in a folder, UTF-8 as its path.
 inline std::vector<std::string> FolderFiles(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(WideFromUtf8(folder + "\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return names;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = Utf8FromWide(found.cFileName);
         if (name != "." && name != "..")
             names.push_back(name);
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
     return names;
 }

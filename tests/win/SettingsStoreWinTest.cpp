@@ -31,18 +31,36 @@ TEST_F(RegistrySettings, FirstOpenCreatesTheKeyWithNoValues) {
         EXPECT_EQ(Read(name), "") << name;
 }
 
-TEST_F(RegistrySettings, EveryTextIsStoredAsRegSzIn256ZeroPaddedBytes) {
+TEST_F(RegistrySettings, EveryTextIsStoredAsRegSzIn256ZeroPaddedUnits) {
     for (const StoredTextCase& c : StoredTextCases()) {
         SCOPED_TRACE(c.written.size());
         WriteSetting("LoadPath", c.written.c_str());
 
-        const RawValue raw = ReadRawValue("LoadPath");
+        const RawValue raw = ReadWideValue("LoadPath");
         ASSERT_EQ(raw.status, ERROR_SUCCESS);
         EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
-        EXPECT_EQ(raw.data, StoredForm(c.stored));
+        EXPECT_EQ(raw.data, StoredBytes(c.stored));
         EXPECT_EQ(Read("LoadPath"), c.stored);
     }
     EXPECT_EQ(ReadRawValue("LoadType").status, ERROR_FILE_NOT_FOUND);
+}
+
+// A name the ANSI code page (1252 here) holds: an ANSI reader sees the same
+// 256 bytes as when the value was written through the ANSI call, and a value
+// so written reads back as the same name.
+TEST_F(RegistrySettings, ACodePageNameIsTheSameToAnAnsiReaderAndWriter) {
+    const std::string utf8 = "C:\\Tageb\xC3\xBC"
+                             "cher\\M\xC3\xA4rz 2002.tmb";
+    const std::string ansi = "C:\\Tageb\xFC"
+                             "cher\\M\xE4rz 2002.tmb";
+    WriteSetting("LoadPath", utf8.c_str());
+    const RawValue raw = ReadRawValue("LoadPath");
+    ASSERT_EQ(raw.status, ERROR_SUCCESS);
+    EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(raw.data, StoredForm(ansi));
+
+    WriteRawValue("LoadType", REG_SZ, StoredForm(ansi));
+    EXPECT_EQ(Read("LoadType"), utf8);
 }
 
 TEST_F(RegistrySettings, KeyRemovedUnderTheOpenHandleReadsEmptyAndIsNotMadeAgain) {
@@ -67,11 +85,11 @@ TEST_F(FreshSettingsKey, KeyThatWasNeverOpenedReadsEmptyAndLosesWrites) {
 }
 
 // Values that the program did not write, as the real registry hands them
-// over: text only when it fits in 256 bytes with a zero after it.
+// over: text only when it fits in 256 units with a zero after it.
 TEST_F(RegistrySettings, ForeignValuesReadWithinTheBuffer) {
     for (const ForeignValueCase& c : ForeignValueCases()) {
         SCOPED_TRACE(c.what);
-        WriteRawValue("LoadType", static_cast<DWORD>(c.type), c.data);
+        WriteWideValue("LoadType", static_cast<DWORD>(c.type), c.data);
         EXPECT_EQ(Read("LoadType"), c.expected);
     }
 }

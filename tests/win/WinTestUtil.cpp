@@ -2,10 +2,12 @@
 
 #include <commctrl.h>
 
+#include "framework/WideText.h"
 #include "settings/SettingsStore.h"
+#include "tests/common/SettingsCases.h"
 #include "tests/win/SettingsTestUtil.h"
 
-#include <fstream>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -179,47 +181,73 @@ void DeleteSettingsKey() {
 }
 
 void WriteRawSetting(const char* name, const std::string& text) {
-    WriteRawValue(name, REG_SZ, std::string(text.c_str(), text.size() + 1));
+    WriteWideValue(name, REG_SZ, WideBytes(text.c_str()) + std::string(2, '\0'));
 }
 
+namespace {
+
+// Removes the folder with everything in it.
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+} // namespace
+
 TempFolder::TempFolder() {
-    char base[MAX_PATH] = "";
-    GetTempPathA(MAX_PATH, base);
+    wchar_t base[MAX_PATH + 1] = L"";
+    GetTempPathW(MAX_PATH + 1, base);
     static unsigned counter = 0;
     std::ostringstream name;
-    name << base << "diarytest-" << GetCurrentProcessId() << "-" << ++counter;
+    name << Utf8FromWide(base) << "diarytest-" << GetCurrentProcessId() << "-" << ++counter;
     m_path = name.str();
-    CreateDirectoryA(m_path.c_str(), nullptr);
+    CreateDirectoryW(WideFromUtf8(m_path).c_str(), nullptr);
 }
 
 TempFolder::~TempFolder() {
-    WIN32_FIND_DATAA found;
-    const std::string pattern = m_path + "\\*";
-    const HANDLE find = FindFirstFileA(pattern.c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name != "." && name != "..") {
-                const std::string path = m_path + "\\" + name;
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryA(m_path.c_str());
+    RemoveTree(WideFromUtf8(m_path));
+}
+
+std::string TempFolder::Folder(const char* name) const {
+    const std::string path = File(name);
+    CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr);
+    return path;
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (FILE* const file = _wfopen(WideFromUtf8(path).c_str(), L"rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    return bytes;
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (FILE* const file = _wfopen(WideFromUtf8(path).c_str(), L"wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
 }
 
 bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

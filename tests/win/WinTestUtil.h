@@ -49,7 +49,14 @@ std::string WindowText(HWND hwnd);
 void DeleteSettingsKey();
 void WriteRawSetting(const char* name, const std::string& text);
 
-// A fresh empty folder for the test's files, removed again by its owner.
+// "Дневник 日記 😀": a name no ANSI code page holds, with a character
+// beyond the Basic Multilingual Plane (two UTF-16 units), in UTF-8.
+inline const std::string kAnyScriptName =
+    "\xD0\x94\xD0\xBD\xD0\xB5\xD0\xB2\xD0\xBD\xD0\xB8\xD0\xBA \xE6\x97\xA5\xE8\xA8\x98 "
+    "\xF0\x9F\x98\x80";
+
+// A fresh empty folder for the test's files, removed again with all it holds
+// by its owner. Paths are UTF-8, as the program's are.
 class TempFolder {
 public:
     TempFolder();
@@ -58,11 +65,14 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const std::string& Path() const { return m_path; }
     std::string File(const char* name) const { return m_path + "\\" + name; }
+    // A folder made inside it, by its path.
+    std::string Folder(const char* name) const;
 
 private:
     std::string m_path;
 };
 
+// The file of a UTF-8 path.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
