@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     CLI::App* const check = app.add_subcommand(
         "check", "Tell whether FILE is sound, or where it is damaged: the byte offset, the record "
                  "and what was expected there. Exit code 1 for a damaged file.");
-    check->add_option("FILE", file, "the diary file")->required();
+    check->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     check->footer(kExitCodes);
 
     CLI::App* const repair = app.add_subcommand(
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     CLI::App* const exporter = app.add_subcommand(
         "export", "Write FILE as a web page, Markdown, plain text or JSON (the lossless form that "
                   "import reads back), to standard output or OUT.");
-    exporter->add_option("FILE", file, "the diary file")->required();
+    exporter->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     exporter->add_option("--format", format, "html, md, txt or json")->capture_default_str();
     exporter->add_option("-o,--output", out, "the file to write instead of standard output");
     AddCodePage(exporter, codePage);
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     CLI::App* const search = app.add_subcommand(
         "search", "Print each day of FILE whose text holds WORDS as a phrase, regardless of "
                   "case: one line per day, the date and the line that holds it.");
-    search->add_option("FILE", file, "the diary file")->required();
+    search->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     search->add_option("WORDS", words, "the phrase to look for")->required();
     AddCodePage(search, codePage);
     search->footer(kExitCodes);

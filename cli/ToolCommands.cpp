@@ -11,6 +11,7 @@
 #include "data/DiaryData.h"
 #include "data/DiaryExport.h"
 #include "data/DiaryImport.h"
+#include "data/RecoveryCopy.h"
 
 namespace {
 
@@ -46,13 +47,59 @@ public:
     }
 };
 
+// What the tool was handed: a diary file, or a recovery copy whose
+// diary's bytes follow its header.
+struct Origin {
+    RecoveryRead kind = RecoveryRead::kNotACopy;
+    RecoveryHeader header;
+    size_t diaryStart = 0; // where the diary's bytes begin in the file
+    std::string problem;   // why a copy's header is damaged
+};
+
+// "a recovery copy of "C:\My Diary.tmb" made 2026-12-13 14:05:09 UTC".
+std::string DescribeCopy(const Origin& origin) {
+    const std::string diary =
+        origin.header.path.empty() ? "an unnamed diary" : "\"" + origin.header.path + "\"";
+    return "a recovery copy of " + diary + " made " + FormatUtcFileTime(origin.header.copyTime);
+}
+
+std::string DamagedHeader(const std::string& file, const Origin& origin) {
+    return file + ": a recovery copy with a damaged header: " + origin.problem;
+}
+
+// Offsets name bytes of the file the user gave, header included.
+std::string DescribeDamageIn(const DiaryCheck& check, const Origin& origin) {
+    if (origin.kind != RecoveryRead::kCopy)
+        return DescribeDamage(check);
+    return DescribeDamage(check) +
+           " (counted from the copy's first byte; its diary begins at byte " +
+           std::to_string(origin.diaryStart) + ")";
+}
+
 // Reads the file through the diary's reader into the list: every
-// complete record before any damage, and where that damage is.
-int LoadDiary(const std::string& file, const CodePage& codePage, Diary& diary, DiaryCheck& check) {
+// complete record before any damage, and where that damage is. A recovery
+// copy is read past its header. A damaged header gives kExitContent, said
+// here unless the caller takes the origin to say it.
+int LoadDiary(const std::string& file, const CodePage& codePage, Diary& diary, DiaryCheck& check,
+              Origin* origin = nullptr) {
     std::string bytes;
     if (!ReadOrSay(file, bytes))
         return kExitFile;
+    Origin local;
+    Origin& found = origin ? *origin : local;
+    StringSource source(bytes);
+    found.kind = ReadRecoveryHeader(source, found.header, found.problem);
+    if (found.kind == RecoveryRead::kDamaged) {
+        if (!origin)
+            Say(DamagedHeader(file, found));
+        return kExitContent;
+    }
+    if (found.kind == RecoveryRead::kCopy) {
+        found.diaryStart = RecoveryHeaderSize(found.header);
+        bytes.erase(0, found.diaryStart);
+    }
     check = CheckDiaryFile(bytes, codePage);
+    check.offset += found.diaryStart;
     diary.Take(check.records);
     return kExitOk;
 }
@@ -60,10 +107,14 @@ int LoadDiary(const std::string& file, const CodePage& codePage, Diary& diary, D
 // The same for a command that needs the whole diary: a damaged one is refused.
 int LoadSound(const std::string& file, const CodePage& codePage, Diary& diary) {
     DiaryCheck check;
-    if (const int code = LoadDiary(file, codePage, diary, check))
+    Origin origin;
+    if (const int code = LoadDiary(file, codePage, diary, check, &origin)) {
+        if (code == kExitContent)
+            Say(DamagedHeader(file, origin));
         return code;
+    }
     if (!check.sound) {
-        Say(file + ": damaged at " + DescribeDamage(check) +
+        Say(file + ": damaged at " + DescribeDamageIn(check, origin) +
             "; \"tmb repair\" rescues the records before it");
         return kExitContent;
     }
@@ -79,10 +130,17 @@ std::string Plural(size_t count, const char* one, const char* many) {
 int CheckCommand(const std::string& file, const CodePage& codePage) {
     Diary diary;
     DiaryCheck check;
-    if (const int code = LoadDiary(file, codePage, diary, check))
-        return code;
+    Origin origin;
+    if (const int code = LoadDiary(file, codePage, diary, check, &origin)) {
+        if (code != kExitContent)
+            return code;
+        WriteText(stdout, DamagedHeader(file, origin) + "\n");
+        return kExitFound;
+    }
+    const std::string named =
+        origin.kind == RecoveryRead::kCopy ? file + ": " + DescribeCopy(origin) : file;
     if (!check.sound) {
-        WriteText(stdout, file + ": damaged at " + DescribeDamage(check) + "\n");
+        WriteText(stdout, named + ": damaged at " + DescribeDamageIn(check, origin) + "\n");
         return kExitFound;
     }
     size_t entries = 0;
@@ -91,7 +149,7 @@ int CheckCommand(const std::string& file, const CodePage& codePage) {
         ++entries;
     const bool todo = !diary.GetTodo().IsEmpty();
     const bool alarm = !diary.GetAlarmRecord().IsEmpty();
-    WriteText(stdout, file + ": sound: " + Plural(entries, "entry", "entries") + ", " +
+    WriteText(stdout, named + ": sound: " + Plural(entries, "entry", "entries") + ", " +
                           (todo ? "a to-do list" : "no to-do list") + ", " +
                           (alarm ? "an alarm" : "no alarm") + "\n");
     return kExitOk;

@@ -26,6 +26,7 @@ add_executable(native_tests
     tests/native/ExportTest.cpp
     tests/native/ImportTest.cpp
     tests/native/DiaryCheckTest.cpp
+    tests/native/RecoveryCopyTest.cpp
 )
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)

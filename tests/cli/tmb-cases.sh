@@ -14,6 +14,32 @@ printf '2\x805\x803\x802002\x80Hi there\r\r\nsecond line\x8098\x8098\x809999\x80
 # The same cut inside the month of the second record (the to-do list's).
 head -c 38 sound.tmb >cut.tmb
 
+# A recovery copy: the header as data/RecoveryCopy.h lays it out, then a
+# diary file's bytes. copy_of DIARY [PATH [VERSION]]: the magic, the version
+# (4 bytes), the stamp known (1), the diary's size and last write time (8
+# each), the copy's time 2026-12-13 14:05:09 UTC (8, in 100 ns since 1601),
+# the path's length (4) and the path in UTF-8, little-endian throughout.
+copy_of() {
+    local diary=$1 path=${2-} version=${3-1}
+    local length
+    length=$(printf '%s' "$path" | wc -c)
+    printf 'Tamsel Diary Recovery\r\n\x1A'
+    printf "\\x$(printf %02x "$version")\\x00\\x00\\x00"
+    printf '\x01'
+    printf "\\x$(printf %02x "$(wc -c <"$diary")")\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+    printf '\x00\x40\x0d\x82\x33\x48\xdb\x01'
+    printf '\x80\xd8\x59\xf6\x0a\x8b\xdd\x01'
+    printf "\\x$(printf %02x "$length")\\x00\\x00\\x00"
+    printf '%s' "$path"
+    cat "$diary"
+}
+# Copies of the sound and the cut diary, named by a Windows path.
+path='C:\Users\me\My Diary.tmb'
+copy_of sound.tmb "$path" >copy.tmb
+copy_of cut.tmb "$path" >cutcopy.tmb
+# Cut inside the copy's time.
+head -c 50 copy.tmb >cuthead.tmb
+
 fail() {
     echo "FAIL: $*"
     echo "--- output:"
@@ -171,6 +197,43 @@ search_any_script)
     # Greek and Cyrillic words found whatever their case.
     expect 0 '^2026-12-01: ' "${tmb[@]}" search greek.tmb "ωμέγα"
     expect 0 '^2026-12-01: ' "${tmb[@]}" search greek.tmb "ЖУК"
+    ;;
+copy_check)
+    expect 0 '^copy.tmb: a recovery copy of "C:\\Users\\me\\My Diary.tmb" made 2026-12-13 14:05:09 UTC: sound: 1 entry, a to-do list, no alarm$' \
+        "$tmb" check copy.tmb
+    copy_of sound.tmb >unnamed.tmb
+    expect 0 '^unnamed.tmb: a recovery copy of an unnamed diary made 2026-12-13 14:05:09 UTC: sound: ' \
+        "$tmb" check unnamed.tmb
+    ;;
+copy_check_damaged)
+    # The offset counts the 57 + 24 bytes of the header too: 81 + 38.
+    expect 1 '^cutcopy.tmb: a recovery copy of "C:.*" made 2026-12-13 14:05:09 UTC: damaged at byte 119, record 2 of 2: expected the month \(a number\), found the end of the file \(counted from the copy.s first byte; its diary begins at byte 81\)$' \
+        "$tmb" check cutcopy.tmb
+    expect 1 '^cuthead.tmb: a recovery copy with a damaged header: the file ends inside the header$' \
+        "$tmb" check cuthead.tmb
+    copy_of sound.tmb "$path" 2 >version2.tmb
+    expect 1 '^version2.tmb: a recovery copy with a damaged header: version 2 is not known$' \
+        "$tmb" check version2.tmb
+    ;;
+copy_export)
+    "$tmb" export sound.tmb --format json -o sound.json >out.txt 2>&1 || fail "export of the diary failed"
+    expect 0 '' "$tmb" export copy.tmb --format json -o copy.json
+    cmp sound.json copy.json >>out.txt || fail "the copy's export differs from the diary's"
+    ;;
+copy_export_damaged)
+    expect 4 '^tmb: cuthead.tmb: a recovery copy with a damaged header: the file ends inside the header$' \
+        "$tmb" export cuthead.tmb
+    expect 4 'cutcopy.tmb: damaged at byte 119, .*its diary begins at byte 81\).*tmb repair' \
+        "$tmb" export cutcopy.tmb
+    ;;
+copy_search)
+    expect 0 '^2002-03-05: second line$' "$tmb" search copy.tmb second
+    expect 4 'cuthead.tmb: a recovery copy with a damaged header' "$tmb" search cuthead.tmb second
+    ;;
+copy_repair)
+    # The way from a copy back to a diary file: its diary's bytes alone.
+    expect 0 'copy.tmb is sound: all 2 records kept in back.tmb' "$tmb" repair copy.tmb back.tmb
+    cmp sound.tmb back.tmb >>out.txt || fail "the diary behind the copy differs"
     ;;
 *) echo "unknown case $case_name"; exit 1 ;;
 esac
