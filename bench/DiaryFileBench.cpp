@@ -203,7 +203,7 @@ void BM_SearchWorstCase(benchmark::State& state) {
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         size_t hits = 0;
-        for (const DiaryEntry* node = g_entryHead.m_pNext; node; node = node->m_pNext) {
+        for (const DiaryEntry* node = diary.FirstEntry(); node; node = node->m_pNext) {
             const std::string& text = node->m_strText.Str();
             hits += memmem(text.data(), text.size(), exact.data(), exact.size()) != nullptr;
         }
