@@ -1,4 +1,9 @@
 # The native build: the portable core's unit tests, the benchmark and the fuzzer.
+# Debian's libsodium-dev.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+add_library(sodium ALIAS PkgConfig::SODIUM)
+
 option(DIARY_SANITIZE "Build the native tests with AddressSanitizer and UBSan" ON)
 option(DIARY_FUZZ "Build the libFuzzer target of the diary reader (clang only)" OFF)
 if(DIARY_SANITIZE)
@@ -25,6 +30,7 @@ add_executable(native_tests
     tests/native/ExportTest.cpp
     tests/native/ImportTest.cpp
     tests/native/DiaryCheckTest.cpp
+    tests/native/ProtectedFileTest.cpp
 )
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)

@@ -280,6 +280,11 @@ bool CDiaryData::ReadDiary(DiaryStream& stream, const CodePage& codePage) {
             return false;
         records.push_back({NarrowKey(day), NarrowKey(month), NarrowKey(year), std::move(text)});
     }
+    // A protected file's damage may lie past the last record.
+    if (!stream.SourceWhole()) {
+        stream.m_stopped = true;
+        return false;
+    }
     ClearEntries();
     // Keys outside the list's range come only from damaged files and are
     // skipped by SetEntry.
