@@ -68,6 +68,11 @@ set_source_files_properties(${DIARY_RC} PROPERTIES
 add_executable(diary WIN32 framework/AppMain.cpp framework/SeamsOs.cpp app/DiaryApp.cpp ${DIARY_RC})
 target_link_libraries(diary PRIVATE diary_win)
 
+# The cost of a password, as scripts/bench.sh prints it natively; run by hand
+# under Wine (wine build/win/protected_bench.exe).
+add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
+target_link_libraries(protected_bench PRIVATE diary_core)
+
 if(NOT DIARY_TESTS)
     return()
 endif()
@@ -93,6 +98,7 @@ add_executable(win_tests
     tests/win/AboutDlgTest.cpp
     tests/win/FindTest.cpp
     tests/win/UnicodeTextTest.cpp
+    tests/win/ProtectedFileTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest)
