@@ -12,6 +12,11 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual size_t Read(char* buffer, size_t size) = 0;
+    // Called once the reader has what it needs: reads on past the bytes not
+    // taken and tells whether the file was whole. Only a source that knows
+    // its end (an encrypted stream's final chunk) can tell; the others read
+    // nothing and say yes, as the plain layout ignores what follows.
+    virtual bool Finish() { return true; }
 };
 
 // Takes bytes in order; false when they could not be written.

@@ -1,6 +1,11 @@
 # The native build: the portable core's unit tests, the benchmark and the fuzzer.
+# Debian's libsodium-dev.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+add_library(sodium ALIAS PkgConfig::SODIUM)
+
 option(DIARY_SANITIZE "Build the native tests with AddressSanitizer and UBSan" ON)
-option(DIARY_FUZZ "Build the libFuzzer target of the diary reader (clang only)" OFF)
+option(DIARY_FUZZ "Build the libFuzzer targets of the diary readers (clang only)" OFF)
 if(DIARY_SANITIZE)
     # Any finding fails the run, instead of a line in the log.
     set(DIARY_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
@@ -27,6 +32,7 @@ add_executable(native_tests
     tests/native/ImportTest.cpp
     tests/native/DiaryCheckTest.cpp
     tests/native/RecoveryCopyTest.cpp
+    tests/native/ProtectedFileTest.cpp
 )
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
@@ -37,6 +43,10 @@ if(DIARY_FUZZ)
     target_compile_options(read_diary_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_options(read_diary_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_libraries(read_diary_fuzzer PRIVATE diary_core)
+    add_executable(protected_reader_fuzzer EXCLUDE_FROM_ALL tests/fuzz/ProtectedReaderFuzzer.cpp)
+    target_compile_options(protected_reader_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_options(protected_reader_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(protected_reader_fuzzer PRIVATE diary_core)
 endif()
 
 find_package(benchmark QUIET)
@@ -53,3 +63,8 @@ target_link_libraries(process_bench PRIVATE diary_core)
 # Export and import of the largest diary against plain writes and reads.
 add_executable(export_bench EXCLUDE_FROM_ALL bench/ExportBench.cpp)
 target_link_libraries(export_bench PRIVATE diary_core)
+
+# What a password costs: the key derivation, and protected against plain
+# load and save of the largest diary (also built for Windows, to run under Wine).
+add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
+target_link_libraries(protected_bench PRIVATE diary_core)

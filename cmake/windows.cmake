@@ -6,6 +6,24 @@ add_compile_definitions(NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 add_compile_options(-Wno-cast-function-type)
 set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
 
+# The static libsodium that scripts/sodium-win.sh cross-compiles once into
+# the build folder; linked whole into every program, which stays one file.
+set(SODIUM_ROOT "" CACHE PATH "The cross-built libsodium's prefix (scripts/sodium-win.sh)")
+find_library(SODIUM_LIBRARY NAMES libsodium.a PATHS ${SODIUM_ROOT}/lib
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT SODIUM_LIBRARY OR NOT EXISTS ${SODIUM_ROOT}/include/sodium.h)
+    message(FATAL_ERROR "No static libsodium in SODIUM_ROOT='${SODIUM_ROOT}': run scripts/sodium-win.sh "
+        "and pass -DSODIUM_ROOT=<its prefix>, as build_windows in scripts/common.sh does")
+endif()
+add_library(sodium STATIC IMPORTED)
+set_target_properties(sodium PROPERTIES
+    IMPORTED_LOCATION ${SODIUM_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${SODIUM_ROOT}/include
+    # Its headers otherwise declare the functions as imported from a DLL.
+    INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC
+    # The random source: RtlGenRandom.
+    INTERFACE_LINK_LIBRARIES advapi32)
+
 set(WIN_LIBS comctl32 comdlg32 version advapi32 gdi32 user32 kernel32)
 
 # The Win32 framework and the program's windows, shared by diary.exe and the tests.
@@ -52,6 +70,11 @@ set_source_files_properties(${DIARY_RC} PROPERTIES
 add_executable(diary WIN32 framework/AppMain.cpp framework/SeamsOs.cpp app/DiaryApp.cpp ${DIARY_RC})
 target_link_libraries(diary PRIVATE diary_win)
 
+# The cost of a password, as scripts/bench.sh prints it natively; run by hand
+# under Wine (wine build/win/protected_bench.exe).
+add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
+target_link_libraries(protected_bench PRIVATE diary_core)
+
 if(NOT DIARY_TESTS)
     return()
 endif()
@@ -78,6 +101,7 @@ add_executable(win_tests
     tests/win/AboutDlgTest.cpp
     tests/win/FindTest.cpp
     tests/win/UnicodeTextTest.cpp
+    tests/win/ProtectedFileTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest)

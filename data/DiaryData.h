@@ -55,8 +55,9 @@ public:
                     size_t chunkSize = DiaryStream::kChunkSize) const;
 
     // Replaces the list with the records of the stream. Returns false after
-    // an unexpected end of the file; the list and the flag are then as they
-    // were. Texts come out as UTF-8: those of the code page converted, with
+    // an unexpected end of the file, or when the stream's source finds the
+    // file damaged past the last record; the list and the flag are then as
+    // they were. Texts come out as UTF-8: those of the code page converted, with
     // U+FFFD for whatever cannot be decoded.
     bool ReadDiary(DiaryStream& stream, const CodePage& codePage);
     // The same through a reader the caller keeps, to see where it stopped.

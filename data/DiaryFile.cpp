@@ -167,6 +167,9 @@ bool CDiaryData::ReadDiary(DiaryReader& reader) {
             return false;
         records.push_back({NarrowKey(day), NarrowKey(month), NarrowKey(year), std::move(text)});
     }
+    // A protected file's damage may lie past the last record.
+    if (!reader.SourceWhole())
+        return false;
     ClearEntries();
     // Keys outside the list's range come only from damaged files and are
     // skipped by SetEntry.

@@ -32,6 +32,14 @@ public:
 
     // The reader met the file's end before the field it was reading ended.
     bool Stopped() const { return m_stopped; }
+    // Once the fields are read: whether the source found the file whole (a
+    // protected file's damage may lie past the last record). If not, the
+    // reader stops as at an unexpected end.
+    bool SourceWhole() {
+        if (!m_stream.SourceWhole())
+            m_stopped = true;
+        return !m_stopped;
+    }
     // Where the next byte lies in the file.
     size_t Offset() const { return m_stream.Offset(); }
     // Whether bytes are left, a Ctrl-Z included.

@@ -20,12 +20,15 @@ public:
     explicit DiaryStream(std::string fileBytes) : m_bytes(std::move(fileBytes)) {}
     // The file read from source in chunks of chunkSize m_bytes.
     explicit DiaryStream(ByteSource& source, size_t chunkSize = kChunkSize)
-        : m_source(&source), m_chunkSize(std::max<size_t>(chunkSize, 1)) {}
+        : m_source(&source), m_file(&source), m_chunkSize(std::max<size_t>(chunkSize, 1)) {}
 
     // Where the next byte lies in the file.
     size_t Offset() const { return m_base + m_pos; }
     // Whether bytes are left, a Ctrl-Z included.
     bool HasMoreBytes() { return m_pos < m_bytes.size() || Refill(); }
+    // Once the reader is done: whether the source found the file whole
+    // (see ByteSource::Finish).
+    bool SourceWhole() { return !m_file || m_file->Finish(); }
     // The next byte after translation, or -1 at the end of the file.
     int Get() {
         if ((m_pos >= m_bytes.size() && !Refill()) || m_bytes[m_pos] == '\x1A')
@@ -155,6 +158,7 @@ private:
     }
 
     ByteSource* m_source = nullptr; // null once the bytes have ended
+    ByteSource* m_file = nullptr;   // the source still, for SourceWhole
     size_t m_chunkSize = kChunkSize;
     std::string m_bytes; // the chunk being read
     size_t m_base = 0;   // the chunk's offset in the file

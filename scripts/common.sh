@@ -17,7 +17,8 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
           mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
           wine wine64 fonts-wine xvfb xauth imagemagick xdotool x11-utils
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          libsodium-dev pkg-config dpkg-dev autoconf automake libtool)
 
 say() { echo "==> $*" >&2; }
 
@@ -36,8 +37,11 @@ ensure_packages() {
 
 build_windows() {
     use_build_dir
+    # The static libsodium, built once into the build folder.
+    DIARY_BUILD_DIR=$BUILD "$ROOT/scripts/sodium-win.sh"
     cmake -S "$ROOT" -B "$BUILD/win" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+        -DSODIUM_ROOT="$BUILD/libsodium-win/prefix" >/dev/null
     cmake --build "$BUILD/win" -j"$(nproc)" "$@"
 }
 

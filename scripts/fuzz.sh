@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the diary reader's fuzzer for the given seconds (default 60) over a
-# working copy of the seed corpus. Exits non-zero when it finds a crash, an
+# working copy of the seed corpus, then the protected reader's for a quarter
+# of that (at least 5 s): most of its inputs fail authentication at once, so
+# a short run reaches its paths. Exits non-zero when either finds a crash, an
 # overrun, undefined behaviour, a leak or a hang.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -8,10 +10,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 seconds=${1:-60}
 build=$BUILD/fuzz
 
-ensure_packages cmake make clang libclang-rt-14-dev
+ensure_packages cmake make clang libclang-rt-14-dev libsodium-dev pkg-config
 cmake -S "$ROOT" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIARY_FUZZ=ON >/dev/null
-cmake --build "$build" --target read_diary_fuzzer -j2
+cmake --build "$build" --target read_diary_fuzzer protected_reader_fuzzer -j2
 
 # The committed seeds stay as they are; what the fuzzer learns grows here.
 mkdir -p "$build/corpus" "$build/artifacts"
@@ -20,3 +22,14 @@ cp "$ROOT"/tests/fuzz/corpus/* "$build/corpus/"
 "$build/read_diary_fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
     -dict="$ROOT/tests/fuzz/diary.dict" -artifact_prefix="$build/artifacts/" \
     -print_final_stats=1 "$build/corpus"
+
+# Its seeds: the plain ones behind a byte that asks for a round trip (odd)
+# or for the bytes as a stream (even).
+mkdir -p "$build/protected-corpus"
+for seed in "$ROOT"/tests/fuzz/corpus/*; do
+    { printf '\001'; cat "$seed"; } >"$build/protected-corpus/round-trip-$(basename "$seed")"
+    { printf '\000'; cat "$seed"; } >"$build/protected-corpus/stream-$(basename "$seed")"
+done
+protected_seconds=$((seconds / 4 > 5 ? seconds / 4 : 5))
+"$build/protected_reader_fuzzer" -max_total_time="$protected_seconds" -timeout=10 -max_len=8192 \
+    -artifact_prefix="$build/artifacts/" -print_final_stats=1 "$build/protected-corpus"

@@ -1,0 +1,170 @@
+// A diary file protected by a password. The layout, in this order:
+//
+//     magic        "99999999" NUL: a record count no file can hold, so a
+//                  reader of the plain layout stops at an unexpected end
+//     version      1 byte
+//     kdf          1 byte, crypto_pwhash_ALG_ARGON2ID13
+//     opslimit     4 bytes, little-endian
+//     memlimit     8 bytes, little-endian, in bytes
+//     salt         16 bytes
+//     nonce        24 bytes, of the wrap below
+//     wrapped key  48 bytes: the random 32-byte data key sealed with
+//                  XChaCha20-Poly1305 under the password's key; its
+//                  associated data is every byte above
+//     hash         32 bytes: BLAKE2b of every byte above, so that a damaged
+//                  header is told apart from a wrong password
+//     stream       the plain layout's bytes as a secretstream under the data
+//                  key: its 24-byte header, then chunks of exactly
+//                  kPlainChunkSize plain bytes, the last shorter (possibly
+//                  empty) and tagged final; nothing may follow it
+//
+// Every save starts a new stream under the same data key; a new password
+// makes a new salt and a new data key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ByteStreams.h"
+#include "base/SecureBuffer.h"
+
+namespace protect {
+
+constexpr size_t kPlainChunkSize = 65536;
+constexpr size_t kMagicSize = 9;
+constexpr unsigned char kVersion = 1;
+
+// Offsets of the fields above.
+constexpr size_t kVersionAt = kMagicSize;
+constexpr size_t kKdfAt = kVersionAt + 1;
+constexpr size_t kOpsLimitAt = kKdfAt + 1;
+constexpr size_t kMemLimitAt = kOpsLimitAt + 4;
+constexpr size_t kSaltAt = kMemLimitAt + 8;
+constexpr size_t kNonceAt = kSaltAt + 16;
+constexpr size_t kWrappedKeyAt = kNonceAt + 24;
+constexpr size_t kHashAt = kWrappedKeyAt + 32 + 16;
+constexpr size_t kKeyHeaderSize = kHashAt + 32;
+constexpr size_t kStreamHeaderSize = 24;
+constexpr size_t kChunkOverhead = 17; // a stream chunk's tag and MAC
+constexpr size_t kStreamAt = kKeyHeaderSize + kStreamHeaderSize;
+
+struct KdfLimits {
+    uint64_t opsLimit;
+    uint64_t memLimit; // bytes
+};
+constexpr KdfLimits kDefaultLimits{3, uint64_t{64} << 20};
+// Beyond these a file's limits are refused unread, so that a crafted file
+// cannot hang the program; libsodium's minimums bound them from below.
+constexpr uint64_t kMaxOpsLimit = 10;
+constexpr uint64_t kMaxMemLimit = uint64_t{1} << 30;
+bool LimitsAllowed(const KdfLimits& limits);
+
+// Whether bytes (a file's first bytes) begin with the protected magic.
+bool IsProtected(std::string_view fileStart);
+
+// Where the salt, the data key and the wrap's nonce come from: libsodium's
+// randombytes_buf unless a test puts a fixed source in; returns the source
+// it replaces. (The stream header comes from libsodium's own source.)
+using RandomSource = void (*)(void* buffer, size_t size);
+RandomSource SetRandomSource(RandomSource source);
+
+enum class OpenResult { Opened, WrongPassword, DamagedHeader, LimitsRefused };
+
+// The data key of one protected diary, held in guarded memory and wiped when
+// the holder goes, with the header every file under it begins with. The
+// password is its UTF-8 bytes as given, not normalised; it is not kept.
+class DiaryKey {
+public:
+    // A new salt and a new data key for a new password; null when the limits
+    // are not allowed or the memory for the derivation could not be had.
+    static std::unique_ptr<DiaryKey> Create(std::string_view password,
+                                            const KdfLimits& limits = kDefaultLimits);
+    // Opens the header at the start of fileStart with the password. Only
+    // Opened sets key. The limits are checked before any derivation, and a
+    // failed derivation (out of memory) counts as refused limits.
+    static OpenResult Open(std::string_view fileStart, std::string_view password,
+                           std::unique_ptr<DiaryKey>& key);
+
+    const std::string& Header() const { return m_header; }
+
+private:
+    friend class ProtectedSink;
+    friend class ProtectedSource;
+
+    DiaryKey(SecureBuffer dataKey, std::string header);
+    // Starts a stream (state in guarded memory) with the data key readable
+    // only meanwhile.
+    bool StartPush(SecureBuffer& state, unsigned char* streamHeader) const;
+    bool StartPull(SecureBuffer& state, const unsigned char* streamHeader) const;
+
+    SecureBuffer m_dataKey; // unreadable between uses
+    std::string m_header;   // the key header, kKeyHeaderSize bytes
+};
+
+// Encrypts what it is given into the protected layout and hands the bytes to
+// inner: the key header and a fresh stream header first, then one chunk at a
+// time. Finish must be called after the last Write to end the stream.
+class ProtectedSink : public ByteSink {
+public:
+    ProtectedSink(ByteSink& inner, const DiaryKey& key);
+    ~ProtectedSink() override;
+    ProtectedSink(const ProtectedSink&) = delete;
+    ProtectedSink& operator=(const ProtectedSink&) = delete;
+
+    bool Write(std::string_view bytes) override;
+    // Writes the final chunk; false when it, or any write before, failed.
+    bool Finish();
+
+private:
+    bool Start();
+    bool Push(const unsigned char* plain, size_t size, bool final);
+
+    ByteSink& m_inner;
+    const DiaryKey& m_key;
+    SecureBuffer m_state;
+    bool m_started = false;
+    bool m_failed = false;
+    std::vector<unsigned char> m_plain; // the chunk being gathered, wiped after use
+    std::vector<unsigned char> m_cipher;
+};
+
+// Decrypts a protected file read from inner (from its first byte) and gives
+// the plain layout's bytes. The bytes end early at damage: a key header
+// other than the key's, a chunk that fails its authentication, a missing
+// final chunk or bytes after it. Finish tells which.
+class ProtectedSource : public ByteSource {
+public:
+    ProtectedSource(ByteSource& inner, const DiaryKey& key);
+    ~ProtectedSource() override;
+    ProtectedSource(const ProtectedSource&) = delete;
+    ProtectedSource& operator=(const ProtectedSource&) = delete;
+
+    size_t Read(char* buffer, size_t size) override;
+    // Reads on past the bytes not yet taken; true when the stream ended
+    // with its final chunk and nothing after it, every chunk authentic.
+    bool Finish() override;
+
+private:
+    bool Start();
+    // Decrypts the next chunk into out (room for kPlainChunkSize bytes);
+    // false at the end or at damage.
+    bool Pull(unsigned char* out, size_t& size);
+    size_t ReadInner(unsigned char* buffer, size_t size);
+
+    ByteSource& m_inner;
+    const DiaryKey& m_key;
+    SecureBuffer m_state;
+    bool m_started = false;
+    bool m_ended = false;               // no more chunks will be read
+    bool m_whole = false;               // the final chunk came, with nothing after it
+    std::vector<unsigned char> m_plain; // a chunk not yet taken whole, wiped after use
+    size_t m_plainPos = 0;
+    size_t m_plainSize = 0;
+    std::vector<unsigned char> m_cipher;
+};
+
+} // namespace protect
