@@ -1,9 +1,6 @@
 #include "dialogs/AboutDlg.h"
 
-#include <string>
-
 #include "framework/FileVersion.h"
-#include "framework/WideText.h"
 #include "res/resource.h"
 
 namespace {
@@ -14,24 +11,6 @@ const char kBrowser[] = "C:\\Program Files\\Internet Explorer\\iexplore.exe";
 const char kNotice[] = "Copyright (C) 2026 R. Tamsel, Corvane Software\n"
                        "All rights reserved.\n"
                        "\n";
-// This program's own path in UTF-8, however long; "" when the system does
-// not give it.
-std::string ProgramPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return std::string();
-        // A full buffer may hold a cut path: it grows and the call is repeated.
-        if (length < path.size()) {
-            path.resize(length);
-            return Utf8FromWide(path);
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 } // namespace
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
@@ -39,7 +18,7 @@ CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
-    const CString version = ReadFileVersion(ProgramPath().c_str());
+    const CString version = ReadFileVersion(AfxGetProgramPath());
 
     CString text;
     text.Format("A Tamsel Diary v %s", version.GetString());

@@ -15,7 +15,7 @@ int AfxMessageBoxUtf8(const char* text, UINT type) {
         if (main->m_hWnd)
             owner = ::GetLastActivePopup(main->m_hWnd);
     }
-    return AfxShowMessageBox(owner, text, Utf8FromAnsi(AfxGetAppName()).c_str(), type);
+    return AfxShowMessageBox(owner, text, AfxGetAppName(), type);
 }
 
 int AfxMessageBox(const char* text, UINT type, UINT) {

@@ -1,6 +1,9 @@
 #include "framework/WinApp.h"
 
 #include <cstring>
+#include <string>
+
+#include "framework/WideText.h"
 
 namespace {
 // The framework's one link to the application object, as the system's own
@@ -8,9 +11,8 @@ namespace {
 CWinApp* g_pApp = nullptr;
 
 CString ExecutableTitle() {
-    char path[MAX_PATH + 1] = "";
-    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    path[length < MAX_PATH ? length : MAX_PATH] = '\0';
+    const CString program = AfxGetProgramPath();
+    const char* const path = program.GetString();
     const char* name = path;
     for (const char* p = path; *p; ++p) {
         if (*p == '\\' || *p == '/' || *p == ':')
@@ -45,6 +47,22 @@ CWnd* AfxGetMainWnd() {
 
 HINSTANCE AfxGetInstanceHandle() {
     return ::GetModuleHandleA(nullptr);
+}
+
+CString AfxGetProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return CString();
+        // A full buffer may hold a cut path: it grows and the call is repeated.
+        if (length < path.size()) {
+            path.resize(length);
+            return CString(Utf8FromWide(path));
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 const char* AfxGetAppName() {

@@ -26,11 +26,15 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     // The title of every message box: the executable's name without its
-    // extension, unless the application names itself.
+    // extension, unless the application names itself; in UTF-8.
     CString m_strAppName;
 };
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
+// In UTF-8, like every name the program shows.
 const char* AfxGetAppName();
+// The running program's full path in UTF-8, however long; "" when the
+// system does not give it.
+CString AfxGetProgramPath();
