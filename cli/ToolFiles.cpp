@@ -100,15 +100,18 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::st
 }
 
 bool MayWriteOver(const std::string& input, const std::string& out, std::string& error) {
+    const std::filesystem::path inputPath = std::filesystem::u8path(input);
+    const std::filesystem::path outPath = std::filesystem::u8path(out);
     std::error_code code;
-    if (std::filesystem::is_directory(out, code)) {
+    if (std::filesystem::is_directory(outPath, code)) {
         error = out + ": is a folder; give a file name";
         return false;
     }
     // The same device and file (on Windows the volume and file index), so
     // links and every spelling of the path count; an OUT not there yet is
     // no file at all.
-    if (std::filesystem::exists(out, code) && std::filesystem::equivalent(input, out, code)) {
+    if (std::filesystem::exists(outPath, code) &&
+        std::filesystem::equivalent(inputPath, outPath, code)) {
         error = out + ": is the same file as " + input + "; give another name";
         return false;
     }
