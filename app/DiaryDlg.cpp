@@ -51,6 +51,8 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_COMMAND(IDM_FIND, OnFind)
     ON_NOTIFY(MCN_GETDAYSTATE, IDC_CALENDAR, OnGetDayState)
     ON_WM_ENABLE()
+    ON_WM_ACTIVATE()
+    ON_WM_POWERBROADCAST()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -90,10 +92,15 @@ BOOL CDiaryDlg::OnInitDialog() {
     m_pCalendar->SendMessage(MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(&today));
     m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&today));
 
-    CString loadPath;
-    ReadSetting(kSettingLoadPath, &loadPath);
-    if (loadPath.GetLength() != 0)
-        OpenDiaryFile(loadPath, LoadPathOnFailure::Forget);
+    // Changes a crash kept from an earlier window come before the start-up
+    // file, which then waits for the next start.
+    m_pRecovery = std::make_unique<RecoveryFiles>(AfxRecoveryFolder());
+    if (!OfferRecoveredDiary()) {
+        CString loadPath;
+        ReadSetting(kSettingLoadPath, &loadPath);
+        if (loadPath.GetLength() != 0)
+            OpenDiaryFile(loadPath, LoadPathOnFailure::Forget);
+    }
 
     ArmAlarm();
     SetTimer(IDT_CLOCK, 1000, nullptr);
@@ -117,10 +124,13 @@ void CDiaryDlg::ShowSelectedEntry() {
 void CDiaryDlg::CommitEntry(short day, short month, short year) {
     CString text;
     GetDlgItemTextUtf8(IDC_ENTRY_EDIT, text);
+    const unsigned long long changes = ChangeCount();
     if (text.GetLength() == 0)
         RemoveEntry(day, month, year);
     else
         SetEntry(day, month, year, text);
+    if (ChangeCount() != changes)
+        NoteChange();
     RefreshDayState();
 }
 
@@ -137,6 +147,7 @@ void CDiaryDlg::OnKillFocusEntryEdit() {
 
 void CDiaryDlg::OnChangeEntryEdit() {
     DropHalfCharacterAtLimit(::GetDlgItem(m_hWnd, IDC_ENTRY_EDIT));
+    NoteChange();
 }
 
 void CDiaryDlg::RefreshEntryAfterCommit() {
@@ -170,7 +181,11 @@ void CDiaryDlg::OnAbout() {
 
 void CDiaryDlg::OnTodo() {
     CTodoDlg dialog(*this, this);
+    dialog.m_onChange = [this] { NoteChange(); };
+    m_pOpenTodo = &dialog;
     dialog.DoModal();
+    m_pOpenTodo = nullptr;
+    NoteChange();
 }
 
 void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
@@ -233,6 +248,11 @@ void CDiaryDlg::OnCancel() {
 }
 
 BOOL CDiaryDlg::OnQueryEndSession() {
+    // Windows may end the process without a word more: what an open dialog
+    // holds goes into the diary as its OK would put it, and into the copy,
+    // before the question.
+    StoreOpenDialogText();
+    WriteRecoveryCopy();
     return MayLeave() ? TRUE : FALSE;
 }
 
@@ -243,12 +263,20 @@ void CDiaryDlg::OnEndSession(BOOL ending) {
         m_bLeaveApproved = false;
         return;
     }
+    // The user has answered: changes refused are not offered at the next
+    // start. The process may end as soon as this returns.
+    RemoveRecoveryCopy();
     CDialog::OnCancel();
 }
 
 void CDiaryDlg::OnDestroy() {
     // A window ended without its close asks here, as it always did.
-    if (!m_bLeaveApproved)
-        PromptSaveChanges();
+    const bool left = m_bLeaveApproved || PromptSaveChanges();
+    // A save the user wanted that failed keeps its changes for the next start.
+    if (left)
+        RemoveRecoveryCopy();
+    else
+        WriteRecoveryCopy();
+    m_pRecovery.reset();
     CDialog::OnDestroy();
 }

@@ -12,11 +12,15 @@
 #include "dialogs/FindDlg.h"
 #include "framework/Afx.h"
 #include "framework/FileIo.h"
+#include "framework/RecoveryFiles.h"
 #include "res/resource.h"
 
 // The full path of the diary file the content belongs to; empty while the
 // diary is unnamed.
 extern CString g_strFileName;
+
+class CTodoDlg;
+class CAlarmDlg;
 
 class CDiaryDlg : public CDialog, public CDiaryData, public CFindTarget {
 public:
@@ -46,6 +50,23 @@ public:
 
     // Alarm.
     void ArmAlarm();
+
+    // The recovery copy of unsaved changes.
+    // Something changed that a copy should hold: it is written once typing
+    // pauses for kRecoveryPauseMs, or at once when the last copy is
+    // kRecoveryLongestMs old and changes keep coming.
+    void NoteChange();
+    // Writes the copy now when a change is waiting for it.
+    void WriteRecoveryCopyIfDue();
+    // Writes the copy of everything unsaved, or removes the copy when
+    // nothing is; never shows a message. False when the write failed.
+    bool WriteRecoveryCopy();
+    // Nothing is left to recover: the copy goes.
+    void RemoveRecoveryCopy();
+    // The path of this window's copy; "" when there is no folder for it.
+    CString RecoveryCopyPath() const;
+    static constexpr UINT kRecoveryPauseMs = 2000;
+    static constexpr unsigned long long kRecoveryLongestMs = 30000;
 
     // Find and the calendar's bold days.
     // Commits the edit, then finds the words in every entry.
@@ -94,6 +115,8 @@ private:
     void OnAlarm();
     BOOL OnQueryEndSession();
     void OnEndSession(BOOL ending);
+    void OnActivate(WPARAM state, LPARAM other);
+    void OnPowerBroadcast(WPARAM event, LPARAM data);
 
     // Closing asks about unsaved changes first and stays open unless the
     // diary may be left.
@@ -121,6 +144,29 @@ private:
     // The edit shows the current date's entry again when the calendar has
     // moved; the text as it stands otherwise, so the caret stays.
     void RefreshEntryAfterCommit();
+
+    // At start-up, offers the copies of windows that ended without closing,
+    // newest first; true when the user took one, which is then open.
+    bool OfferRecoveredDiary();
+    // Opens the claimed copy as the diary; false when it is damaged.
+    bool OpenRecoveryCopy();
+    // Moves the claimed copy aside as damaged, and says so.
+    void SetDamagedCopyAside();
+    // The texts of the entry edit and of an open dialog that differ from
+    // what the list holds, as storing them would keep them.
+    std::vector<UnstoredText> UnstoredTexts() const;
+    // At the end of the session: an open dialog's text stored as its OK
+    // would store it.
+    void StoreOpenDialogText();
+
+    // This window's place among the recovery copies.
+    std::unique_ptr<RecoveryFiles> m_pRecovery;
+    // A change is waiting for the copy, since the tick count given.
+    bool m_bRecoveryDue = false;
+    unsigned long long m_nRecoveryDueSince = 0;
+    // The dialogs whose text belongs in the copy while they are open.
+    CTodoDlg* m_pOpenTodo = nullptr;
+    CAlarmDlg* m_pOpenAlarm = nullptr;
 
     // The stamp of g_strFileName as this program last read or wrote it.
     FileStamp m_fileStamp;

@@ -21,12 +21,20 @@ void CDiaryDlg::ArmAlarm() {
 
 void CDiaryDlg::OnAlarm() {
     CAlarmDlg dialog(*this, this);
+    dialog.m_onChange = [this] { NoteChange(); };
+    m_pOpenAlarm = &dialog;
     dialog.DoModal();
+    m_pOpenAlarm = nullptr;
+    NoteChange();
     // What the dialog stored is what is armed from now on.
     ArmAlarm();
 }
 
-void CDiaryDlg::OnTimer(UINT_PTR) {
+void CDiaryDlg::OnTimer(UINT_PTR id) {
+    if (id == IDT_RECOVERY) {
+        WriteRecoveryCopy();
+        return;
+    }
     SYSTEMTIME now;
     AfxGetLocalTime(&now);
     // The today marker follows the clock on every tick.

@@ -16,4 +16,5 @@ void CDiaryDlg::OnCleanUp() {
     ShowSelectedEntry();
     PurgeEntriesBefore(*this, today.wDay, today.wMonth, today.wYear);
     RefreshDayState();
+    NoteChange();
 }

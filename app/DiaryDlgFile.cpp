@@ -39,6 +39,7 @@ void CDiaryDlg::OnNew() {
     m_fileStamp = FileStamp();
     UpdateLastFileSetting();
     m_bModified = FALSE;
+    RemoveRecoveryCopy();
     ArmAlarm();
 }
 
@@ -63,6 +64,7 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     m_fileStamp = stamp;
     ShowSelectedEntry();
     m_bModified = FALSE;
+    RemoveRecoveryCopy();
     UpdateLastFileSetting();
     ArmAlarm();
     return LoadResult::Loaded;
@@ -121,6 +123,7 @@ bool CDiaryDlg::SaveDiary() {
         return false;
     m_fileStamp = StampOfFile(g_strFileName);
     m_bModified = FALSE;
+    RemoveRecoveryCopy();
     UpdateLastFileSetting();
     return true;
 }
@@ -135,6 +138,7 @@ bool CDiaryDlg::SaveDiaryAs() {
     g_strFileName = path;
     m_fileStamp = StampOfFile(path);
     m_bModified = FALSE;
+    RemoveRecoveryCopy();
     UpdateLastFileSetting();
     return true;
 }

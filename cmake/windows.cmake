@@ -24,7 +24,7 @@ set_target_properties(sodium PROPERTIES
     # The random source: RtlGenRandom.
     INTERFACE_LINK_LIBRARIES advapi32)
 
-set(WIN_LIBS comctl32 comdlg32 version advapi32 gdi32 user32 kernel32)
+set(WIN_LIBS comctl32 comdlg32 version shell32 ole32 uuid advapi32 gdi32 user32 kernel32)
 
 # The Win32 framework and the program's windows, shared by diary.exe and the tests.
 add_library(diary_win STATIC
@@ -39,6 +39,7 @@ add_library(diary_win STATIC
     framework/SystemCodePage.cpp
     framework/SystemCaseFold.cpp
     framework/FileIo.cpp
+    framework/RecoveryFiles.cpp
     framework/FileVersion.cpp
     app/DiaryDlg.cpp
     app/DiaryDlgFile.cpp
@@ -47,6 +48,7 @@ add_library(diary_win STATIC
     app/DiaryDlgSettings.cpp
     app/DiaryDlgFind.cpp
     app/DiaryDlgExport.cpp
+    app/DiaryDlgRecovery.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -102,6 +104,7 @@ add_executable(win_tests
     tests/win/FindTest.cpp
     tests/win/UnicodeTextTest.cpp
     tests/win/ProtectedFileTest.cpp
+    tests/win/RecoveryTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest)
@@ -126,7 +129,7 @@ if(CMAKE_CROSSCOMPILING)
     add_executable(window_text tests/win/e2e/WindowText.cpp)
     target_link_libraries(window_text PRIVATE shell32 user32)
     add_dependencies(win_tests window_text)
-    foreach(script start-close type-save esc-cancel unicode any-script-name)
+    foreach(script start-close type-save esc-cancel unicode any-script-name recovery)
         add_test(NAME diary_exe_${script}
             COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e-${script}.sh $<TARGET_FILE:diary>)
         set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_prefix)

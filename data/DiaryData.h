@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "data/DiaryEntry.h"
@@ -11,6 +12,15 @@
 #include "data/DiaryStream.h"
 #include "base/ByteStreams.h"
 #include "base/PortableTypes.h"
+
+// A text not yet in the list: what an edit holds, as storing it would keep
+// it; an empty text is no record.
+struct UnstoredText {
+    short day;
+    short month;
+    short year;
+    CString text;
+};
 
 class CDiaryData {
 public:
@@ -52,6 +62,11 @@ public:
     // The same bytes, handed to sink in pieces of about chunkSize bytes as
     // they are produced; false as soon as a write fails.
     bool WriteDiary(ByteSink& sink, const CodePage& codePage,
+                    size_t chunkSize = DiaryStream::kChunkSize) const;
+    // The bytes the diary would have with the texts stored as well, leaving
+    // the list as it is.
+    bool WriteDiary(ByteSink& sink, const CodePage& codePage,
+                    const std::vector<UnstoredText>& unstored,
                     size_t chunkSize = DiaryStream::kChunkSize) const;
 
     // Replaces the list with the records of the stream. Returns false after

@@ -7,6 +7,7 @@
 // page holds all of its characters, so a diary of such texts keeps the plain
 // layout byte for byte; the others are stored as UTF-8 behind a marker
 // (DiaryFormat.h).
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -99,9 +100,36 @@ void CDiaryData::WriteDiary(std::string& out, const CodePage& codePage) const {
 }
 
 bool CDiaryData::WriteDiary(ByteSink& sink, const CodePage& codePage, size_t chunkSize) const {
+    return WriteDiary(sink, codePage, {}, chunkSize);
+}
+
+bool CDiaryData::WriteDiary(ByteSink& sink, const CodePage& codePage,
+                            const std::vector<UnstoredText>& unstored, size_t chunkSize) const {
+    // Only the texts storing would keep, in key order, to merge into the walk.
+    std::vector<const UnstoredText*> texts;
+    for (const UnstoredText& text : unstored) {
+        if (CompareKeys(text.day, text.month, text.year, g_entryHead.m_nDay, g_entryHead.m_nMonth,
+                        g_entryHead.m_nYear) > 0 &&
+            CompareKeys(text.day, text.month, text.year, kEndMarkerKey, kEndMarkerKey,
+                        kPseudoYear) < 0)
+            texts.push_back(&text);
+    }
+    std::sort(texts.begin(), texts.end(), [](const UnstoredText* a, const UnstoredText* b) {
+        return CompareKeys(a->day, a->month, a->year, b->day, b->month, b->year) < 0;
+    });
+
     int count = 0;
     for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext; node = node->m_pNext)
         ++count;
+    for (const UnstoredText* text : texts) {
+        const DiaryEntry* const node = Find(text->day, text->month, text->year);
+        const bool stored = node->m_nDay == text->day && node->m_nMonth == text->month &&
+                            node->m_nYear == text->year && node->m_pNext;
+        if (stored && text->text.IsEmpty())
+            --count;
+        else if (!stored && !text->text.IsEmpty())
+            ++count;
+    }
     // Records gather in one chunk, which goes out whenever it is full; a
     // record is never split, so the chunk grows by at most one record.
     std::string chunk;
@@ -111,21 +139,45 @@ bool CDiaryData::WriteDiary(ByteSink& sink, const CodePage& codePage, size_t chu
     std::snprintf(buffer, sizeof buffer, "%d", count);
     chunk += buffer;
     chunk += static_cast<char>(kSeparator);
+    const auto record = [&](short day, short month, short year, const CString& text) {
+        WriteNumber(day, chunk);
+        chunk += static_cast<char>(kSeparator);
+        WriteNumber(month, chunk);
+        chunk += static_cast<char>(kSeparator);
+        WriteNumber(year, chunk);
+        chunk += static_cast<char>(kSeparator);
+        AppendText(text, codePage, chunk);
+        chunk += static_cast<char>(kSeparator);
+        if (chunk.size() < chunkSize)
+            return true;
+        if (!sink.Write(chunk))
+            return false;
+        chunk.clear();
+        return true;
+    };
+    size_t next = 0;
+    // An unstored text before the node's key is a new record; one at its key
+    // replaces it, and an empty one removes it.
     for (const DiaryEntry* node = g_entryHead.m_pNext; node && node->m_pNext;
          node = node->m_pNext) {
-        WriteNumber(node->m_nDay, chunk);
-        chunk += static_cast<char>(kSeparator);
-        WriteNumber(node->m_nMonth, chunk);
-        chunk += static_cast<char>(kSeparator);
-        WriteNumber(node->m_nYear, chunk);
-        chunk += static_cast<char>(kSeparator);
-        AppendText(node->m_strText, codePage, chunk);
-        chunk += static_cast<char>(kSeparator);
-        if (chunk.size() >= chunkSize) {
-            if (!sink.Write(chunk))
+        bool replaced = false;
+        for (; next < texts.size(); ++next) {
+            const UnstoredText& text = *texts[next];
+            const int order = CompareKeys(text.day, text.month, text.year, node->m_nDay,
+                                          node->m_nMonth, node->m_nYear);
+            if (order > 0)
+                break;
+            replaced = order == 0;
+            if (!text.text.IsEmpty() && !record(text.day, text.month, text.year, text.text))
                 return false;
-            chunk.clear();
         }
+        if (!replaced && !record(node->m_nDay, node->m_nMonth, node->m_nYear, node->m_strText))
+            return false;
+    }
+    for (; next < texts.size(); ++next) {
+        const UnstoredText& text = *texts[next];
+        if (!text.text.IsEmpty() && !record(text.day, text.month, text.year, text.text))
+            return false;
     }
     return chunk.empty() || sink.Write(chunk);
 }

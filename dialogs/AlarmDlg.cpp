@@ -11,6 +11,8 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_BN_CLICKED(IDC_ALARM_OK, OnAlarmOK)
     ON_BN_CLICKED(IDC_ALARM_DISABLE, OnDisable)
     ON_EN_CHANGE(IDC_ALARM_MESSAGE, OnChangeMessageEdit)
+    ON_NOTIFY(DTN_DATETIMECHANGE, IDC_ALARM_DATE, OnChangeDateTime)
+    ON_NOTIFY(DTN_DATETIMECHANGE, IDC_ALARM_TIME, OnChangeDateTime)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -50,10 +52,13 @@ BOOL CAlarmDlg::OnInitDialog() {
         m_pMessageEdit->SendMessage(EM_SETREADONLY, TRUE);
     // Binds typing only: a longer message from a file shows whole.
     m_pMessageEdit->SendMessage(EM_LIMITTEXT, kMaxAlarmMessage);
+    m_bShown = true;
     return TRUE;
 }
 
-void CAlarmDlg::OnAlarmOK() {
+CString CAlarmDlg::RecordText() const {
+    if (!m_pMessageEdit)
+        return m_diary.GetAlarmRecord();
     SYSTEMTIME date = {};
     m_pDatePicker->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
     SYSTEMTIME time = {};
@@ -67,19 +72,41 @@ void CAlarmDlg::OnAlarmOK() {
     const int disabled = m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED ? 1 : 0;
 
     // Seconds are not kept: the alarm goes off at the start of its minute.
-    m_diary.SetEntry(kAlarmKey, kAlarmKey, kPseudoYear,
-                     ComposeAlarmRecord(date.wDay, date.wMonth, date.wYear, time.wHour,
-                                        time.wMinute, disabled, message));
+    return ComposeAlarmRecord(date.wDay, date.wMonth, date.wYear, time.wHour, time.wMinute,
+                              disabled, message);
+}
+
+void CAlarmDlg::StoreRecord() {
+    m_diary.SetEntry(kAlarmKey, kAlarmKey, kPseudoYear, RecordText());
+}
+
+void CAlarmDlg::OnAlarmOK() {
+    StoreRecord();
     // This dialog's own OnOK ignores Enter; the button closes it.
     CDialog::OnOK();
+}
+
+void CAlarmDlg::NoteTouched() {
+    if (!m_bShown)
+        return;
+    m_bTouched = true;
+    if (m_onChange)
+        m_onChange();
+}
+
+void CAlarmDlg::OnChangeDateTime(NMHDR*, LRESULT* result) {
+    NoteTouched();
+    *result = 0;
 }
 
 void CAlarmDlg::OnDisable() {
     // The box has toggled itself before the click arrives.
     const BOOL checked = m_pDisableCheck->SendMessage(BM_GETCHECK) == BST_CHECKED;
     m_pMessageEdit->SendMessage(EM_SETREADONLY, checked);
+    NoteTouched();
 }
 
 void CAlarmDlg::OnChangeMessageEdit() {
     DropHalfCharacterAtLimit(::GetDlgItem(m_hWnd, IDC_ALARM_MESSAGE));
+    NoteTouched();
 }

@@ -2,6 +2,8 @@
 // read from and stored as the diary's alarm record.
 #pragma once
 
+#include <functional>
+
 #include "data/DiaryData.h"
 #include "framework/Afx.h"
 
@@ -16,6 +18,16 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
+    // Whether the user has changed anything since the dialog opened.
+    bool Touched() const { return m_bTouched; }
+    // The record as OK would store it.
+    CString RecordText() const;
+    // Stores the record as OK does, leaving the dialog open.
+    void StoreRecord();
+
+    // Called after every change the user makes in the dialog.
+    std::function<void()> m_onChange;
+
     CWnd* m_pDisableCheck = nullptr;
     CWnd* m_pDatePicker = nullptr;
     CWnd* m_pTimePicker = nullptr;
@@ -29,12 +41,17 @@ private:
     void OnDisable();
     // A paste or key cut by the limit leaves no half character.
     void OnChangeMessageEdit();
+    void OnChangeDateTime(NMHDR* header, LRESULT* result);
+    void NoteTouched();
 
     // The stored message, and the edit's text right after it was shown: a
     // message the user left as it was is stored again whole, even when it
     // is longer than the edit takes.
     CString m_strStoredMessage;
     CString m_strShownMessage;
+    // Changes count from the end of OnInitDialog: showing the record is none.
+    bool m_bShown = false;
+    bool m_bTouched = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -20,17 +20,29 @@ BOOL CTodoDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CTodoDlg::OnOK() {
+CString CTodoDlg::Text() const {
     CString text;
-    m_pTodoEdit->GetWindowTextUtf8(text);
+    if (m_pTodoEdit)
+        m_pTodoEdit->GetWindowTextUtf8(text);
+    return text;
+}
+
+void CTodoDlg::StoreText() {
+    const CString text = Text();
     // An empty list is no record at all; blanks and line breaks are a list.
     if (text.GetLength() == 0)
         m_diary.RemoveEntry(kTodoKey, kTodoKey, kPseudoYear);
     else
         m_diary.SetEntry(kTodoKey, kTodoKey, kPseudoYear, text);
+}
+
+void CTodoDlg::OnOK() {
+    StoreText();
     CDialog::OnOK();
 }
 
 void CTodoDlg::OnChangeTodoEdit() {
     DropHalfCharacterAtLimit(::GetDlgItem(m_hWnd, IDC_TODO_EDIT));
+    if (m_onChange)
+        m_onChange();
 }

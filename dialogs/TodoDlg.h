@@ -2,6 +2,8 @@
 // record when the dialog is closed with OK.
 #pragma once
 
+#include <functional>
+
 #include "data/DiaryData.h"
 #include "framework/Afx.h"
 
@@ -14,6 +16,14 @@ public:
     void OnOK() override;
     // Esc and a close request leave the list open; OK is the way out.
     void OnCancel() override {}
+
+    // The list as OK would store it; "" while the dialog has no window.
+    CString Text() const;
+    // Stores the list as OK does, leaving the dialog open.
+    void StoreText();
+
+    // Called after every change to the list's text.
+    std::function<void()> m_onChange;
 
     CDiaryData& m_diary;
     CWnd* m_pTodoEdit = nullptr;

@@ -20,6 +20,7 @@ enum AfxSig {
     AfxSig_vNotify, // void (NMHDR*, LRESULT*)      WM_NOTIFY
     AfxSig_b,       // BOOL ()                      WM_QUERYENDSESSION
     AfxSig_vBool,   // void (BOOL)                  WM_ENDSESSION, WM_ENABLE
+    AfxSig_vWL,     // void (WPARAM, LPARAM)        WM_ACTIVATE, WM_POWERBROADCAST
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -116,3 +117,13 @@ protected:                                                                      
     {WM_ENABLE, 0, 0, AfxSig_vBool,                                                                \
      reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(BOOL)>(                                 \
          static_cast<void (ThisClass::*)(BOOL)>(&ThisClass::OnEnable)))},
+
+#define ON_WM_ACTIVATE()                                                                           \
+    {WM_ACTIVATE, 0, 0, AfxSig_vWL,                                                                \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(WPARAM, LPARAM)>(                       \
+         static_cast<void (ThisClass::*)(WPARAM, LPARAM)>(&ThisClass::OnActivate)))},
+
+#define ON_WM_POWERBROADCAST()                                                                     \
+    {WM_POWERBROADCAST, 0, 0, AfxSig_vWL,                                                          \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(WPARAM, LPARAM)>(                       \
+         static_cast<void (ThisClass::*)(WPARAM, LPARAM)>(&ThisClass::OnPowerBroadcast)))},

@@ -1,12 +1,15 @@
 // The edges of the operating system that a test must answer or must not
 // let through: the clock, message boxes, the common file dialogs, the start
-// of another program, and the writes of a save (so a test can make one fail). The program calls the
-// system directly (SeamsOs.cpp); the Windows tests link their own answers instead.
+// of another program, the writes of a save (so a test can make one fail)
+// and the folder of recovery copies. The program calls the system directly (SeamsOs.cpp); the
+// Windows tests link their own answers instead.
 #pragma once
 
 #include <windows.h>
 
 #include <commdlg.h>
+
+#include <string>
 
 void AfxGetLocalTime(SYSTEMTIME* time);
 // Text and caption in UTF-8.
@@ -16,3 +19,6 @@ BOOL AfxShowFileDialog(OPENFILENAMEW* ofn, BOOL openDialog);
 UINT AfxWinExec(const char* commandLine, UINT show);
 BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written);
 BOOL AfxCloseFile(HANDLE file);
+// The folder of recovery copies, in UTF-8: Corvane\Tamsel Diary\Recovery in
+// the user's local application data; "" when the system names none.
+std::string AfxRecoveryFolder();

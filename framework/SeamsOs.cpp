@@ -1,5 +1,7 @@
 #include "framework/Seams.h"
 
+#include <shlobj.h>
+
 #include "framework/WideText.h"
 
 void AfxGetLocalTime(SYSTEMTIME* time) {
@@ -24,4 +26,14 @@ BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
 
 BOOL AfxCloseFile(HANDLE file) {
     return ::CloseHandle(file);
+}
+
+std::string AfxRecoveryFolder() {
+    PWSTR folder = nullptr;
+    std::string path;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)))
+        path = Utf8FromWide(folder) + "\\Corvane\\Tamsel Diary\\Recovery";
+    // Freed whether or not the call succeeded.
+    ::CoTaskMemFree(folder);
+    return path;
 }

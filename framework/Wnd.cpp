@@ -151,6 +151,12 @@ void CWnd::OnEndSession(BOOL) {
 void CWnd::OnEnable(BOOL) {
     Default();
 }
+void CWnd::OnActivate(WPARAM, LPARAM) {
+    Default();
+}
+void CWnd::OnPowerBroadcast(WPARAM, LPARAM) {
+    Default();
+}
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, AfxSig_end, nullptr}};
@@ -220,6 +226,9 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
         break;
     case AfxSig_vBool:
         (this->*reinterpret_cast<void (CWnd::*)(BOOL)>(entry->pfn))(static_cast<BOOL>(wParam));
+        break;
+    case AfxSig_vWL:
+        (this->*reinterpret_cast<void (CWnd::*)(WPARAM, LPARAM)>(entry->pfn))(wParam, lParam);
         break;
     case AfxSig_end:
         return false;

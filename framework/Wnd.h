@@ -61,6 +61,8 @@ public:
     BOOL OnQueryEndSession();
     void OnEndSession(BOOL ending);
     void OnEnable(BOOL enable);
+    void OnActivate(WPARAM state, LPARAM other);
+    void OnPowerBroadcast(WPARAM event, LPARAM data);
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

@@ -46,6 +46,7 @@
 #define IDM_EXPORT 0x0020
 #define IDM_FIND 0x0030
 #define IDT_CLOCK 9999
+#define IDT_RECOVERY 9998
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -509,7 +509,7 @@ TEST_P(DiaryFile, TextsOfEveryScriptRoundTrip) {
         diary.ResetEntries();
         ASSERT_TRUE(Load(bytes));
         EXPECT_EQ(Records(diary), (std::vector<Record>{{5, 3, 2002, c.text},
-                                                  {kTodoKey, kTodoKey, kPseudoYear, c.text}}));
+                                                       {kTodoKey, kTodoKey, kPseudoYear, c.text}}));
         EXPECT_EQ(Save(), bytes);
     }
 }
@@ -544,13 +544,65 @@ TEST_P(DiaryFile, UndecodableCodePageBytesBecomeReplacementCharacters) {
     DiaryStream stream(source, GetParam());
     ASSERT_TRUE(diary.ReadDiary(stream, twoByte));
     EXPECT_EQ(Records(diary), (std::vector<Record>{{5, 3, 2002,
-                                               "a\xE4\xB9\x81"
-                                               "b" +
-                                                   kFffd + "c" + kFffd}}));
+                                                    "a\xE4\xB9\x81"
+                                                    "b" +
+                                                        kFffd + "c" + kFffd}}));
 }
 
 // A sink whose write number failAt (from 1) fails, as on a full disk; it
 // counts every write it is asked for.
+// Texts not yet stored are written as storing them would write them, and
+// the list stays as it was: the same bytes as a diary that stored them.
+TEST_P(DiaryFile, UnstoredTextsWriteAsIfStored) {
+    const std::vector<Record> base = {
+        {5, 3, 2002, "fifth"}, {9, 3, 2002, "ninth"}, {kAlarmKey, kAlarmKey, kPseudoYear, "alarm"}};
+    struct Case {
+        const char* name;
+        std::vector<UnstoredText> unstored;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}},
+        {"a new first entry", {{1, 1, 1990, "first"}}},
+        {"a new entry between two", {{7, 3, 2002, "seventh"}}},
+        {"a new last entry", {{1, 1, 2030, "last"}}},
+        {"a changed entry", {{9, 3, 2002, "ninth, changed"}}},
+        {"an emptied entry", {{5, 3, 2002, ""}}},
+        {"an empty text where there is none", {{6, 3, 2002, ""}}},
+        {"the same text", {{5, 3, 2002, "fifth"}}},
+        {"a new to-do list", {{kTodoKey, kTodoKey, kPseudoYear, "eggs"}}},
+        {"a removed alarm", {{kAlarmKey, kAlarmKey, kPseudoYear, ""}}},
+        {"several, out of order",
+         {{kTodoKey, kTodoKey, kPseudoYear, "milk"}, {9, 3, 2002, ""}, {1, 1, 1990, "first"}}},
+        {"a key no list can hold", {{kEndMarkerKey, kEndMarkerKey, kPseudoYear, "end"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The list has one owner at a time: the same diary stores them first.
+        diary.ResetEntries();
+        Store(base);
+        for (const UnstoredText& t : c.unstored) {
+            if (t.text.IsEmpty())
+                diary.RemoveEntry(t.day, t.month, t.year);
+            else
+                diary.SetEntry(t.day, t.month, t.year, t.text);
+        }
+        std::string expected;
+        diary.WriteDiary(expected, codePage);
+
+        diary.ResetEntries();
+        Store(base);
+        diary.m_bModified = FALSE;
+        const auto changes = diary.ChangeCount();
+        std::string out;
+        StringSink sink(out);
+        EXPECT_TRUE(diary.WriteDiary(sink, codePage, c.unstored, GetParam()));
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(Records(diary), base);
+        EXPECT_FALSE(diary.m_bModified);
+        EXPECT_EQ(diary.ChangeCount(), changes);
+    }
+}
+
 class FailingSink : public ByteSink {
 public:
     explicit FailingSink(int failAt) : m_failAt(failAt) {}

@@ -5,6 +5,8 @@
 #include <cwchar>
 
 #include "framework/Seams.h"
+
+#include <shlobj.h>
 #include "framework/WideText.h"
 
 namespace fake {
@@ -19,6 +21,7 @@ std::vector<WinExecCall> winExecs;
 std::optional<FailWrite> failWrite;
 std::optional<std::string> failClose;
 std::vector<WriteFault> writeFaults;
+std::string recoveryFolder;
 
 bool NamesFile(const std::string& name, const std::string& written) {
     if (name.empty() || written == name)
@@ -49,7 +52,30 @@ long long BytesInFile(HANDLE file) {
 
 } // namespace
 
+void ClearRecoveryFolder() {
+    const std::wstring folder = WideFromUtf8(recoveryFolder) + L"\\";
+    for (const std::wstring& dir : {folder + L"Discarded\\", folder}) {
+        WIN32_FIND_DATAW data;
+        const HANDLE find = ::FindFirstFileW((dir + L"*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                ::DeleteFileW((dir + data.cFileName).c_str());
+        } while (::FindNextFileW(find, &data));
+        ::FindClose(find);
+    }
+}
+
 void Reset() {
+    if (recoveryFolder.empty()) {
+        wchar_t temp[MAX_PATH + 1];
+        const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+        recoveryFolder = Utf8FromWide(std::wstring_view(temp, length)) + "diary-tests-" +
+                         std::to_string(::GetCurrentProcessId()) + "\\Recovery";
+    }
+    ::SHCreateDirectoryExW(nullptr, WideFromUtf8(recoveryFolder).c_str(), nullptr);
+    ClearRecoveryFolder();
     // A fixed day, so that no test depends on the real date or on midnight
     // passing during the run.
     now = MakeTime(2002, 3, 5, 12, 0);
@@ -150,4 +176,8 @@ BOOL AfxCloseFile(HANDLE file) {
     const bool fails = fake::failClose && fake::NamesFile(*fake::failClose, fake::NameOfFile(file));
     const BOOL closed = ::CloseHandle(file);
     return fails ? FALSE : closed;
+}
+
+std::string AfxRecoveryFolder() {
+    return fake::recoveryFolder;
 }

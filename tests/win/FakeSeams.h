@@ -76,7 +76,14 @@ struct WriteFault {
 };
 extern std::vector<WriteFault> writeFaults;
 
-// Back to the fixed day, no recorded calls, no faults and the default answers.
+// The folder of recovery copies the program uses: one of the test
+// process's own in the temporary folder, emptied for every test.
+extern std::string recoveryFolder;
+// Deletes every file in the folder and in its Discarded folder.
+void ClearRecoveryFolder();
+
+// Back to the fixed day, no recorded calls, no faults, the default answers
+// and an empty recovery folder.
 void Reset();
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour = 12, WORD minute = 0,

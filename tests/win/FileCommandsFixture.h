@@ -56,6 +56,13 @@ protected:
             return chosen;
         };
     }
+    // The answers capture this fixture, whose members are gone before the
+    // guard closes the window: a question asked on the way out (text left
+    // in the edit is committed as the window goes) must not reach them.
+    void TearDown() override {
+        fake::answerMessageBox = nullptr;
+        fake::answerFileDialog = nullptr;
+    }
     // The window, with nothing it did at its start recorded.
     void Open() {
         LiveMainWindow::Open();

@@ -1,0 +1,213 @@
+// The main window's recovery copy: a copy of everything unsaved, kept in
+// the user's local application data while the window runs, so that a
+// crash, a kill or a power cut loses at most the last pause in typing. The
+// diary file itself is still written only by Save.
+#include "app/DiaryDlg.h"
+
+#include <algorithm>
+
+#include "data/Dates.h"
+#include "data/RecoveryCopy.h"
+#include "dialogs/AlarmDlg.h"
+#include "dialogs/TodoDlg.h"
+#include "framework/SystemCodePage.h"
+#include "framework/WideText.h"
+
+namespace {
+
+uint64_t UtcNow() {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// "Sunday 13 December 2026 14:05" in the local time of the machine.
+std::string LocalTimeText(uint64_t utc) {
+    FILETIME file;
+    file.dwLowDateTime = static_cast<DWORD>(utc);
+    file.dwHighDateTime = static_cast<DWORD>(utc >> 32);
+    SYSTEMTIME universal;
+    SYSTEMTIME local;
+    if (!::FileTimeToSystemTime(&file, &universal) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return FormatUtcFileTime(utc);
+    char clock[8];
+    std::snprintf(clock, sizeof clock, " %02u:%02u", local.wHour, local.wMinute);
+    return LongDate(static_cast<short>(local.wDay), static_cast<short>(local.wMonth),
+                    static_cast<short>(local.wYear)) +
+           clock;
+}
+
+} // namespace
+
+CString CDiaryDlg::RecoveryCopyPath() const {
+    return m_pRecovery && m_pRecovery->IsOpen() ? m_pRecovery->CopyPath() : CString();
+}
+
+void CDiaryDlg::NoteChange() {
+    if (!m_pRecovery || !m_pRecovery->IsOpen())
+        return;
+    const unsigned long long now = ::GetTickCount64();
+    if (!m_bRecoveryDue) {
+        m_bRecoveryDue = true;
+        m_nRecoveryDueSince = now;
+    }
+    // Typing that never pauses still gets a copy this often.
+    if (now - m_nRecoveryDueSince >= kRecoveryLongestMs) {
+        WriteRecoveryCopy();
+        return;
+    }
+    SetTimer(IDT_RECOVERY, kRecoveryPauseMs, nullptr);
+}
+
+void CDiaryDlg::WriteRecoveryCopyIfDue() {
+    if (m_bRecoveryDue)
+        WriteRecoveryCopy();
+}
+
+std::vector<UnstoredText> CDiaryDlg::UnstoredTexts() const {
+    std::vector<UnstoredText> texts;
+    if (m_pEdit && m_nCurYear != 0) {
+        CString shown;
+        GetDlgItemTextUtf8(IDC_ENTRY_EDIT, shown);
+        if (shown != GetEntry(m_nCurDay, m_nCurMonth, m_nCurYear))
+            texts.push_back({m_nCurDay, m_nCurMonth, m_nCurYear, shown});
+    }
+    if (m_pOpenTodo && m_pOpenTodo->m_hWnd) {
+        const CString todo = m_pOpenTodo->Text();
+        if (todo != GetTodo())
+            texts.push_back({kTodoKey, kTodoKey, kPseudoYear, todo});
+    }
+    // An alarm dialog the user left as it was holds nothing unsaved.
+    if (m_pOpenAlarm && m_pOpenAlarm->m_hWnd && m_pOpenAlarm->Touched()) {
+        const CString record = m_pOpenAlarm->RecordText();
+        if (record != GetAlarmRecord())
+            texts.push_back({kAlarmKey, kAlarmKey, kPseudoYear, record});
+    }
+    return texts;
+}
+
+bool CDiaryDlg::WriteRecoveryCopy() {
+    if (!m_pRecovery || !m_pRecovery->IsOpen())
+        return false;
+    KillTimer(IDT_RECOVERY);
+    m_bRecoveryDue = false;
+    const std::vector<UnstoredText> texts = UnstoredTexts();
+    if (!m_bModified && texts.empty()) {
+        m_pRecovery->Remove();
+        return true;
+    }
+    RecoveryHeader header;
+    header.path = g_strFileName.Str();
+    header.stampKnown = m_fileStamp.known;
+    header.stampSize = m_fileStamp.size;
+    header.stampLastWrite = m_fileStamp.lastWrite;
+    header.copyTime = UtcNow();
+    const SystemCodePage codePage;
+    const bool written = WriteFileSafely(m_pRecovery->CopyPath(), [&](ByteSink& sink) {
+        return WriteRecoveryHeader(sink, header) && WriteDiary(sink, codePage, texts);
+    });
+    // Tried again at the next change; a copy never shows a message.
+    if (!written)
+        m_bRecoveryDue = true;
+    return written;
+}
+
+void CDiaryDlg::RemoveRecoveryCopy() {
+    if (!m_pRecovery)
+        return;
+    KillTimer(IDT_RECOVERY);
+    m_bRecoveryDue = false;
+    m_pRecovery->Remove();
+}
+
+void CDiaryDlg::StoreOpenDialogText() {
+    if (m_pOpenTodo && m_pOpenTodo->m_hWnd)
+        m_pOpenTodo->StoreText();
+    // An untouched alarm dialog must not turn into a question on the way out.
+    if (m_pOpenAlarm && m_pOpenAlarm->m_hWnd && m_pOpenAlarm->Touched())
+        m_pOpenAlarm->StoreRecord();
+}
+
+void CDiaryDlg::OnActivate(WPARAM state, LPARAM) {
+    // The user turns to something else: the copy catches up at once.
+    if (LOWORD(state) == WA_INACTIVE)
+        WriteRecoveryCopyIfDue();
+    Default();
+}
+
+void CDiaryDlg::OnPowerBroadcast(WPARAM event, LPARAM) {
+    // The machine may never wake up again.
+    if (event == PBT_APMSUSPEND)
+        WriteRecoveryCopyIfDue();
+    Default();
+}
+
+bool CDiaryDlg::OpenRecoveryCopy() {
+    RecoveryHeader header;
+    bool complete = false;
+    {
+        FileSource file(m_pRecovery->CopyPath());
+        std::string problem;
+        if (!file.IsOpen() || ReadRecoveryHeader(file, header, problem) != RecoveryRead::kCopy)
+            return false;
+        DiaryStream stream(file);
+        complete = ReadDiary(stream, SystemCodePage());
+    }
+    if (!complete)
+        return false;
+    // The diary it was made from, with the stamp that the changed-since-
+    // opened question compares against; that file is untouched until Save.
+    g_strFileName = header.path.c_str();
+    m_fileStamp.known = header.stampKnown;
+    m_fileStamp.size = header.stampSize;
+    m_fileStamp.lastWrite = header.stampLastWrite;
+    m_bModified = TRUE;
+    return true;
+}
+
+void CDiaryDlg::SetDamagedCopyAside() {
+    const std::string aside = m_pRecovery->Discard();
+    CString message;
+    message.Format("The Recovery File %s Is Damaged And Was Set Aside",
+                   aside.empty() ? m_pRecovery->CopyPath().GetString() : aside.c_str());
+    AfxMessageBoxUtf8(message, MB_ICONWARNING);
+}
+
+bool CDiaryDlg::OfferRecoveredDiary() {
+    if (!m_pRecovery || !m_pRecovery->IsOpen())
+        return false;
+    for (const std::string& orphan : m_pRecovery->FindOrphans()) {
+        // Claimed first, so that no window starting now offers it too.
+        if (!m_pRecovery->Claim(orphan))
+            continue;
+        RecoveryHeader header;
+        RecoveryRead read = RecoveryRead::kDamaged;
+        {
+            FileSource file(m_pRecovery->CopyPath());
+            std::string problem;
+            if (file.IsOpen())
+                read = ReadRecoveryHeader(file, header, problem);
+        }
+        if (read != RecoveryRead::kCopy) {
+            SetDamagedCopyAside();
+            continue;
+        }
+        CString question;
+        question.Format("Recover Unsaved Changes To %s From %s ?",
+                        header.path.empty() ? "Unnamed Diary File" : header.path.c_str(),
+                        LocalTimeText(header.copyTime).c_str());
+        if (AfxMessageBoxUtf8(question, MB_ICONWARNING | MB_YESNO) != IDYES) {
+            // Kept a while, so that a slip of the finger can be undone by hand.
+            m_pRecovery->Discard();
+            continue;
+        }
+        if (!OpenRecoveryCopy()) {
+            SetDamagedCopyAside();
+            continue;
+        }
+        // Further copies wait for a later start.
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,520 @@
+// The recovery copy of unsaved changes, through the real main window: what
+// it holds and when it is written, that writing it disturbs nothing, when it
+// goes, and the offer of a crashed window's copy at the next start.
+#include <string>
+#include <vector>
+
+#include "base/ByteStreams.h"
+#include "data/Dates.h"
+#include "data/RecoveryCopy.h"
+#include "framework/FileIo.h"
+#include "framework/RecoveryFiles.h"
+#include "tests/win/FileCommandsFixture.h"
+
+namespace {
+
+const char* const kTodoCaption = "A Tamsel To-Do List";
+const char* const kAlarmCaption = "A Tamsel Alarm";
+
+// 5 March 2002 "Hi" and the to-do list "milk" with another entry text.
+std::string DiaryWith(const std::string& entry, const std::string& todo = "milk") {
+    return "2\x80"
+           "5\x80"
+           "3\x80"
+           "2002\x80" +
+           entry +
+           "\x80"
+           "98\x80"
+           "98\x80"
+           "9999\x80" +
+           todo + "\x80";
+}
+
+// A line break as the file format stores it, the way it always has.
+std::string AsStored(std::string text) {
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 3))
+        text.insert(at, "\r");
+    return text;
+}
+
+// 100 ns units since 1601 for a UTC time.
+uint64_t FileTimeOf(const SYSTEMTIME& utc) {
+    FILETIME file;
+    SystemTimeToFileTime(&utc, &file);
+    return (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+}
+
+// The copy time as the question shows it, in the machine's local time.
+std::string LocalText(uint64_t utc) {
+    FILETIME file{static_cast<DWORD>(utc), static_cast<DWORD>(utc >> 32)};
+    SYSTEMTIME universal;
+    SYSTEMTIME local;
+    FileTimeToSystemTime(&file, &universal);
+    SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
+    char clock[8];
+    snprintf(clock, sizeof clock, " %02u:%02u", local.wHour, local.wMinute);
+    return std::string(WeekdayName(local.wDayOfWeek)) + " " + std::to_string(local.wDay) + " " +
+           MonthName(local.wMonth) + " " + std::to_string(local.wYear) + clock;
+}
+
+struct Copy {
+    RecoveryRead read = RecoveryRead::kDamaged;
+    RecoveryHeader header;
+    std::string diary; // the bytes after the header
+};
+
+Copy ParseCopy(const std::string& bytes) {
+    Copy copy;
+    StringSource source(bytes);
+    std::string problem;
+    copy.read = ReadRecoveryHeader(source, copy.header, problem);
+    if (copy.read == RecoveryRead::kCopy)
+        copy.diary = bytes.substr(RecoveryHeaderSize(copy.header));
+    return copy;
+}
+
+std::string CopyFile(const RecoveryHeader& header, const std::string& diary) {
+    std::string bytes;
+    StringSink sink(bytes);
+    WriteRecoveryHeader(sink, header);
+    return bytes + diary;
+}
+
+class Recovery : public FileCommands {
+protected:
+    std::string CopyPath() const { return dlg.RecoveryCopyPath().Str(); }
+    bool HasCopy() const { return FileExists(CopyPath()); }
+    Copy ReadCopy() const { return ParseCopy(ReadFileBytes(CopyPath())); }
+    // Runs the window's pause timer, as the system would after 2 seconds.
+    void PauseEnds() { SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_RECOVERY, 0); }
+
+    std::string RecoveryFile(const std::string& name) const {
+        return fake::recoveryFolder + "\\" + name;
+    }
+    // The files beside the copies, the Discarded folder left out.
+    std::vector<std::string> CopyFiles() const {
+        std::vector<std::string> files = FolderFiles(fake::recoveryFolder);
+        files.erase(std::remove(files.begin(), files.end(), "Discarded"), files.end());
+        return files;
+    }
+    std::vector<std::string> Discarded() const {
+        return FolderFiles(fake::recoveryFolder + "\\Discarded");
+    }
+    // A copy left by a window that ended without closing, written at the
+    // given minute (UTC), which also orders the copies.
+    std::string PlantOrphan(const std::string& name, const RecoveryHeader& header,
+                            const std::string& diary) {
+        return PlantBytes(name, CopyFile(header, diary), header.copyTime);
+    }
+    std::string PlantBytes(const std::string& name, const std::string& bytes, uint64_t time) {
+        CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
+        const std::string path = RecoveryFile(name);
+        WriteFileBytes(path, bytes);
+        const HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME written{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+        SetFileTime(file, nullptr, nullptr, &written);
+        CloseHandle(file);
+        return path;
+    }
+    // The window's start, with what it asked at its start recorded.
+    void Start() { LiveMainWindow::Open(); }
+    RecoveryHeader HeaderFor(const std::string& diaryPath, WORD minute) const {
+        RecoveryHeader header;
+        header.path = diaryPath;
+        const FileStamp stamp = StampOfFile(diaryPath.c_str());
+        header.stampKnown = stamp.known;
+        header.stampSize = stamp.size;
+        header.stampLastWrite = stamp.lastWrite;
+        header.copyTime = FileTimeOf(fake::MakeTime(2002, 3, 5, 9, minute));
+        return header;
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const fake::MessageBoxCall& call : fake::messageBoxes)
+            texts.push_back(call.text);
+        return texts;
+    }
+    // Opens the main window's dialog and runs the action in its loop; the
+    // dialog's closeId then closes it.
+    void UseDialog(int buttonId, const char* caption, int closeId,
+                   const std::function<void(HWND)>& action) {
+        bool opened = false;
+        RunInModalLoop([&] {
+            const HWND dialog = FindOwnWindow(caption);
+            opened = dialog != nullptr;
+            if (!dialog)
+                return;
+            action(dialog);
+            if (IsWindowVisible(dialog))
+                SendDlgItemMessageA(dialog, closeId, BM_CLICK, 0, 0);
+        });
+        Click(buttonId);
+        EXPECT_TRUE(opened) << caption;
+    }
+};
+
+// Typed text reaches the copy without leaving the edit: nothing is
+// committed, and the caret, the selection, the scroll position, the undo
+// and the unsaved-changes flag stay as they were.
+TEST_F(Recovery, TypedTextIsCopiedWithoutDisturbingTheEdit) {
+    const std::string path = OpenFixture();
+    EXPECT_FALSE(HasCopy());
+    TypeInEdit(" there\r\nand more lines\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9");
+    SendMessageW(edit, EM_SETSEL, 4, 9);
+    SendMessageW(edit, EM_LINESCROLL, 0, 3);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const LRESULT firstLine = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const std::string typed = EditText();
+
+    PauseEnds();
+
+    const Copy copy = ReadCopy();
+    ASSERT_EQ(copy.read, RecoveryRead::kCopy);
+    EXPECT_EQ(copy.header.path, path);
+    const FileStamp stamp = StampOfFile(path.c_str());
+    EXPECT_TRUE(copy.header.stampKnown);
+    EXPECT_EQ(copy.header.stampSize, stamp.size);
+    EXPECT_EQ(copy.header.stampLastWrite, stamp.lastWrite);
+    EXPECT_EQ(copy.diary, DiaryWith(AsStored(typed)));
+    EXPECT_NE(typed, "Hi");
+
+    DWORD startAfter = 0;
+    DWORD endAfter = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&startAfter),
+                 reinterpret_cast<LPARAM>(&endAfter));
+    EXPECT_EQ(startAfter, start);
+    EXPECT_EQ(endAfter, end);
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), firstLine);
+    EXPECT_TRUE(SendMessageW(edit, EM_CANUNDO, 0, 0));
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+    EXPECT_TRUE(fake::messageBoxes.empty());
+    // The file itself is written only by Save.
+    EXPECT_EQ(ReadFileBytes(path), kDiaryBytes);
+}
+
+// The copy is written by the window's own timer once typing pauses.
+TEST_F(Recovery, APauseInTypingWritesTheCopy) {
+    OpenFixture();
+    TypeInEdit("!");
+    EXPECT_FALSE(HasCopy());
+    EXPECT_TRUE(PumpUntil([&] { return HasCopy(); }, 6000));
+    EXPECT_EQ(ReadCopy().diary, DiaryWith(EditText()));
+}
+
+// Turning to another window or suspending the machine writes at once what
+// waits for the pause.
+TEST_F(Recovery, LeavingTheWindowOrSuspendingWritesAtOnce) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    for (const Case& c : {Case{"deactivated", WM_ACTIVATE, WA_INACTIVE},
+                          Case{"suspended", WM_POWERBROADCAST, PBT_APMSUSPEND}}) {
+        SCOPED_TRACE(c.name);
+        OpenFixture();
+        TypeInEdit("?");
+        EXPECT_FALSE(HasCopy());
+        SendMessageA(dlg.m_hWnd, c.message, c.wParam, 0);
+        EXPECT_EQ(ReadCopy().diary, DiaryWith(EditText()));
+        dlg.DestroyWindow();
+    }
+}
+
+// A copy that cannot be written shows nothing and is written at the next
+// change; nothing unsaved leaves no copy.
+TEST_F(Recovery, AFailedWriteIsSilentAndTriedAgain) {
+    OpenFixture();
+    TypeInEdit("a");
+    fake::failWrite = fake::FailWrite{"", 10};
+    PauseEnds();
+    EXPECT_FALSE(fake::writeFaults.empty());
+    EXPECT_FALSE(HasCopy());
+    EXPECT_TRUE(fake::messageBoxes.empty());
+    fake::failWrite.reset();
+    TypeText(edit, "b");
+    PauseEnds();
+    EXPECT_EQ(EditText().size(), 4u);
+    EXPECT_EQ(ReadCopy().diary, DiaryWith(EditText()));
+
+    // Typed back to what is stored: nothing is left to recover.
+    TypeText(edit, "\b\b");
+    PauseEnds();
+    EXPECT_FALSE(HasCopy());
+}
+
+// Every way the changes stop needing a copy removes it; a Load that did not
+// replace the diary keeps it.
+TEST_F(Recovery, TheCopyGoesWhenNothingIsLeftToRecover) {
+    const std::string other = folder.File("other.tmb");
+    const std::string damaged = folder.File("damaged.tmb");
+    WriteFileBytes(other, DiaryWith("Other"));
+    WriteFileBytes(damaged, "2\x80"
+                            "5\x80");
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"Save", [&] { Click(IDC_SAVE); }, false},
+        {"New, No",
+         [&] {
+             answer = IDNO;
+             Click(IDC_NEW);
+         },
+         false},
+        {"Load, No",
+         [&] {
+             answer = IDNO;
+             chosen = other;
+             Click(IDC_LOAD);
+         },
+         false},
+        {"Load cancelled",
+         [&] {
+             answer = IDNO;
+             chosen = "";
+             Click(IDC_LOAD);
+         },
+         true},
+        {"Load of a damaged file",
+         [&] {
+             answer = IDNO;
+             chosen = damaged;
+             Click(IDC_LOAD);
+         },
+         true},
+        {"closed, No",
+         [&] {
+             answer = IDNO;
+             SendMessageA(dlg.m_hWnd, WM_CLOSE, 0, 0);
+             Pump();
+             EXPECT_TRUE(dlg.IsEnded());
+             dlg.DestroyWindow(); // as the loop that ended does
+         },
+         false},
+        {"end of the session, No",
+         [&] {
+             answer = IDNO;
+             EXPECT_TRUE(SendMessageA(dlg.m_hWnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+             EXPECT_TRUE(HasCopy()); // until the session really ends
+             SendMessageA(dlg.m_hWnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFixture();
+        answer = IDNO;
+        TypeInEdit(" changed");
+        LeaveEdit();
+        PauseEnds();
+        const std::string copy = CopyPath();
+        ASSERT_TRUE(FileExists(copy));
+        c.act();
+        EXPECT_EQ(FileExists(copy), c.kept);
+        dlg.m_bModified = FALSE;
+        if (dlg.m_hWnd)
+            dlg.DestroyWindow();
+        // A window that closed removed its copy and its lock.
+        EXPECT_FALSE(FileExists(copy));
+        EXPECT_EQ(CopyFiles(), std::vector<std::string>{});
+    }
+}
+
+// A live window's copy is never offered; a copy whose window is gone (its
+// lock unheld, or left behind) is, and a crash's temporary files go.
+TEST_F(Recovery, OnlyTheCopiesOfEndedWindowsAreOffered) {
+    const std::string path = folder.File("fixture.tmb");
+    WriteFileBytes(path, kDiaryBytes);
+    const std::string live = PlantOrphan("Window 1-00000001.tmbr", HeaderFor(path, 1), kDiaryBytes);
+    const std::string liveTemporary = live + ".1a2b.tmp";
+    const std::string deadTemporary = RecoveryFile("Window 2-00000002.tmbr.3c4d.tmp");
+    WriteFileBytes(liveTemporary, "half");
+    WriteFileBytes(deadTemporary, "half");
+    const HANDLE lock = LockRecoveryCopy(WideFromUtf8(live));
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+
+    Start();
+    EXPECT_TRUE(fake::messageBoxes.empty());
+    EXPECT_TRUE(FileExists(live));
+    EXPECT_TRUE(FileExists(liveTemporary));
+    EXPECT_FALSE(FileExists(deadTemporary));
+    dlg.DestroyWindow();
+
+    // The window is gone: its lock file may even be left behind.
+    CloseHandle(lock);
+    WriteFileBytes(live + ".lock", "");
+    DeleteFileW(WideFromUtf8(liveTemporary).c_str());
+    Start();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Recover Unsaved Changes To " + path + " From " +
+                              LocalText(HeaderFor(path, 1).copyTime) + " ?");
+    EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONWARNING | MB_YESNO});
+}
+
+// Yes opens the copy in place of the start-up file: the original path, the
+// changes unsaved, the alarm armed, the copy now this window's own; Save
+// then writes it into the original file.
+TEST_F(Recovery, YesOpensTheRecoveredDiary) {
+    const std::string path = folder.File("fixture.tmb");
+    const std::string other = folder.File("other.tmb");
+    WriteFileBytes(path, kDiaryBytes);
+    WriteFileBytes(other, DiaryWith("Other"));
+    WriteRawSetting("LoadPath", other);
+    const std::string alarm = "05032002110010Wake up";
+    const std::string recovered = "3\x80"
+                                  "5\x80"
+                                  "3\x80"
+                                  "2002\x80"
+                                  "Hi, recovered\x80"
+                                  "97\x80"
+                                  "97\x80"
+                                  "9999\x80" +
+                                  alarm +
+                                  "\x80"
+                                  "98\x80"
+                                  "98\x80"
+                                  "9999\x80"
+                                  "milk\x80";
+    const std::string orphan = PlantOrphan("Window 3-00000003.tmbr", HeaderFor(path, 7), recovered);
+    answer = IDYES;
+    Start();
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(EditText(), "Hi, recovered");
+    EXPECT_TRUE(dlg.m_bModified);
+    EXPECT_EQ(g_strFileName, path.c_str());
+    EXPECT_TRUE(dlg.m_alarm.IsPending());
+    EXPECT_EQ(Setting("LoadPath"), other.c_str());
+    EXPECT_EQ(ReadFileBytes(path), kDiaryBytes);
+    EXPECT_FALSE(FileExists(orphan));
+    EXPECT_EQ(ParseCopy(ReadFileBytes(CopyPath())).diary, recovered);
+
+    Click(IDC_SAVE);
+    EXPECT_EQ(ReadFileBytes(path), recovered);
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_FALSE(HasCopy());
+    EXPECT_EQ(Boxes().size(), 1u); // the file had not changed: no question
+}
+
+// The Save after a recovery asks before writing over a file that changed
+// since the copy's diary was read, and an unnamed diary's copy stays unnamed.
+TEST_F(Recovery, TheRecoveredDiaryKeepsItsFilesStamp) {
+    const std::string path = folder.File("fixture.tmb");
+    WriteFileBytes(path, kDiaryBytes);
+    const RecoveryHeader header = HeaderFor(path, 7);
+    WriteFileBytes(path, DiaryWith("Changed by someone else"));
+    PlantOrphan("Window 4-00000004.tmbr", header, DiaryWith("Mine"));
+    answer = IDYES;
+    Start();
+    answer = IDNO;
+    Click(IDC_SAVE);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], "File " + path + " Has Changed Since It Was Opened. Overwrite It ?");
+    EXPECT_EQ(ReadFileBytes(path), DiaryWith("Changed by someone else"));
+    EXPECT_TRUE(HasCopy());
+}
+
+// No sets each copy aside, newest first, and start-up goes on with its
+// file; a damaged copy is set aside with one message.
+TEST_F(Recovery, NoAndDamagedCopiesAreSetAside) {
+    const std::string path = folder.File("fixture.tmb");
+    WriteFileBytes(path, kDiaryBytes);
+    WriteRawSetting("LoadPath", path);
+    RecoveryHeader unnamed = HeaderFor("", 30);
+    PlantOrphan("Window 5-00000005.tmbr", unnamed, DiaryWith("unnamed"));
+    PlantOrphan("Window 6-00000006.tmbr", HeaderFor(path, 20), DiaryWith("older"));
+    PlantOrphan("Window 7-00000007.tmbr", HeaderFor(path, 10), DiaryWith("damaged").substr(0, 12));
+    PlantBytes("Window 8-00000008.tmbr", CopyFile(HeaderFor(path, 5), "").substr(0, 40),
+               HeaderFor(path, 5).copyTime);
+
+    // No to the first two, Yes to the body-damaged one.
+    int questions = 0;
+    fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
+        if ((call.type & MB_TYPEMASK) != MB_YESNO)
+            return IDOK;
+        return ++questions == 3 ? IDYES : IDNO;
+    };
+    Start();
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[0], "Recover Unsaved Changes To Unnamed Diary File From " +
+                            LocalText(unnamed.copyTime) + " ?");
+    EXPECT_NE(boxes[1].find("From " + LocalText(HeaderFor(path, 20).copyTime)), std::string::npos);
+    EXPECT_NE(boxes[2].find("From " + LocalText(HeaderFor(path, 10).copyTime)), std::string::npos);
+    const std::string discarded = fake::recoveryFolder + "\\Discarded\\";
+    for (const size_t damaged : {size_t{3}, size_t{4}}) {
+        EXPECT_EQ(boxes[damaged].rfind("The Recovery File " + discarded, 0), 0u) << boxes[damaged];
+        EXPECT_NE(boxes[damaged].find(" Is Damaged And Was Set Aside"), std::string::npos);
+        EXPECT_EQ(fake::messageBoxes[damaged].type, UINT{MB_ICONWARNING});
+    }
+    EXPECT_EQ(Discarded().size(), 4u);
+    // Start-up went on as it would have.
+    EXPECT_EQ(g_strFileName, path.c_str());
+    EXPECT_EQ(EditText(), "Hi");
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(CopyFiles().size(), 1u); // this window's lock
+}
+
+// The Discarded folder keeps the newest copies only.
+TEST_F(Recovery, TheDiscardedFolderKeepsTheNewest) {
+    for (WORD minute = 0; minute < kDiscardedKept + 3; ++minute) {
+        char name[64];
+        snprintf(name, sizeof name, "Window 9-%08x.tmbr", minute);
+        PlantOrphan(name, HeaderFor("", minute), DiaryWith("old"));
+    }
+    Start();
+    EXPECT_EQ(Boxes().size(), kDiscardedKept + 3);
+    EXPECT_EQ(Discarded().size(), kDiscardedKept);
+}
+
+// At the end of the session an open to-do list is stored as its OK would
+// store it and copied before the question; an alarm dialog only when the
+// user changed something in it.
+TEST_F(Recovery, TheEndOfTheSessionKeepsAnOpenDialogsText) {
+    OpenFixture();
+    answer = IDNO;
+    UseDialog(IDC_TODO, kTodoCaption, IDOK, [&](HWND todo) {
+        const HWND todoEdit = GetDlgItem(todo, IDC_TODO_EDIT);
+        SetFocus(todoEdit);
+        SendMessageW(todoEdit, EM_SETSEL, 4, 4);
+        TypeText(todoEdit, " eggs");
+        EXPECT_EQ(SendMessageA(dlg.m_hWnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+        EXPECT_EQ(ReadCopy().diary, DiaryWith("Hi", "milk eggs"));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0], "Save Changes To " + folder.File("fixture.tmb") + " ?");
+        EXPECT_EQ(dlg.GetTodo(), "milk eggs");
+        SendMessageA(dlg.m_hWnd, WM_ENDSESSION, FALSE, 0);
+    });
+    dlg.m_bModified = FALSE;
+    dlg.DestroyWindow();
+
+    struct Case {
+        const char* name;
+        bool touched;
+    };
+    for (const Case c : {Case{"untouched", false}, Case{"touched", true}}) {
+        SCOPED_TRACE(c.name);
+        OpenFixture();
+        fake::messageBoxes.clear();
+        UseDialog(IDC_ALARM, kAlarmCaption, IDC_ALARM_OK, [&](HWND alarm) {
+            if (c.touched)
+                SendDlgItemMessageA(alarm, IDC_ALARM_DISABLE, BM_CLICK, 0, 0);
+            EXPECT_EQ(SendMessageA(dlg.m_hWnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+            EXPECT_EQ(Boxes().size(), c.touched ? 1u : 0u);
+            EXPECT_EQ(HasCopy(), c.touched);
+            EXPECT_EQ(dlg.GetAlarmRecord().IsEmpty(), !c.touched);
+            SendMessageA(dlg.m_hWnd, WM_ENDSESSION, FALSE, 0);
+        });
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+    }
+}
+
+} // namespace
