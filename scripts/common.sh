@@ -41,7 +41,7 @@ build_windows() {
     DIARY_BUILD_DIR=$BUILD "$ROOT/scripts/sodium-win.sh"
     cmake -S "$ROOT" -B "$BUILD/win" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DSODIUM_ROOT="$BUILD/libsodium-win/prefix" >/dev/null
+        -DSODIUM_ROOT="$BUILD/libsodium-win/prefix" -DNATIVE_TMB="$BUILD/native/tmb" >/dev/null
     cmake --build "$BUILD/win" -j"$(nproc)" "$@"
 }
 
