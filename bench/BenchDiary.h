@@ -87,10 +87,19 @@ inline bool KeepFreedMemory() {
 #endif
 }
 
+// Windows's C runtime opens in text mode unless told otherwise, which
+// would change the diary's bytes on their way.
+#if defined(O_BINARY)
+constexpr int kBinaryFlag = O_BINARY;
+#else
+constexpr int kBinaryFlag = 0;
+#endif
+
 // A file descriptor, closed when it goes out of scope unless closed first.
 class PosixFile {
 public:
-    PosixFile(const std::string& path, int flags) : m_fd(::open(path.c_str(), flags, 0644)) {}
+    PosixFile(const std::string& path, int flags)
+        : m_fd(::open(path.c_str(), flags | kBinaryFlag, 0644)) {}
     ~PosixFile() {
         if (m_fd >= 0)
             ::close(m_fd);

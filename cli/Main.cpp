@@ -1,5 +1,5 @@
-// tmb: checks, repairs, exports, imports and searches diary files from the
-// command line, over the same core as the window.
+// tmb: checks, repairs, exports, imports, searches, encrypts and decrypts
+// diary files from the command line, over the same core as the window.
 #include <CLI/CLI.hpp>
 
 #include <string>
@@ -15,9 +15,11 @@ namespace {
 // The program's version, as its version record gives it.
 const char* const kVersion = "3.0.0.1";
 
-const char* const kExitCodes = "Exit codes: 0 done; 1 check: the file is damaged, search: no day "
-                               "found; 2 wrong command line; 3 a file cannot be read or written, "
-                               "or OUT exists; 4 the input is damaged or cannot be converted.";
+const char* const kExitCodes =
+    "Exit codes: 0 done; 1 check: the file is damaged, search: no day found; 2 wrong command "
+    "line, or a protected diary's password not given; 3 a file cannot be read or written, or OUT "
+    "exists; 4 the input is damaged or cannot be converted; 5 wrong password, or a new password "
+    "refused.";
 
 void AddCodePage(CLI::App* command, std::string& codePage) {
     command
@@ -26,11 +28,21 @@ void AddCodePage(CLI::App* command, std::string& codePage) {
         ->capture_default_str();
 }
 
+// Never the password itself: the command line is seen by other users and
+// kept in the shell's history.
+void AddPasswordFile(CLI::App* command, std::string& passwordFile, const char* what) {
+    command->add_option("--password-file", passwordFile,
+                        std::string("a file whose first line is ") + what +
+                            " (without it, asked on the terminal, if there is one)");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     UseSystemLetterCase();
-    CLI::App app("tmb: check, repair, export, import and search Tamsel Diary files (.tmb).", "tmb");
+    CLI::App app("tmb: check, repair, export, import, search, encrypt and decrypt Tamsel Diary "
+                 "files (.tmb).",
+                 "tmb");
     app.set_version_flag("--version", std::string("tmb ") + kVersion);
     app.require_subcommand(1);
     app.footer(kExitCodes);
@@ -38,18 +50,24 @@ int main(int argc, char** argv) {
     std::string file, out, json, format = "html";
     std::vector<std::string> words;
     std::string codePage = "1252";
+    std::string passwordFile;
+    const char* const itsPassword = "the protected diary's password";
 
     CLI::App* const check = app.add_subcommand(
         "check", "Tell whether FILE is sound, or where it is damaged: the byte offset, the record "
-                 "and what was expected there. Exit code 1 for a damaged file.");
+                 "and what was expected there. Exit code 1 for a damaged file. A protected "
+                 "diary's header is checked without its password, its entries with it.");
     check->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
+    AddPasswordFile(check, passwordFile, itsPassword);
     check->footer(kExitCodes);
 
     CLI::App* const repair = app.add_subcommand(
         "repair", "Write OUT with every complete record of FILE before its damage. FILE is never "
-                  "written; an existing OUT is refused.");
+                  "written; an existing OUT is refused. OUT of a protected FILE is protected "
+                  "by the same password.");
     repair->add_option("FILE", file, "the damaged diary file")->required();
     repair->add_option("OUT", out, "the new diary file")->required();
+    AddPasswordFile(repair, passwordFile, itsPassword);
     repair->footer(kExitCodes);
 
     CLI::App* const exporter = app.add_subcommand(
@@ -58,6 +76,7 @@ int main(int argc, char** argv) {
     exporter->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     exporter->add_option("--format", format, "html, md, txt or json")->capture_default_str();
     exporter->add_option("-o,--output", out, "the file to write instead of standard output");
+    AddPasswordFile(exporter, passwordFile, itsPassword);
     AddCodePage(exporter, codePage);
     exporter->footer(kExitCodes);
 
@@ -74,8 +93,27 @@ int main(int argc, char** argv) {
                   "case: one line per day, the date and the line that holds it.");
     search->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     search->add_option("WORDS", words, "the phrase to look for")->required();
+    AddPasswordFile(search, passwordFile, itsPassword);
     AddCodePage(search, codePage);
     search->footer(kExitCodes);
+
+    CLI::App* const encrypt = app.add_subcommand(
+        "encrypt", "Write OUT as FILE protected by a password, asked twice on the terminal or "
+                   "read from --password-file. FILE is never written; an existing OUT is "
+                   "refused.");
+    encrypt->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
+    encrypt->add_option("OUT", out, "the new, protected diary file")->required();
+    AddPasswordFile(encrypt, passwordFile, "the new password");
+    encrypt->footer(kExitCodes);
+
+    CLI::App* const decrypt = app.add_subcommand(
+        "decrypt", "Write OUT as the protected FILE without its password: the same bytes as "
+                   "before it was protected. FILE is never written; an existing OUT is refused.");
+    decrypt->add_option("FILE", file, "the protected diary file, or a recovery copy of one")
+        ->required();
+    decrypt->add_option("OUT", out, "the new diary file, not protected")->required();
+    AddPasswordFile(decrypt, passwordFile, itsPassword);
+    decrypt->footer(kExitCodes);
 
     // CLI11 takes the arguments as they come: they are made UTF-8 first.
     std::vector<std::string> arguments = CommandLineArguments(argc, argv);
@@ -97,15 +135,19 @@ int main(int argc, char** argv) {
     const CodePage1252 codePage1252;
 
     if (check->parsed())
-        return CheckCommand(file, codePage1252);
+        return CheckCommand(file, passwordFile, codePage1252);
     if (repair->parsed())
-        return RepairCommand(file, out, codePage1252);
+        return RepairCommand(file, out, passwordFile, codePage1252);
     if (exporter->parsed())
-        return ExportCommand(file, format, out, codePage1252);
+        return ExportCommand(file, format, out, passwordFile, codePage1252);
+    if (encrypt->parsed())
+        return EncryptCommand(file, out, passwordFile, codePage1252);
+    if (decrypt->parsed())
+        return DecryptCommand(file, out, passwordFile, codePage1252);
     if (importer->parsed())
         return ImportCommand(json, out, codePage1252);
     std::string phrase;
     for (const std::string& word : words)
         phrase += (phrase.empty() ? "" : " ") + word;
-    return SearchCommand(file, phrase, codePage1252);
+    return SearchCommand(file, phrase, passwordFile, codePage1252);
 }

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "cli/Console.h"
 #include "cli/LetterCase.h"
+#include "cli/Password.h"
 #include "cli/ToolFiles.h"
+#include "cli/ToolProtected.h"
 #include "data/DiaryCheck.h"
 #include "data/DiaryContent.h"
 #include "data/DiaryData.h"
 #include "data/DiaryExport.h"
 #include "data/DiaryImport.h"
+#include "data/ProtectedFile.h"
 #include "data/RecoveryCopy.h"
 
 namespace {
@@ -67,58 +71,201 @@ std::string DamagedHeader(const std::string& file, const Origin& origin) {
     return file + ": a recovery copy with a damaged header: " + origin.problem;
 }
 
-// Offsets name bytes of the file the user gave, header included.
-std::string DescribeDamageIn(const DiaryCheck& check, const Origin& origin) {
-    if (origin.kind != RecoveryRead::kCopy)
-        return DescribeDamage(check);
-    return DescribeDamage(check) +
-           " (counted from the copy's first byte; its diary begins at byte " +
-           std::to_string(origin.diaryStart) + ")";
+// What a command needs of the file it reads.
+enum class Reading {
+    kContent,       // the diary's records
+    kHeaderWillDo,  // check: without a password, a protected diary's header alone
+    kPlainOnly,     // encrypt: a protected diary is refused unread
+    kProtectedOnly, // decrypt: a plain diary is refused
+};
+
+// What the tool read from the file.
+struct Loaded {
+    Origin origin;
+    bool isProtected = false;
+    bool headerOnly = false;     // protected, and no password was given
+    protect::KdfLimits limits{}; // a protected diary's, for its repaired copy
+    Secret password;             // a protected diary's, for its repaired copy
+    std::string plain;           // the diary's bytes, decrypted, up to any damage
+    std::string streamDamage;    // where the encrypted stream fails, if it does
+    DiaryCheck check;            // of the plain bytes
+
+    bool Sound() const { return streamDamage.empty() && check.sound; }
+};
+
+// The file, and what it is when more than a diary file.
+std::string Named(const std::string& file, const Loaded& loaded) {
+    std::string named = file;
+    if (loaded.origin.kind == RecoveryRead::kCopy)
+        named += ": " + DescribeCopy(loaded.origin);
+    if (loaded.isProtected)
+        named += ": protected by a password";
+    return named;
 }
 
-// Reads the file through the diary's reader into the list: every
-// complete record before any damage, and where that damage is. A recovery
-// copy is read past its header. A damaged header gives kExitContent, said
-// here unless the caller takes the origin to say it.
-int LoadDiary(const std::string& file, const CodePage& codePage, Diary& diary, DiaryCheck& check,
-              Origin* origin = nullptr) {
+// Offsets name bytes of the file the user gave, header included; in a
+// protected diary's readable stream, of the diary it decrypts to.
+std::string DescribeDamageIn(const Loaded& loaded) {
+    const std::string copyNote =
+        loaded.origin.kind == RecoveryRead::kCopy
+            ? " (counted from the copy's first byte; its diary begins at byte " +
+                  std::to_string(loaded.origin.diaryStart) + ")"
+            : "";
+    if (!loaded.streamDamage.empty())
+        return loaded.streamDamage + copyNote;
+    if (loaded.isProtected)
+        return DescribeDamage(loaded.check) + " (counted in the decrypted diary)";
+    return DescribeDamage(loaded.check) + copyNote;
+}
+
+std::string NoPassword(const std::string& what) {
+    return what + ": give the password with --password-file FILE (its first line), or type it "
+                  "on a terminal";
+}
+
+// Reads the file into loaded: a recovery copy past its header, a protected
+// diary with its password, each through the diary's reader: every complete
+// record before any damage, and where that damage is. A damaged header (of
+// a copy or of a protected diary), or a file the command does not take,
+// gives kExitContent with the message in refused; every other failure is
+// said here.
+int Load(const std::string& file, const std::string& passwordFile, Reading reading,
+         const CodePage& codePage, Loaded& loaded, std::string& refused) {
     std::string bytes;
     if (!ReadOrSay(file, bytes))
         return kExitFile;
-    Origin local;
-    Origin& found = origin ? *origin : local;
+    Origin& origin = loaded.origin;
     StringSource source(bytes);
-    found.kind = ReadRecoveryHeader(source, found.header, found.problem);
-    if (found.kind == RecoveryRead::kDamaged) {
-        if (!origin)
-            Say(DamagedHeader(file, found));
+    origin.kind = ReadRecoveryHeader(source, origin.header, origin.problem);
+    if (origin.kind == RecoveryRead::kDamaged) {
+        refused = DamagedHeader(file, origin);
         return kExitContent;
     }
-    if (found.kind == RecoveryRead::kCopy) {
-        found.diaryStart = RecoveryHeaderSize(found.header);
-        bytes.erase(0, found.diaryStart);
+    if (origin.kind == RecoveryRead::kCopy) {
+        origin.diaryStart = RecoveryHeaderSize(origin.header);
+        bytes.erase(0, origin.diaryStart);
     }
-    check = CheckDiaryFile(bytes, codePage);
-    check.offset += found.diaryStart;
-    diary.Take(check.records);
+    if (!protect::IsProtected(bytes)) {
+        if (reading == Reading::kProtectedOnly) {
+            refused = file + ": not protected by a password; there is nothing to decrypt";
+            return kExitContent;
+        }
+        loaded.plain = std::move(bytes);
+        loaded.check = CheckDiaryFile(loaded.plain, codePage);
+        loaded.check.offset += origin.diaryStart;
+        return kExitOk;
+    }
+    loaded.isProtected = true;
+    if (reading == Reading::kPlainOnly) {
+        refused = file + ": protected by a password already";
+        return kExitContent;
+    }
+    const ProtectedHeaderCheck header = CheckProtectedHeader(bytes);
+    if (!header.sound) {
+        refused = Named(file, loaded) + ", with a damaged header: " + header.problem;
+        return kExitContent;
+    }
+    loaded.limits = header.limits;
+
+    // Enter alone on the terminal is no password: a diary never has the
+    // empty one.
+    const bool headerWillDo = reading == Reading::kHeaderWillDo;
+    std::string error;
+    const PasswordGot got = GetPassword(
+        passwordFile,
+        "Password for " + file + (headerWillDo ? " (Enter alone checks its header only): " : ": "),
+        loaded.password, error);
+    if (got == PasswordGot::kFailed) {
+        Say(error);
+        return kExitFile;
+    }
+    if (headerWillDo &&
+        (got == PasswordGot::kNone || (passwordFile.empty() && loaded.password.empty()))) {
+        loaded.headerOnly = true;
+        return kExitOk;
+    }
+    if (got == PasswordGot::kNone) {
+        Say(NoPassword(file + " is protected by a password"));
+        return kExitUsage;
+    }
+    std::unique_ptr<protect::DiaryKey> key;
+    const protect::OpenResult opened = protect::DiaryKey::Open(bytes, View(loaded.password), key);
+    if (opened == protect::OpenResult::WrongPassword) {
+        Say(file + ": wrong password");
+        return kExitPassword;
+    }
+    if (opened == protect::OpenResult::DamagedHeader) {
+        refused = Named(file, loaded) + ", with a damaged header";
+        return kExitContent;
+    }
+    if (opened != protect::OpenResult::Opened) {
+        Say(file + ": cannot derive the key from the password: not enough memory");
+        return kExitFile;
+    }
+    DecryptedDiary decrypted = DecryptDiary(bytes, *key, origin.diaryStart);
+    loaded.plain = std::move(decrypted.plain);
+    loaded.streamDamage = std::move(decrypted.damage);
+    loaded.check = CheckDiaryFile(loaded.plain, codePage);
     return kExitOk;
 }
 
 // The same for a command that needs the whole diary: a damaged one is refused.
-int LoadSound(const std::string& file, const CodePage& codePage, Diary& diary) {
-    DiaryCheck check;
-    Origin origin;
-    if (const int code = LoadDiary(file, codePage, diary, check, &origin)) {
+int LoadSound(const std::string& file, const std::string& passwordFile, Reading reading,
+              const CodePage& codePage, Loaded& loaded) {
+    std::string refused;
+    if (const int code = Load(file, passwordFile, reading, codePage, loaded, refused)) {
         if (code == kExitContent)
-            Say(DamagedHeader(file, origin));
+            Say(refused);
         return code;
     }
-    if (!check.sound) {
-        Say(file + ": damaged at " + DescribeDamageIn(check, origin) +
+    if (!loaded.Sound()) {
+        Say(file + ": damaged at " + DescribeDamageIn(loaded) +
             "; \"tmb repair\" rescues the records before it");
         return kExitContent;
     }
     return kExitOk;
+}
+
+// A new password for out: from the file, or typed twice on the terminal.
+int NewPassword(const std::string& out, const std::string& passwordFile, Secret& password) {
+    std::string error;
+    const PasswordGot got =
+        GetPassword(passwordFile, "New password for " + out + ": ", password, error);
+    if (got == PasswordGot::kFailed) {
+        Say(error);
+        return kExitFile;
+    }
+    if (got == PasswordGot::kNone) {
+        Say(NoPassword("a new password is needed"));
+        return kExitUsage;
+    }
+    if (password.empty()) {
+        Say("an empty password protects nothing; nothing was written");
+        return kExitPassword;
+    }
+    if (!passwordFile.empty())
+        return kExitOk;
+    Secret again;
+    if (GetPassword("", "The same password again: ", again, error) != PasswordGot::kGot) {
+        Say(error);
+        return kExitFile;
+    }
+    if (again != password) {
+        Say("the two passwords differ; nothing was written");
+        return kExitPassword;
+    }
+    return kExitOk;
+}
+
+// The bytes under a new key of password, or false after saying why not.
+bool Protect(const std::string& plain, const Secret& password, const protect::KdfLimits& limits,
+             std::string& out) {
+    const std::unique_ptr<protect::DiaryKey> key =
+        protect::DiaryKey::Create(View(password), limits);
+    if (key && ProtectBytes(plain, *key, out))
+        return true;
+    Say("cannot derive a key from the password: not enough memory");
+    return false;
 }
 
 std::string Plural(size_t count, const char* one, const char* many) {
@@ -127,22 +274,29 @@ std::string Plural(size_t count, const char* one, const char* many) {
 
 } // namespace
 
-int CheckCommand(const std::string& file, const CodePage& codePage) {
-    Diary diary;
-    DiaryCheck check;
-    Origin origin;
-    if (const int code = LoadDiary(file, codePage, diary, check, &origin)) {
+int CheckCommand(const std::string& file, const std::string& passwordFile,
+                 const CodePage& codePage) {
+    Loaded loaded;
+    std::string refused;
+    if (const int code =
+            Load(file, passwordFile, Reading::kHeaderWillDo, codePage, loaded, refused)) {
         if (code != kExitContent)
             return code;
-        WriteText(stdout, DamagedHeader(file, origin) + "\n");
+        WriteText(stdout, refused + "\n");
         return kExitFound;
     }
-    const std::string named =
-        origin.kind == RecoveryRead::kCopy ? file + ": " + DescribeCopy(origin) : file;
-    if (!check.sound) {
-        WriteText(stdout, named + ": damaged at " + DescribeDamageIn(check, origin) + "\n");
+    const std::string named = Named(file, loaded);
+    if (loaded.headerOnly) {
+        WriteText(stdout, named + ": header sound; its entries are checked with the password "
+                                  "(--password-file FILE, or typed on a terminal)\n");
+        return kExitOk;
+    }
+    if (!loaded.Sound()) {
+        WriteText(stdout, named + ": damaged at " + DescribeDamageIn(loaded) + "\n");
         return kExitFound;
     }
+    Diary diary;
+    diary.Take(loaded.check.records);
     size_t entries = 0;
     for (const DiaryEntry* node = diary.FirstEntry(); node && CDiaryData::IsDatedEntry(*node);
          node = node->m_pNext)
@@ -155,27 +309,47 @@ int CheckCommand(const std::string& file, const CodePage& codePage) {
     return kExitOk;
 }
 
-int RepairCommand(const std::string& file, const std::string& out, const CodePage& codePage) {
-    Diary diary;
-    DiaryCheck check;
-    if (const int code = LoadDiary(file, codePage, diary, check))
-        return code;
+int RepairCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+                  const CodePage& codePage) {
+    // Refused before the password is asked for.
     std::string error;
-    if (!WriteNewFile(out, diary.Bytes(codePage), error)) {
+    if (!MayCreate(out, error)) {
         Say(error);
         return kExitFile;
     }
-    const std::string kept = Plural(check.records.size(), "record", "records");
-    if (check.sound)
-        Say(file + " is sound: all " + kept + " kept in " + out);
+    Loaded loaded;
+    std::string refused;
+    if (const int code = Load(file, passwordFile, Reading::kContent, codePage, loaded, refused)) {
+        if (code == kExitContent)
+            Say(refused);
+        return code;
+    }
+    Diary diary;
+    diary.Take(loaded.check.records);
+    std::string bytes = diary.Bytes(codePage);
+    if (loaded.isProtected) {
+        // Nothing of a protected diary is written in plain.
+        std::string protectedBytes;
+        if (!Protect(bytes, loaded.password, loaded.limits, protectedBytes))
+            return kExitFile;
+        bytes.swap(protectedBytes);
+    }
+    if (!WriteNewFile(out, bytes, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    const std::string kept = Plural(loaded.check.records.size(), "record", "records");
+    const std::string where = out + (loaded.isProtected ? ", protected by the same password" : "");
+    if (loaded.Sound())
+        Say(file + " is sound: all " + kept + " kept in " + where);
     else
-        Say("kept the " + kept + " before the damage in " + out + "; the rest of " + file +
-            " is lost (" + DescribeDamage(check) + ")");
+        Say("kept the " + kept + " before the damage in " + where + "; the rest of " + file +
+            " is lost (" + DescribeDamageIn(loaded) + ")");
     return kExitOk;
 }
 
 int ExportCommand(const std::string& file, const std::string& formatName, const std::string& out,
-                  const CodePage& codePage) {
+                  const std::string& passwordFile, const CodePage& codePage) {
     ExportFormat format;
     if (!ParseExportFormat(formatName, format)) {
         Say("unknown format \"" + formatName + "\": use html, md, txt or json");
@@ -186,9 +360,11 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
         Say(error);
         return kExitFile;
     }
-    Diary diary;
-    if (const int code = LoadSound(file, codePage, diary))
+    Loaded loaded;
+    if (const int code = LoadSound(file, passwordFile, Reading::kContent, codePage, loaded))
         return code;
+    Diary diary;
+    diary.Take(loaded.check.records);
     DiaryContent content;
     ContentFromList(diary, content);
     const std::string bytes = ExportDiary(content, format, DiaryTitle(file));
@@ -228,10 +404,13 @@ int ImportCommand(const std::string& json, const std::string& out, const CodePag
     return kExitOk;
 }
 
-int SearchCommand(const std::string& file, const std::string& words, const CodePage& codePage) {
-    Diary diary;
-    if (const int code = LoadSound(file, codePage, diary))
+int SearchCommand(const std::string& file, const std::string& words,
+                  const std::string& passwordFile, const CodePage& codePage) {
+    Loaded loaded;
+    if (const int code = LoadSound(file, passwordFile, Reading::kContent, codePage, loaded))
         return code;
+    Diary diary;
+    diary.Take(loaded.check.records);
     bool found = false;
     for (const FoundEntry& entry : SearchDiary(diary, words, ToolCaseFold())) {
         if (entry.IsTodo())
@@ -248,4 +427,47 @@ int SearchCommand(const std::string& file, const std::string& words, const CodeP
         found = true;
     }
     return found ? kExitOk : kExitFound;
+}
+
+int EncryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+                   const CodePage& codePage) {
+    std::string error;
+    if (!MayCreate(out, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    Loaded loaded;
+    if (const int code = LoadSound(file, passwordFile, Reading::kPlainOnly, codePage, loaded))
+        return code;
+    Secret password;
+    if (const int code = NewPassword(out, passwordFile, password))
+        return code;
+    // The diary's bytes as they are, so that decrypt gives them back.
+    std::string bytes;
+    if (!Protect(loaded.plain, password, protect::kDefaultLimits, bytes))
+        return kExitFile;
+    if (!WriteNewFile(out, bytes, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    Say("wrote " + out + ", protected by the password");
+    return kExitOk;
+}
+
+int DecryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+                   const CodePage& codePage) {
+    std::string error;
+    if (!MayCreate(out, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    Loaded loaded;
+    if (const int code = LoadSound(file, passwordFile, Reading::kProtectedOnly, codePage, loaded))
+        return code;
+    if (!WriteNewFile(out, loaded.plain, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    Say("wrote " + out + " without a password: whoever can read it reads the diary");
+    return kExitOk;
 }

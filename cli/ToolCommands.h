@@ -1,5 +1,7 @@
 // The tool's commands over the portable core. Each returns the process's
-// exit code and writes its messages to standard error.
+// exit code and writes its messages to standard error. passwordFile names
+// the file whose first line is a protected diary's password; when empty,
+// the password is asked on the terminal, if there is one.
 #pragma once
 
 #include <string>
@@ -9,15 +11,23 @@
 // Exit codes, as the help lists them.
 enum ExitCode {
     kExitOk = 0,
-    kExitFound = 1,   // check: the file is damaged; search: no day matched
-    kExitUsage = 2,   // the command line is wrong
-    kExitFile = 3,    // a file could not be read or written, or OUT exists
-    kExitContent = 4, // the input is damaged, or holds what its target cannot
+    kExitFound = 1,    // check: the file is damaged; search: no day matched
+    kExitUsage = 2,    // the command line is wrong, or a protected diary's password is not given
+    kExitFile = 3,     // a file could not be read or written, or OUT exists
+    kExitContent = 4,  // the input is damaged, or holds what its target cannot
+    kExitPassword = 5, // the wrong password, or a new one refused
 };
 
-int CheckCommand(const std::string& file, const CodePage& codePage);
-int RepairCommand(const std::string& file, const std::string& out, const CodePage& codePage);
-int ExportCommand(const std::string& file, const std::string& format, const std::string& out,
+int CheckCommand(const std::string& file, const std::string& passwordFile,
+                 const CodePage& codePage);
+int RepairCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
                   const CodePage& codePage);
+int ExportCommand(const std::string& file, const std::string& format, const std::string& out,
+                  const std::string& passwordFile, const CodePage& codePage);
 int ImportCommand(const std::string& json, const std::string& out, const CodePage& codePage);
-int SearchCommand(const std::string& file, const std::string& words, const CodePage& codePage);
+int SearchCommand(const std::string& file, const std::string& words,
+                  const std::string& passwordFile, const CodePage& codePage);
+int EncryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+                   const CodePage& codePage);
+int DecryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+                   const CodePage& codePage);

@@ -14,11 +14,6 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 std::string Reason() {
     return std::strerror(errno);
 }
@@ -58,8 +53,12 @@ bool WriteAll(const std::string& path, const std::string& bytes, std::string& er
 
 } // namespace
 
+File OpenForReading(const std::string& path) {
+    return File(OpenFile(path, false));
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
-    const File file(OpenFile(path, false));
+    const File file(OpenForReading(path));
     if (!file) {
         error = path + ": cannot open: " + Reason();
         return false;
@@ -76,13 +75,17 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
     return true;
 }
 
-bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error) {
+bool MayCreate(const std::string& path, std::string& error) {
     std::error_code code;
     if (std::filesystem::exists(std::filesystem::u8path(path), code) || code) {
         error = path + ": already exists; give a new name";
         return false;
     }
-    return WriteAll(path, bytes, error);
+    return true;
+}
+
+bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error) {
+    return MayCreate(path, error) && WriteAll(path, bytes, error);
 }
 
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string& error) {

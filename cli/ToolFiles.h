@@ -2,9 +2,23 @@
 // file behind. Paths are UTF-8. Messages name the file and go to the caller.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a file for reading in binary; null when it cannot, errno saying why.
+File OpenForReading(const std::string& path);
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+
+// Whether a new file may be made at path: false, with error naming it, when
+// something is there already.
+bool MayCreate(const std::string& path, std::string& error);
 
 // Writes a file that must not exist yet; an existing one is refused.
 bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error);

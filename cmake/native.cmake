@@ -65,6 +65,7 @@ add_executable(export_bench EXCLUDE_FROM_ALL bench/ExportBench.cpp)
 target_link_libraries(export_bench PRIVATE diary_core)
 
 # What a password costs: the key derivation, and protected against plain
-# load and save of the largest diary (also built for Windows, to run under Wine).
+# load and save of the largest diary, in memory and as fresh processes with
+# their peak memory (also built for Windows, to run under Wine).
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
 target_link_libraries(protected_bench PRIVATE diary_core)

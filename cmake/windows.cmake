@@ -72,8 +72,7 @@ set_source_files_properties(${DIARY_RC} PROPERTIES
 add_executable(diary WIN32 framework/AppMain.cpp framework/SeamsOs.cpp app/DiaryApp.cpp ${DIARY_RC})
 target_link_libraries(diary PRIVATE diary_win)
 
-# The cost of a password, as scripts/bench.sh prints it natively; run by hand
-# under Wine (wine build/win/protected_bench.exe).
+# The cost of a password, which scripts/bench.sh also runs under Wine.
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
 target_link_libraries(protected_bench PRIVATE diary_core)
 

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the diary file, export, whole-process and password benchmarks
-# without sanitizers, optimised, and runs them. Each case runs five times and
-# the medians are shown, as a machine shared with other work gives noisy
-# single runs; the targets printed at the end come from those medians. Extra
-# arguments go to Google Benchmark and override these (e.g.
-# --benchmark_filter=Load --benchmark_repetitions=9).
+# without sanitizers, optimised, and runs them; then the password benchmark
+# of the Windows build under Wine, whose key derivation has a target of its
+# own. Each case runs five times and the medians are shown, as a machine
+# shared with other work gives noisy single runs; the targets printed at the
+# end come from those medians. Extra arguments go to Google Benchmark and
+# override these (e.g. --benchmark_filter=Load --benchmark_repetitions=9).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build=$BUILD/bench
 
-ensure_packages cmake make g++ libbenchmark-dev libcli11-dev nlohmann-json3-dev
+ensure_packages "${PACKAGES[@]}"
 cmake -S "$ROOT" -B "$build" -DDIARY_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target diary_bench export_bench process_bench protected_bench -j2
 # The diaries it writes stay inside the build folder.
@@ -23,3 +24,13 @@ echo
 "$build/process_bench"
 echo
 "$build/protected_bench"
+
+echo
+say "the password benchmark of the Windows build, under Wine"
+build_windows --target protected_bench
+unset DISPLAY
+trap stop_all EXIT
+start_display
+start_wine
+mkdir -p "$BUILD/win/files"
+(cd "$BUILD/win" && DIARY_BENCH_DIR="$BUILD/win/files" wine ./protected_bench.exe </dev/null)

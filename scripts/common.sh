@@ -41,7 +41,7 @@ build_windows() {
     DIARY_BUILD_DIR=$BUILD "$ROOT/scripts/sodium-win.sh"
     cmake -S "$ROOT" -B "$BUILD/win" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DSODIUM_ROOT="$BUILD/libsodium-win/prefix" >/dev/null
+        -DSODIUM_ROOT="$BUILD/libsodium-win/prefix" -DNATIVE_TMB="$BUILD/native/tmb" >/dev/null
     cmake --build "$BUILD/win" -j"$(nproc)" "$@"
 }
 
@@ -78,7 +78,8 @@ start_wine() {
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
         wineserver -w
     fi
-    wineserver -p </dev/null >/dev/null 2>&1
+    # One may be running already, from an earlier start in this prefix.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
