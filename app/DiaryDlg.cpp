@@ -2,6 +2,7 @@
 
 #include "dialogs/AboutDlg.h"
 #include "dialogs/FindDlg.h"
+#include "dialogs/PasswordDlg.h"
 #include "dialogs/SplashDlg.h"
 #include "dialogs/TodoDlg.h"
 #include "settings/SettingsStore.h"
@@ -63,6 +64,7 @@ BOOL CDiaryDlg::OnInitDialog() {
         ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
         AppendMenuString(systemMenu, IDM_FIND, IDS_FIND);
         AppendMenuString(systemMenu, IDM_EXPORT, IDS_EXPORT);
+        AppendMenuString(systemMenu, IDM_PASSWORD, IDS_PASSWORD);
         AppendMenuString(systemMenu, IDM_ABOUTBOX, IDS_ABOUTBOX);
     }
     m_hAccel = ::LoadAcceleratorsA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
@@ -201,7 +203,47 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
         OnFind();
         return;
     }
+    if ((id & 0xFFF0) == IDM_PASSWORD) {
+        OnPassword();
+        return;
+    }
     CDialog::OnSysCommand(id, lParam);
+}
+
+void CDiaryDlg::OnPassword() {
+    std::function<bool(std::string_view)> isCurrent;
+    if (m_pKey) {
+        isCurrent = [this](std::string_view password) {
+            std::unique_ptr<protect::DiaryKey> opened;
+            return protect::DiaryKey::Open(m_pKey->Header(), password, opened) ==
+                   protect::OpenResult::Opened;
+        };
+    }
+    CPasswordDlg dialog(isCurrent, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    switch (dialog.Result()) {
+    case CPasswordDlg::Change::None:
+        return;
+    case CPasswordDlg::Change::Remove:
+        m_pKey.reset();
+        break;
+    case CPasswordDlg::Change::Set: {
+        // A new salt and a new data key at once, so that the next copy is
+        // already protected by it.
+        std::unique_ptr<protect::DiaryKey> key =
+            protect::DiaryKey::Create(View(dialog.NewPassword()));
+        if (!key) {
+            AfxMessageBox("Not Enough Memory To Set The Password", MB_ICONERROR);
+            return;
+        }
+        m_pKey = std::move(key);
+        break;
+    }
+    }
+    // The change reaches the file with the next Save, like any other.
+    m_bModified = TRUE;
+    NoteChange();
 }
 
 void CDiaryDlg::OnPaint() {

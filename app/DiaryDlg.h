@@ -9,6 +9,7 @@
 #include "data/AlarmClock.h"
 #include "data/DiaryData.h"
 #include "data/DiarySearch.h"
+#include "data/ProtectedFile.h"
 #include "dialogs/FindDlg.h"
 #include "framework/Afx.h"
 #include "framework/FileIo.h"
@@ -40,12 +41,13 @@ public:
     // Offers to save unsaved changes. True when the diary may be left: no
     // changes, No answered, or Yes and the save completed.
     bool PromptSaveChanges();
-    enum class LoadResult { Loaded, CannotOpen, Damaged };
+    enum class LoadResult { Loaded, CannotOpen, Damaged, Cancelled };
     // Whether a start-up file that fails is forgotten: under "Last" the
     // setting then names no file, so the next start opens none.
     enum class LoadPathOnFailure { Forget, Keep };
     // Opens the file for Load and the start-up: the diary is replaced only
-    // when the whole file was read; the user is told of any failure.
+    // when the whole file was read; the user is told of any failure. A
+    // protected file's password is asked first; Cancel changes nothing.
     LoadResult OpenDiaryFile(const CString& path, LoadPathOnFailure onFailure);
 
     // Alarm.
@@ -148,8 +150,9 @@ private:
     // At start-up, offers the copies of windows that ended without closing,
     // newest first; true when the user took one, which is then open.
     bool OfferRecoveredDiary();
-    // Opens the claimed copy as the diary; false when it is damaged.
-    bool OpenRecoveryCopy();
+    // Opens the claimed copy as the diary, asking the password of a
+    // protected one.
+    LoadResult OpenRecoveryCopy();
     // Moves the claimed copy aside as damaged, and says so.
     void SetDamagedCopyAside();
     // The texts of the entry edit and of an open dialog that differ from
@@ -167,6 +170,22 @@ private:
     // The dialogs whose text belongs in the copy while they are open.
     CTodoDlg* m_pOpenTodo = nullptr;
     CAlarmDlg* m_pOpenAlarm = nullptr;
+
+    // Asks the password of a protected diary until it opens the key at the
+    // start of fileStart, or the user cancels. Damaged when the header is.
+    LoadResult AskDiaryKey(const std::string& fileStart, const CString& name,
+                           std::unique_ptr<protect::DiaryKey>& key);
+    // The diary's bytes for a save or a copy, protected while the diary has
+    // a password.
+    bool WriteDiaryBytes(ByteSink& sink, const std::vector<UnstoredText>& unstored) const;
+    // Replaces the list with the diary read from the source, through the
+    // key when the diary is protected; false when it is damaged.
+    bool ReadDiaryBytes(ByteSource& source, const protect::DiaryKey* key);
+    void OnPassword();
+
+    // The data key of a protected diary; null while the diary has no
+    // password. Held in guarded memory, wiped when it goes.
+    std::unique_ptr<protect::DiaryKey> m_pKey;
 
     // The stamp of g_strFileName as this program last read or wrote it.
     FileStamp m_fileStamp;

@@ -20,6 +20,11 @@ const ExportFormat kFilterFormats[] = {ExportFormat::Html, ExportFormat::Markdow
 void CDiaryDlg::OnExport() {
     // What is typed but not yet stored belongs in the export.
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    // The export is the diary in plain: the user of a protected one says so.
+    if (m_pKey && AfxMessageBox("The Exported File Will Not Be Protected By The Password. Export "
+                                "Anyway ?",
+                                MB_ICONWARNING | MB_YESNO) != IDYES)
+        return;
 
     // The diary's name, UTF-8 as the path is: the suggested file name and
     // the export's title.

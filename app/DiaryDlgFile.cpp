@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialogs/OpenDiaryDlg.h"
 #include "framework/FileIo.h"
 #include "framework/SystemCodePage.h"
 
@@ -12,7 +13,58 @@ namespace {
 const char* const kFilter = "Tamsel Diary Files (*.tmb)|*.tmb|";
 const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
+// The first bytes of a file, enough to tell a protected one and open its key.
+std::string FileStart(ByteSource& source) {
+    std::string start(protect::kKeyHeaderSize, '\0');
+    size_t got = 0;
+    while (got < start.size()) {
+        const size_t read = source.Read(&start[got], start.size() - got);
+        if (read == 0)
+            break;
+        got += read;
+    }
+    start.resize(got);
+    return start;
+}
+
 } // namespace
+
+CDiaryDlg::LoadResult CDiaryDlg::AskDiaryKey(const std::string& fileStart, const CString& name,
+                                             std::unique_ptr<protect::DiaryKey>& key) {
+    for (;;) {
+        COpenDiaryDlg dialog(name, this);
+        if (dialog.DoModal() != IDOK)
+            return LoadResult::Cancelled;
+        switch (protect::DiaryKey::Open(fileStart, View(dialog.Password()), key)) {
+        case protect::OpenResult::Opened:
+            return LoadResult::Loaded;
+        case protect::OpenResult::WrongPassword:
+            AfxMessageBox("Wrong Password", MB_ICONERROR);
+            break;
+        case protect::OpenResult::DamagedHeader:
+        case protect::OpenResult::LimitsRefused:
+            return LoadResult::Damaged;
+        }
+    }
+}
+
+bool CDiaryDlg::WriteDiaryBytes(ByteSink& sink, const std::vector<UnstoredText>& unstored) const {
+    const SystemCodePage codePage;
+    if (!m_pKey)
+        return WriteDiary(sink, codePage, unstored);
+    protect::ProtectedSink protectedSink(sink, *m_pKey);
+    return WriteDiary(protectedSink, codePage, unstored) && protectedSink.Finish();
+}
+
+bool CDiaryDlg::ReadDiaryBytes(ByteSource& source, const protect::DiaryKey* key) {
+    if (!key) {
+        DiaryStream stream(source);
+        return ReadDiary(stream, SystemCodePage());
+    }
+    protect::ProtectedSource plain(source, *key);
+    DiaryStream stream(plain);
+    return ReadDiary(stream, SystemCodePage());
+}
 
 bool CDiaryDlg::PromptSaveChanges() {
     if (!m_bModified)
@@ -35,6 +87,7 @@ void CDiaryDlg::OnNew() {
         return;
     ClearEntries();
     ShowSelectedEntry();
+    m_pKey.reset();
     g_strFileName.Empty();
     m_fileStamp = FileStamp();
     UpdateLastFileSetting();
@@ -46,13 +99,30 @@ void CDiaryDlg::OnNew() {
 CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     FileStamp stamp;
     bool complete = false;
+    std::unique_ptr<protect::DiaryKey> key;
+    std::string start;
     {
         FileSource file(path);
         if (!file.IsOpen())
             return LoadResult::CannotOpen;
+        start = FileStart(file);
+    }
+    if (protect::IsProtected(start)) {
+        const LoadResult asked = AskDiaryKey(start, path, key);
+        if (asked == LoadResult::Cancelled)
+            return asked;
+        if (asked == LoadResult::Damaged) {
+            AfxMessageBox("Unexpected End Of File", MB_ICONERROR);
+            return asked;
+        }
+    }
+    {
+        // Read from the start again: the stamp is that of the bytes read.
+        FileSource file(path);
+        if (!file.IsOpen())
+            return LoadResult::CannotOpen;
         stamp = file.Stamp();
-        DiaryStream stream(file);
-        complete = ReadDiary(stream, SystemCodePage());
+        complete = ReadDiaryBytes(file, key.get());
     }
     // The file is closed before the user is told, so nothing holds it while
     // the message waits.
@@ -62,6 +132,8 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     }
     g_strFileName = path;
     m_fileStamp = stamp;
+    // The key of the diary before is wiped as it goes.
+    m_pKey = std::move(key);
     ShowSelectedEntry();
     m_bModified = FALSE;
     RemoveRecoveryCopy();
@@ -82,7 +154,9 @@ void CDiaryDlg::OnLoad() {
 CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFailure onFailure) {
     // A path typed without its folder would follow the file dialogs' moves.
     const LoadResult result = LoadDiaryFile(FullPathOf(path));
-    if (result == LoadResult::Loaded)
+    // A cancelled password leaves everything as it was, the setting too, so
+    // that the next start asks again.
+    if (result == LoadResult::Loaded || result == LoadResult::Cancelled)
         return result;
     // A file that cannot be opened unnames the diary; a damaged one has had
     // its own message and leaves the diary, name included, as it was.
@@ -97,8 +171,7 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
 }
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
-    const SystemCodePage codePage;
-    if (WriteFileSafely(path, [&](ByteSink& sink) { return WriteDiary(sink, codePage); }))
+    if (WriteFileSafely(path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); }))
         return true;
     AfxMessageBox("Error Writing To Disk", MB_ICONERROR);
     return false;

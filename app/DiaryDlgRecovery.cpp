@@ -103,9 +103,9 @@ bool CDiaryDlg::WriteRecoveryCopy() {
     header.stampSize = m_fileStamp.size;
     header.stampLastWrite = m_fileStamp.lastWrite;
     header.copyTime = UtcNow();
-    const SystemCodePage codePage;
+    // A protected diary's copy is protected the same way, under its key.
     const bool written = WriteFileSafely(m_pRecovery->CopyPath(), [&](ByteSink& sink) {
-        return WriteRecoveryHeader(sink, header) && WriteDiary(sink, codePage, texts);
+        return WriteRecoveryHeader(sink, header) && WriteDiaryBytes(sink, texts);
     });
     // Tried again at the next change; a copy never shows a message.
     if (!written)
@@ -143,19 +143,35 @@ void CDiaryDlg::OnPowerBroadcast(WPARAM event, LPARAM) {
     Default();
 }
 
-bool CDiaryDlg::OpenRecoveryCopy() {
+CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy() {
     RecoveryHeader header;
+    std::string start;
+    std::string problem;
+    {
+        FileSource file(m_pRecovery->CopyPath());
+        if (!file.IsOpen() || ReadRecoveryHeader(file, header, problem) != RecoveryRead::kCopy)
+            return LoadResult::Damaged;
+        start.resize(protect::kKeyHeaderSize);
+        start.resize(file.Read(&start[0], start.size()));
+    }
+    std::unique_ptr<protect::DiaryKey> key;
+    if (protect::IsProtected(start)) {
+        // The copy belongs to its diary: the question names that.
+        const LoadResult asked = AskDiaryKey(
+            start, header.path.empty() ? "Unnamed Diary File" : header.path.c_str(), key);
+        if (asked != LoadResult::Loaded)
+            return asked;
+    }
     bool complete = false;
     {
         FileSource file(m_pRecovery->CopyPath());
-        std::string problem;
         if (!file.IsOpen() || ReadRecoveryHeader(file, header, problem) != RecoveryRead::kCopy)
-            return false;
-        DiaryStream stream(file);
-        complete = ReadDiary(stream, SystemCodePage());
+            return LoadResult::Damaged;
+        complete = ReadDiaryBytes(file, key.get());
     }
     if (!complete)
-        return false;
+        return LoadResult::Damaged;
+    m_pKey = std::move(key);
     // The diary it was made from, with the stamp that the changed-since-
     // opened question compares against; that file is untouched until Save.
     g_strFileName = header.path.c_str();
@@ -163,7 +179,7 @@ bool CDiaryDlg::OpenRecoveryCopy() {
     m_fileStamp.size = header.stampSize;
     m_fileStamp.lastWrite = header.stampLastWrite;
     m_bModified = TRUE;
-    return true;
+    return LoadResult::Loaded;
 }
 
 void CDiaryDlg::SetDamagedCopyAside() {
@@ -202,7 +218,13 @@ bool CDiaryDlg::OfferRecoveredDiary() {
             m_pRecovery->Discard();
             continue;
         }
-        if (!OpenRecoveryCopy()) {
+        const LoadResult opened = OpenRecoveryCopy();
+        if (opened == LoadResult::Cancelled) {
+            // Left for a later start, under a name no window holds.
+            m_pRecovery->Release();
+            return false;
+        }
+        if (opened != LoadResult::Loaded) {
             SetDamagedCopyAside();
             continue;
         }

@@ -27,6 +27,7 @@
 #include "base/CodePage.h"
 #include "data/DiaryData.h"
 #include "data/DiarySearch.h"
+#include "data/RecoveryCopy.h"
 
 namespace {
 
@@ -74,6 +75,61 @@ void BM_Save(benchmark::State& state) {
     }
     PerRecord(state, "us_per_record", save.count());
     std::remove(path.c_str());
+}
+
+// The recovery copy as the window writes it: the header, then the diary with
+// the entry edit's unstored text, through the same safe write as a save.
+bool WriteRecoveryCopyFile(const CDiaryData& diary, const std::string& path,
+                           const std::vector<UnstoredText>& unstored) {
+    const std::string temporary = path + ".new";
+    PosixFile file(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!file.IsOpen())
+        return false;
+    PosixSink sink(file);
+    RecoveryHeader header;
+    header.path = "C:\\Users\\someone\\Documents\\My Diary.tmb";
+    header.stampKnown = true;
+    const bool written = WriteRecoveryHeader(sink, header) &&
+                         diary.WriteDiary(sink, CodePage1252(), unstored) && file.Close();
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A save and a recovery copy of the same diary, taken in turns so that both
+// meet the same disk and caches.
+void BM_SaveAndRecoveryCopy(benchmark::State& state) {
+    CDiaryData diary;
+    MakeDiary(diary, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::string path = BenchPath(state);
+    const std::string copyPath = path + ".tmbr";
+    // What the edit holds beyond its stored entry: a whole changed entry.
+    const std::vector<UnstoredText> unstored = {
+        {1, 1, 2000, CString(std::string(static_cast<size_t>(state.range(1)), 'u').c_str())}};
+    SaveFile(diary, path);
+    WriteRecoveryCopyFile(diary, copyPath, unstored);
+    std::chrono::duration<double> save{0};
+    std::chrono::duration<double> copy{0};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        if (!SaveFile(diary, path))
+            state.SkipWithError("cannot write the diary file");
+        const Clock::time_point t1 = Clock::now();
+        if (!WriteRecoveryCopyFile(diary, copyPath, unstored))
+            state.SkipWithError("cannot write the recovery copy");
+        const Clock::time_point t2 = Clock::now();
+        save += t1 - t0;
+        copy += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = save.count() * 1e3 / runs;
+    state.counters["copy_ms"] = copy.count() * 1e3 / runs;
+    state.counters["copy_over_save"] = copy.count() / save.count();
+    std::remove(path.c_str());
+    std::remove(copyPath.c_str());
 }
 
 void BM_Load(benchmark::State& state) {
@@ -254,6 +310,9 @@ public:
             if (run.run_name.function_name == "BM_Search" &&
                 (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median"))
                 m_searches[run.run_name.args] = run.counters;
+            if (run.run_name.function_name == "BM_SaveAndRecoveryCopy" &&
+                (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median"))
+                m_recovery = run.counters;
             if (run.run_name.function_name == "BM_SearchWorstCase" &&
                 (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median"))
                 m_worstCase = run.counters;
@@ -290,6 +349,14 @@ public:
             std::printf("  9999 records of 4095 bytes: load over plain read %.2f; "
                         "met when at most 3: %s\n",
                         ratio, ratio <= 3 ? "yes" : "NO");
+        if (!m_recovery.empty()) {
+            const double over = m_recovery.at("copy_over_save").value;
+            std::printf(
+                "\nRecovery copy of 9999 records of 4095 bytes: save %.1f ms, copy %.1f ms, "
+                "copy over save %.2f; met when at most 1.25: %s\n",
+                m_recovery.at("save_ms").value, m_recovery.at("copy_ms").value, over,
+                over <= 1.25 ? "yes" : "NO");
+        }
         if (!m_searches.empty() || !m_worstCase.empty())
             std::printf("\nSearch targets (9999 entries of 4095 bytes unless said; medians when "
                         "repeated):\n");
@@ -347,11 +414,17 @@ private:
     std::map<std::string, Figures> m_loads;
     std::map<std::string, benchmark::UserCounters> m_searches;
     benchmark::UserCounters m_worstCase;
+    benchmark::UserCounters m_recovery;
 };
 
 } // namespace
 
 BENCHMARK(BM_Save)->Apply(Sizes);
+BENCHMARK(BM_SaveAndRecoveryCopy)
+    ->Args({9999, 4095})
+    ->ArgNames({"records", "text"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Apply(Sizes)->UseManualTime();
 BENCHMARK(BM_Search)->Arg(1)->Arg(0)->ArgName("found")->UseManualTime()->Unit(
     benchmark::kMillisecond);

@@ -11,29 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include <sodium.h>
-
-// Wipes every block it frees, so that no copy a growing buffer leaves
-// behind keeps a password in freed memory.
-template <class T> struct WipingAllocator {
-    using value_type = T;
-    WipingAllocator() = default;
-    template <class U> WipingAllocator(const WipingAllocator<U>&) {}
-    T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
-    void deallocate(T* block, size_t count) {
-        sodium_memzero(block, count * sizeof(T));
-        ::operator delete(block);
-    }
-    template <class U> bool operator==(const WipingAllocator<U>&) const { return true; }
-    template <class U> bool operator!=(const WipingAllocator<U>&) const { return false; }
-};
-
-// A password's bytes, wiped when they go.
-using Secret = std::vector<char, WipingAllocator<char>>;
-
-inline std::string_view View(const Secret& secret) {
-    return std::string_view(secret.data(), secret.size());
-}
+#include "base/Secret.h"
 
 enum class PasswordGot {
     kGot,    // password holds it

@@ -39,6 +39,7 @@ add_library(diary_win STATIC
     framework/SystemCodePage.cpp
     framework/SystemCaseFold.cpp
     framework/FileIo.cpp
+    framework/SecretText.cpp
     framework/RecoveryFiles.cpp
     framework/FileVersion.cpp
     app/DiaryDlg.cpp
@@ -55,6 +56,8 @@ add_library(diary_win STATIC
     dialogs/SplashDlg.cpp
     dialogs/AboutDlg.cpp
     dialogs/FindDlg.cpp
+    dialogs/PasswordDlg.cpp
+    dialogs/OpenDiaryDlg.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
 
@@ -104,6 +107,7 @@ add_executable(win_tests
     tests/win/UnicodeTextTest.cpp
     tests/win/ProtectedFileTest.cpp
     tests/win/RecoveryTest.cpp
+    tests/win/PasswordTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest)

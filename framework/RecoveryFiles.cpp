@@ -176,6 +176,22 @@ std::string RecoveryFiles::Discard() {
     return Utf8FromWide(moved);
 }
 
+void RecoveryFiles::Release() const {
+    if (!IsOpen())
+        return;
+    const unsigned long start = ::GetTickCount();
+    for (unsigned long attempt = 0; attempt < 1000; ++attempt) {
+        wchar_t name[64];
+        std::swprintf(name, sizeof name / sizeof name[0], L"Kept %lu-%08lx%ls",
+                      ::GetCurrentProcessId(), start + attempt, kRecoveryCopyExtension);
+        if (::MoveFileExW((m_folder + m_name).c_str(), (m_folder + name).c_str(),
+                          MOVEFILE_WRITE_THROUGH))
+            return;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
+            return;
+    }
+}
+
 void RecoveryFiles::Remove() const {
     if (IsOpen())
         ::DeleteFileW((m_folder + m_name).c_str());

@@ -43,6 +43,9 @@ public:
     std::string Discard();
     // Deletes this window's copy.
     void Remove() const;
+    // Gives this window's copy up under a name no window holds, so that a
+    // later start offers it again.
+    void Release() const;
 
 private:
     std::wstring m_folder; // with its trailing backslash

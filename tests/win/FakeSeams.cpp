@@ -22,6 +22,8 @@ std::optional<FailWrite> failWrite;
 std::optional<std::string> failClose;
 std::vector<WriteFault> writeFaults;
 std::string recoveryFolder;
+bool recordWrites = false;
+std::vector<RecordedWrite> recordedWrites;
 
 bool NamesFile(const std::string& name, const std::string& written) {
     if (name.empty() || written == name)
@@ -88,6 +90,8 @@ void Reset() {
     failWrite.reset();
     failClose.reset();
     writeFaults.clear();
+    recordWrites = false;
+    recordedWrites.clear();
 }
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -169,6 +173,9 @@ BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
             return FALSE;
         }
     }
+    if (fake::recordWrites)
+        fake::recordedWrites.push_back(
+            {fake::NameOfFile(file), std::string(static_cast<const char*>(data), size)});
     return ::WriteFile(file, data, size, written, nullptr);
 }
 

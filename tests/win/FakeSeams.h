@@ -76,6 +76,15 @@ struct WriteFault {
 };
 extern std::vector<WriteFault> writeFaults;
 
+// While on, every byte written through the seam, in order, by the name of
+// the file it went to (a save's temporary file under its own name).
+extern bool recordWrites;
+struct RecordedWrite {
+    std::string file;
+    std::string bytes;
+};
+extern std::vector<RecordedWrite> recordedWrites;
+
 // The folder of recovery copies the program uses: one of the test
 // process's own in the temporary folder, emptied for every test.
 extern std::string recoveryFolder;

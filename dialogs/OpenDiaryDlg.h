@@ -1,0 +1,21 @@
+// "Open Diary": the password of a protected diary, asked before it is read.
+#pragma once
+
+#include "base/Secret.h"
+#include "framework/Afx.h"
+
+class COpenDiaryDlg : public CDialog {
+public:
+    // The name is the diary's full path (UTF-8), shown in the question.
+    explicit COpenDiaryDlg(const CString& name, CWnd* parent = nullptr);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    // The password typed, once OK closed the dialog.
+    const Secret& Password() const { return m_password; }
+
+private:
+    CString m_name;
+    Secret m_password;
+};

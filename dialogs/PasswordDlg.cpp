@@ -1,0 +1,52 @@
+#include "dialogs/PasswordDlg.h"
+
+#include <utility>
+
+#include "framework/SecretText.h"
+#include "res/resource.h"
+
+CPasswordDlg::CPasswordDlg(std::function<bool(std::string_view)> isCurrent, CWnd* parent)
+    : CDialog(IDD_PASSWORD, parent), m_isCurrent(std::move(isCurrent)) {}
+
+BOOL CPasswordDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const HWND current = ::GetDlgItem(m_hWnd, IDC_PASSWORD_CURRENT);
+    ::EnableWindow(current, m_isCurrent ? TRUE : FALSE);
+    // The first field that takes typing has the focus.
+    ::SetFocus(::GetDlgItem(m_hWnd, m_isCurrent ? IDC_PASSWORD_CURRENT : IDC_PASSWORD_NEW));
+    return FALSE;
+}
+
+void CPasswordDlg::ClearEdits() const {
+    for (const int id : {IDC_PASSWORD_CURRENT, IDC_PASSWORD_NEW, IDC_PASSWORD_AGAIN})
+        ::SetDlgItemTextW(m_hWnd, id, L"");
+}
+
+void CPasswordDlg::OnOK() {
+    const Secret typed = SecretTextOf(::GetDlgItem(m_hWnd, IDC_PASSWORD_NEW));
+    const Secret again = SecretTextOf(::GetDlgItem(m_hWnd, IDC_PASSWORD_AGAIN));
+    if (View(typed) != View(again)) {
+        AfxMessageBox("The Passwords Do Not Match", MB_ICONERROR);
+        return;
+    }
+    if (m_isCurrent) {
+        const Secret current = SecretTextOf(::GetDlgItem(m_hWnd, IDC_PASSWORD_CURRENT));
+        if (!m_isCurrent(View(current))) {
+            AfxMessageBox("Wrong Password", MB_ICONERROR);
+            return;
+        }
+    }
+    if (typed.empty()) {
+        if (m_isCurrent) {
+            if (AfxMessageBox("Remove The Password From This Diary ?", MB_ICONWARNING | MB_YESNO) !=
+                IDYES)
+                return;
+            m_change = Change::Remove;
+        }
+    } else {
+        m_change = Change::Set;
+        m_new = typed;
+    }
+    ClearEdits();
+    CDialog::OnOK();
+}

@@ -1,0 +1,340 @@
+// Password protection through the real window and its dialogs: setting,
+// changing and removing the password, opening a protected diary at Load,
+// at the start and from a recovery copy, the files written while a diary is
+// protected, and the Export question.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/ByteStreams.h"
+#include "data/ProtectedFile.h"
+#include "data/RecoveryCopy.h"
+#include "framework/WideText.h"
+#include "tests/win/FileCommandsFixture.h"
+
+namespace {
+
+const char* const kPasswordCaption = "Diary Password";
+const char* const kOpenCaption = "Open Diary";
+const std::string kMarker = "MARKER-7d1e";
+
+std::string Protect(const std::string& plain, const std::string& password) {
+    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create(password);
+    std::string out;
+    StringSink sink(out);
+    protect::ProtectedSink protectedSink(sink, *key);
+    protectedSink.Write(plain);
+    protectedSink.Finish();
+    return out;
+}
+
+// The plain bytes of a protected file, or "" when the password does not open it.
+std::string Unprotect(const std::string& bytes, const std::string& password) {
+    std::unique_ptr<protect::DiaryKey> key;
+    if (protect::DiaryKey::Open(bytes, password, key) != protect::OpenResult::Opened)
+        return "";
+    StringSource source(bytes);
+    protect::ProtectedSource plain(source, *key);
+    std::string out;
+    char buffer[4096];
+    for (size_t got; (got = plain.Read(buffer, sizeof buffer)) != 0;)
+        out.append(buffer, got);
+    return plain.Finish() ? out : "";
+}
+
+void SetEdit(HWND dialog, int id, const std::string& utf8) {
+    SetDlgItemTextW(dialog, id, WideFromUtf8(utf8).c_str());
+}
+
+class Password : public FileCommands {
+protected:
+    // Fills the Diary Password dialog and presses OK; a dialog still open
+    // after that is cancelled. True when the dialog stayed open after OK.
+    bool UsePasswordDialog(const std::string& current, const std::string& typed,
+                           const std::string& again) {
+        bool stayed = false;
+        bool opened = false;
+        RunInModalLoop([&] {
+            const HWND dialog = FindOwnWindow(kPasswordCaption);
+            opened = dialog != nullptr;
+            if (!dialog)
+                return;
+            currentEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PASSWORD_CURRENT)) != FALSE;
+            SetEdit(dialog, IDC_PASSWORD_CURRENT, current);
+            SetEdit(dialog, IDC_PASSWORD_NEW, typed);
+            SetEdit(dialog, IDC_PASSWORD_AGAIN, again);
+            SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+            stayed = IsWindow(dialog) && IsWindowVisible(dialog);
+            if (stayed)
+                SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
+        });
+        SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
+        EXPECT_TRUE(opened);
+        return stayed;
+    }
+
+    // Answers the Open Diary dialogs to come, one answer each: a password,
+    // or nullopt for Cancel. The prompts they showed are kept.
+    void AnswerOpenDiary(std::vector<std::optional<std::string>> answers) {
+        pendingAnswers = std::move(answers);
+        QueueAnswer(0);
+    }
+    void QueueAnswer(int tries) {
+        RunInModalLoop([this, tries] {
+            const HWND dialog = FindOwnWindow(kOpenCaption);
+            if (!dialog || !IsWindowVisible(dialog)) {
+                if (tries < 500)
+                    QueueAnswer(tries + 1);
+                return;
+            }
+            prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
+            const std::optional<std::string> answer = pendingAnswers.front();
+            pendingAnswers.erase(pendingAnswers.begin());
+            if (answer) {
+                SetEdit(dialog, IDC_OPEN_PASSWORD, *answer);
+                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+            } else {
+                SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
+            }
+            if (!pendingAnswers.empty())
+                QueueAnswer(0);
+        });
+    }
+
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const fake::MessageBoxCall& call : fake::messageBoxes)
+            texts.push_back(call.text);
+        return texts;
+    }
+    // Whether any byte written since recording began holds the marker.
+    bool MarkerWritten() const {
+        for (const fake::RecordedWrite& write : fake::recordedWrites) {
+            if (write.bytes.find(kMarker) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    bool currentEnabled = false;
+    std::vector<std::optional<std::string>> pendingAnswers;
+    std::vector<std::string> prompts;
+};
+
+// Set, change and remove, each reaching the file with the next Save; while
+// protected, no file the program writes holds the diary's text in plain.
+TEST_F(Password, SetChangeAndRemoveReachTheFileWithTheNextSave) {
+    const std::string path = OpenFixture();
+    TypeInEdit(kMarker + " ");
+    LeaveEdit();
+    Click(IDC_SAVE);
+    ASSERT_NE(ReadFileBytes(path).find(kMarker), std::string::npos);
+
+    // OK with nothing typed on a diary without a password changes nothing.
+    EXPECT_FALSE(UsePasswordDialog("", "", ""));
+    EXPECT_FALSE(currentEnabled);
+    EXPECT_FALSE(dlg.m_bModified);
+
+    EXPECT_TRUE(UsePasswordDialog("", "s3cret", "s3cre7"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"The Passwords Do Not Match"});
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_FALSE(UsePasswordDialog("", "s3cret", "s3cret"));
+    EXPECT_TRUE(dlg.m_bModified);
+
+    // The copy, the save's temporary file and the file: all protected.
+    fake::recordWrites = true;
+    SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_RECOVERY, 0);
+    const std::string copy = ReadFileBytes(dlg.RecoveryCopyPath().Str());
+    ASSERT_FALSE(copy.empty());
+    Click(IDC_SAVE);
+    EXPECT_FALSE(dlg.m_bModified);
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_TRUE(protect::IsProtected(saved));
+    EXPECT_NE(Unprotect(saved, "s3cret").find(kMarker), std::string::npos);
+    EXPECT_FALSE(MarkerWritten());
+    bool temporaryWritten = false;
+    for (const fake::RecordedWrite& write : fake::recordedWrites)
+        temporaryWritten |=
+            write.file.size() > 4 && write.file.rfind(".tmp") == write.file.size() - 4;
+    EXPECT_TRUE(temporaryWritten);
+    EXPECT_EQ(copy.find(kMarker), std::string::npos);
+
+    // Change: the current password is asked and checked first.
+    fake::messageBoxes.clear();
+    EXPECT_TRUE(UsePasswordDialog("wrong", "other", "other"));
+    EXPECT_TRUE(currentEnabled);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Wrong Password"});
+    EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONERROR});
+    EXPECT_FALSE(UsePasswordDialog("s3cret", "other", "other"));
+    Click(IDC_SAVE);
+    EXPECT_EQ(Unprotect(ReadFileBytes(path), "s3cret"), "");
+    EXPECT_NE(Unprotect(ReadFileBytes(path), "other").find(kMarker), std::string::npos);
+
+    // Remove: asked first; No keeps the dialog open.
+    fake::messageBoxes.clear();
+    answer = IDNO;
+    EXPECT_TRUE(UsePasswordDialog("other", "", ""));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Remove The Password From This Diary ?"});
+    EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONWARNING | MB_YESNO});
+    answer = IDYES;
+    EXPECT_FALSE(UsePasswordDialog("other", "", ""));
+    Click(IDC_SAVE);
+    EXPECT_FALSE(protect::IsProtected(ReadFileBytes(path)));
+    EXPECT_NE(ReadFileBytes(path).find(kMarker), std::string::npos);
+}
+
+// Load and the start-up ask the password; a wrong one is asked again,
+// Cancel changes nothing, and damage is never called a wrong password.
+TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
+    const std::string path = folder.File("locked.tmb");
+    const std::string locked = Protect(kDiaryBytes, "pässword");
+    std::string damagedStream = locked;
+    damagedStream[damagedStream.size() - 3] ^= 0x01;
+    std::string damagedHeader = locked;
+    damagedHeader[protect::kHashAt + 1] ^= 0x01;
+    struct Case {
+        const char* name;
+        bool atStart;
+        std::string file;
+        std::vector<std::optional<std::string>> answers;
+        bool opened;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"Load, right", false, locked, {"pässword"}, true, {}},
+        {"Load, wrong then right",
+         false,
+         locked,
+         {"passwort", "pässword"},
+         true,
+         {"Wrong Password"}},
+        {"Load, Cancel", false, locked, {std::nullopt}, false, {}},
+        {"Load, damaged stream",
+         false,
+         damagedStream,
+         {"pässword"},
+         false,
+         {"Unexpected End Of File"}},
+        {"Load, damaged header",
+         false,
+         damagedHeader,
+         {"pässword"},
+         false,
+         {"Unexpected End Of File"}},
+        {"start, right", true, locked, {"pässword"}, true, {}},
+        {"start, Cancel", true, locked, {std::nullopt}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path, c.file);
+        prompts.clear();
+        fake::messageBoxes.clear();
+        g_strFileName.Empty(); // as a new window's constructor leaves it
+        if (c.atStart) {
+            WriteRawSetting("LoadPath", path);
+            AnswerOpenDiary(c.answers);
+            LiveMainWindow::Open();
+        } else {
+            WriteRawSetting("LoadPath", "");
+            Open();
+            TypeInEdit("Before");
+            LeaveEdit();
+            answer = IDNO;
+            chosen = path;
+            AnswerOpenDiary(c.answers);
+            Click(IDC_LOAD);
+        }
+        ASSERT_EQ(prompts.size(), c.answers.size());
+        EXPECT_EQ(prompts.front(), "Password for " + path + ":");
+        std::vector<std::string> boxes = Boxes();
+        boxes.erase(
+            std::remove_if(boxes.begin(), boxes.end(),
+                           [](const std::string& box) { return box.rfind("Save", 0) == 0; }),
+            boxes.end());
+        EXPECT_EQ(boxes, c.boxes);
+        if (c.opened) {
+            EXPECT_EQ(g_strFileName, path.c_str());
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+            EXPECT_FALSE(dlg.m_bModified);
+        } else if (c.atStart) {
+            // An empty unnamed diary, and the next start asks again.
+            EXPECT_EQ(g_strFileName, "");
+            EXPECT_EQ(dlg.FirstEntry()->m_pNext, nullptr);
+            EXPECT_EQ(Setting("LoadPath"), path.c_str());
+        } else {
+            EXPECT_EQ(g_strFileName, "");
+            EXPECT_EQ(EditText(), "Before");
+            EXPECT_TRUE(dlg.m_bModified);
+        }
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+    }
+}
+
+// A protected diary's recovery copy is offered from its plain header, then
+// opens with the password alone; Cancel leaves it for a later start.
+TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
+    const std::string path = folder.File("locked.tmb");
+    WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
+    RecoveryHeader header;
+    header.path = path;
+    header.copyTime = 130000000000000000ull;
+    std::string bytes;
+    StringSink sink(bytes);
+    WriteRecoveryHeader(sink, header);
+    bytes += Protect(kDiaryBytes + "", "pw");
+    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
+    const std::string orphan = fake::recoveryFolder + "\\Window 1-00000001.tmbr";
+
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "the password");
+        WriteFileBytes(orphan, bytes);
+        prompts.clear();
+        fake::messageBoxes.clear();
+        answer = IDYES;
+        AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("pw")});
+        LiveMainWindow::Open();
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0], "Password for " + path + ":");
+        if (cancel) {
+            EXPECT_FALSE(dlg.m_bModified);
+            // Kept under a name no window holds, for a later start.
+            std::vector<std::string> copies;
+            for (const std::string& name : FolderFiles(fake::recoveryFolder)) {
+                if (name.size() > 5 && name.compare(name.size() - 5, 5, ".tmbr") == 0)
+                    copies.push_back(name);
+            }
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies[0].rfind("Kept ", 0), 0u);
+        } else {
+            EXPECT_TRUE(dlg.m_bModified);
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+            Click(IDC_SAVE);
+            EXPECT_NE(Unprotect(ReadFileBytes(path), "pw"), "");
+        }
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+        fake::ClearRecoveryFolder();
+    }
+}
+
+// Export of a protected diary asks before the file dialog.
+TEST_F(Password, ExportOfAProtectedDiaryAsksFirst) {
+    OpenFixture();
+    EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+    for (const int reply : {IDNO, IDYES}) {
+        events.clear();
+        answer = reply;
+        chosen = "";
+        SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_EXPORT, 0);
+        std::vector<std::string> expected = {
+            "box: The Exported File Will Not Be Protected By The Password. Export Anyway ?"};
+        if (reply == IDYES)
+            expected.push_back("save dialog");
+        EXPECT_EQ(events, expected);
+    }
+}
+
+} // namespace
