@@ -176,21 +176,28 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
     }
 }
 
-TEST_F(MainWindow, SystemMenuEndsWithFindExportAndAboutUnderASeparator) {
+TEST_F(MainWindow, SystemMenuEndsWithFindExportPasswordAndAboutUnderASeparator) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 4);
-    char text[64] = "";
-    GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ(text, "&About Diary...");
-    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
-    GetMenuStringA(menu, count - 2, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ(text, "&Export...");
-    EXPECT_EQ(GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_EXPORT));
-    GetMenuStringA(menu, count - 3, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ(text, "&Find...\tCtrl+F");
-    EXPECT_EQ(GetMenuItemID(menu, count - 3), static_cast<UINT>(IDM_FIND));
-    EXPECT_TRUE(GetMenuState(menu, count - 4, MF_BYPOSITION) & MF_SEPARATOR);
+    ASSERT_GE(count, 5);
+    struct Item {
+        const char* text;
+        UINT id;
+    };
+    // From the last item up: About stays last.
+    const Item items[] = {{"&About Diary...", IDM_ABOUTBOX},
+                          {"&Password...", IDM_PASSWORD},
+                          {"&Export...", IDM_EXPORT},
+                          {"&Find...\tCtrl+F", IDM_FIND}};
+    int position = count - 1;
+    for (const Item& item : items) {
+        char text[64] = "";
+        GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, item.text);
+        EXPECT_EQ(GetMenuItemID(menu, position), item.id);
+        --position;
+    }
+    EXPECT_TRUE(GetMenuState(menu, position, MF_BYPOSITION) & MF_SEPARATOR);
 }
 
 // The letter after '&' of an item's text, in upper case; 0 when it has none.
