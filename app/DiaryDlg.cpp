@@ -97,6 +97,8 @@ BOOL CDiaryDlg::OnInitDialog() {
     // Changes a crash kept from an earlier window come before the start-up
     // file, which then waits for the next start.
     m_pRecovery = std::make_unique<RecoveryFiles>(AfxRecoveryFolder());
+    if (!m_pRecovery->IsOpen())
+        m_pRecovery.reset();
     if (!OfferRecoveredDiary()) {
         CString loadPath;
         ReadSetting(kSettingLoadPath, &loadPath);

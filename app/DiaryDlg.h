@@ -10,6 +10,7 @@
 #include "data/DiaryData.h"
 #include "data/DiarySearch.h"
 #include "data/ProtectedFile.h"
+#include "data/RecoveryCopy.h"
 #include "dialogs/FindDlg.h"
 #include "framework/Afx.h"
 #include "framework/FileIo.h"
@@ -150,9 +151,9 @@ private:
     // At start-up, offers the copies of windows that ended without closing,
     // newest first; true when the user took one, which is then open.
     bool OfferRecoveredDiary();
-    // Opens the claimed copy as the diary, asking the password of a
-    // protected one.
-    LoadResult OpenRecoveryCopy();
+    // Opens the claimed copy, whose header and first diary bytes were read,
+    // as the diary, asking the password of a protected one.
+    LoadResult OpenRecoveryCopy(const RecoveryHeader& header, const std::string& diaryStart);
     // Moves the claimed copy aside as damaged, and says so.
     void SetDamagedCopyAside();
     // The texts of the entry edit and of an open dialog that differ from
@@ -162,7 +163,8 @@ private:
     // would store it.
     void StoreOpenDialogText();
 
-    // This window's place among the recovery copies.
+    // This window's place among the recovery copies; null when the folder
+    // could not be had, and then no copy is kept.
     std::unique_ptr<RecoveryFiles> m_pRecovery;
     // A change is waiting for the copy, since the tick count given.
     bool m_bRecoveryDue = false;

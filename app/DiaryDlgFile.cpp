@@ -13,20 +13,6 @@ namespace {
 const char* const kFilter = "Tamsel Diary Files (*.tmb)|*.tmb|";
 const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
-// The first bytes of a file, enough to tell a protected one and open its key.
-std::string FileStart(ByteSource& source) {
-    std::string start(protect::kKeyHeaderSize, '\0');
-    size_t got = 0;
-    while (got < start.size()) {
-        const size_t read = source.Read(&start[got], start.size() - got);
-        if (read == 0)
-            break;
-        got += read;
-    }
-    start.resize(got);
-    return start;
-}
-
 } // namespace
 
 CDiaryDlg::LoadResult CDiaryDlg::AskDiaryKey(const std::string& fileStart, const CString& name,
@@ -105,7 +91,7 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
         FileSource file(path);
         if (!file.IsOpen())
             return LoadResult::CannotOpen;
-        start = FileStart(file);
+        start = protect::ReadFileStart(file);
     }
     if (protect::IsProtected(start)) {
         const LoadResult asked = AskDiaryKey(start, path, key);

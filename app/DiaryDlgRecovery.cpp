@@ -38,14 +38,19 @@ std::string LocalTimeText(uint64_t utc) {
            clock;
 }
 
+// The diary a copy belongs to, as the questions name it.
+CString DiaryName(const RecoveryHeader& header) {
+    return header.path.empty() ? CString("Unnamed Diary File") : CString(header.path.c_str());
+}
+
 } // namespace
 
 CString CDiaryDlg::RecoveryCopyPath() const {
-    return m_pRecovery && m_pRecovery->IsOpen() ? m_pRecovery->CopyPath() : CString();
+    return m_pRecovery ? m_pRecovery->CopyPath() : CString();
 }
 
 void CDiaryDlg::NoteChange() {
-    if (!m_pRecovery || !m_pRecovery->IsOpen())
+    if (!m_pRecovery)
         return;
     const unsigned long long now = ::GetTickCount64();
     if (!m_bRecoveryDue) {
@@ -88,7 +93,7 @@ std::vector<UnstoredText> CDiaryDlg::UnstoredTexts() const {
 }
 
 bool CDiaryDlg::WriteRecoveryCopy() {
-    if (!m_pRecovery || !m_pRecovery->IsOpen())
+    if (!m_pRecovery)
         return false;
     KillTimer(IDT_RECOVERY);
     m_bRecoveryDue = false;
@@ -143,29 +148,22 @@ void CDiaryDlg::OnPowerBroadcast(WPARAM event, LPARAM) {
     Default();
 }
 
-CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy() {
-    RecoveryHeader header;
-    std::string start;
-    std::string problem;
-    {
-        FileSource file(m_pRecovery->CopyPath());
-        if (!file.IsOpen() || ReadRecoveryHeader(file, header, problem) != RecoveryRead::kCopy)
-            return LoadResult::Damaged;
-        start.resize(protect::kKeyHeaderSize);
-        start.resize(file.Read(&start[0], start.size()));
-    }
+CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
+                                                  const std::string& diaryStart) {
     std::unique_ptr<protect::DiaryKey> key;
-    if (protect::IsProtected(start)) {
+    if (protect::IsProtected(diaryStart)) {
         // The copy belongs to its diary: the question names that.
-        const LoadResult asked = AskDiaryKey(
-            start, header.path.empty() ? "Unnamed Diary File" : header.path.c_str(), key);
+        const LoadResult asked = AskDiaryKey(diaryStart, DiaryName(header), key);
         if (asked != LoadResult::Loaded)
             return asked;
     }
     bool complete = false;
     {
+        // Past the header again, to the diary's first byte.
         FileSource file(m_pRecovery->CopyPath());
-        if (!file.IsOpen() || ReadRecoveryHeader(file, header, problem) != RecoveryRead::kCopy)
+        RecoveryHeader again;
+        std::string problem;
+        if (!file.IsOpen() || ReadRecoveryHeader(file, again, problem) != RecoveryRead::kCopy)
             return LoadResult::Damaged;
         complete = ReadDiaryBytes(file, key.get());
     }
@@ -191,7 +189,7 @@ void CDiaryDlg::SetDamagedCopyAside() {
 }
 
 bool CDiaryDlg::OfferRecoveredDiary() {
-    if (!m_pRecovery || !m_pRecovery->IsOpen())
+    if (!m_pRecovery)
         return false;
     for (const std::string& orphan : m_pRecovery->FindOrphans()) {
         // Claimed first, so that no window starting now offers it too.
@@ -199,26 +197,28 @@ bool CDiaryDlg::OfferRecoveredDiary() {
             continue;
         RecoveryHeader header;
         RecoveryRead read = RecoveryRead::kDamaged;
+        std::string diaryStart;
         {
             FileSource file(m_pRecovery->CopyPath());
             std::string problem;
             if (file.IsOpen())
                 read = ReadRecoveryHeader(file, header, problem);
+            if (read == RecoveryRead::kCopy)
+                diaryStart = protect::ReadFileStart(file);
         }
         if (read != RecoveryRead::kCopy) {
             SetDamagedCopyAside();
             continue;
         }
         CString question;
-        question.Format("Recover Unsaved Changes To %s From %s ?",
-                        header.path.empty() ? "Unnamed Diary File" : header.path.c_str(),
+        question.Format("Recover Unsaved Changes To %s From %s ?", DiaryName(header).GetString(),
                         LocalTimeText(header.copyTime).c_str());
         if (AfxMessageBoxUtf8(question, MB_ICONWARNING | MB_YESNO) != IDYES) {
             // Kept a while, so that a slip of the finger can be undone by hand.
             m_pRecovery->Discard();
             continue;
         }
-        const LoadResult opened = OpenRecoveryCopy();
+        const LoadResult opened = OpenRecoveryCopy(header, diaryStart);
         if (opened == LoadResult::Cancelled) {
             // Left for a later start, under a name no window holds.
             m_pRecovery->Release();

@@ -19,6 +19,19 @@ public:
     virtual bool Finish() { return true; }
 };
 
+// Fills buffer from the source until it is full or the bytes end, however
+// the source splits them; how many it got.
+inline size_t ReadFully(ByteSource& source, char* buffer, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const size_t taken = source.Read(buffer + got, size - got);
+        if (taken == 0)
+            break;
+        got += taken;
+    }
+    return got;
+}
+
 // Takes bytes in order; false when they could not be written.
 class ByteSink {
 public:

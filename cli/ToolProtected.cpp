@@ -3,18 +3,10 @@
 #include <sodium.h>
 
 #include "base/ByteStreams.h"
-#include "base/SecureBuffer.h"
 
 using namespace protect;
 
 namespace {
-
-uint64_t GetLittleEndian(const unsigned char* in, size_t size) {
-    uint64_t value = 0;
-    for (size_t i = size; i-- > 0;)
-        value = value << 8 | in[i];
-    return value;
-}
 
 // "65536 KiB", rounded up.
 std::string Kib(uint64_t bytes) {
@@ -25,41 +17,38 @@ std::string Kib(uint64_t bytes) {
 
 ProtectedHeaderCheck CheckProtectedHeader(std::string_view fileStart) {
     ProtectedHeaderCheck check;
-    if (fileStart.size() < kKeyHeaderSize) {
+    const HeaderCheck header = CheckHeader(fileStart);
+    check.limits = header.limits;
+    switch (header.state) {
+    case HeaderState::kSound:
+        check.sound = true;
+        break;
+    case HeaderState::kCut:
         check.problem = "the file ends at byte " + std::to_string(fileStart.size()) +
                         ", inside the header of " + std::to_string(kKeyHeaderSize) + " bytes";
-        return check;
-    }
-    if (!SodiumReady()) {
+        break;
+    case HeaderState::kNoLibrary:
         check.problem = "the cryptography library cannot start";
-        return check;
-    }
-    const unsigned char* const h = reinterpret_cast<const unsigned char*>(fileStart.data());
-    unsigned char hash[kKeyHeaderSize - kHashAt];
-    crypto_generichash(hash, sizeof hash, h, kHashAt, nullptr, 0);
-    if (sodium_memcmp(hash, h + kHashAt, sizeof hash) != 0) {
+        break;
+    case HeaderState::kNotProtected: // the caller has seen the magic
+    case HeaderState::kHashMismatch:
         check.problem = "its hash does not match its bytes";
-        return check;
-    }
-    if (h[kVersionAt] != kVersion) {
-        check.problem = "version " + std::to_string(h[kVersionAt]) + " is not known";
-        return check;
-    }
-    if (h[kKdfAt] != crypto_pwhash_ALG_ARGON2ID13) {
-        check.problem = "key derivation " + std::to_string(h[kKdfAt]) + " is not known";
-        return check;
-    }
-    check.limits = {GetLittleEndian(h + kOpsLimitAt, 4), GetLittleEndian(h + kMemLimitAt, 8)};
-    if (!LimitsAllowed(check.limits)) {
+        break;
+    case HeaderState::kUnknownVersion:
+        check.problem = "version " + std::to_string(header.version) + " is not known";
+        break;
+    case HeaderState::kUnknownKdf:
+        check.problem = "key derivation " + std::to_string(header.kdf) + " is not known";
+        break;
+    case HeaderState::kLimitsRefused:
         check.problem = "the key derivation's limits (" + std::to_string(check.limits.opsLimit) +
                         " passes, " + Kib(check.limits.memLimit) +
                         " of memory) are outside those allowed (" +
                         std::to_string(crypto_pwhash_argon2id_OPSLIMIT_MIN) + " to " +
                         std::to_string(kMaxOpsLimit) + " passes, " +
                         Kib(crypto_pwhash_argon2id_MEMLIMIT_MIN) + " to " + Kib(kMaxMemLimit) + ")";
-        return check;
+        break;
     }
-    check.sound = true;
     return check;
 }
 

@@ -15,9 +15,9 @@ struct ProtectedHeaderCheck {
     protect::KdfLimits limits{}; // the key derivation's, when sound
 };
 
-// Checks the key header at the start of fileStart as the opening would
-// before it derives a key: its length, its hash, the version, the key
-// derivation and its limits.
+// The opening's own check of the key header at the start of fileStart (its
+// length, its hash, the version, the key derivation and its limits), with
+// the reason put in words.
 ProtectedHeaderCheck CheckProtectedHeader(std::string_view fileStart);
 
 struct DecryptedDiary {

@@ -70,19 +70,13 @@ SecureBuffer DeriveKey(std::string_view password, const std::string& header) {
     return key;
 }
 
-// Fills buffer from source until it is full or the bytes end.
-size_t ReadFully(ByteSource& source, unsigned char* buffer, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        const size_t n = source.Read(reinterpret_cast<char*>(buffer) + got, size - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    return got;
-}
-
 } // namespace
+
+std::string ReadFileStart(ByteSource& source) {
+    std::string start(kKeyHeaderSize, '\0');
+    start.resize(ReadFully(source, &start[0], start.size()));
+    return start;
+}
 
 bool LimitsAllowed(const KdfLimits& limits) {
     return limits.opsLimit >= crypto_pwhash_argon2id_OPSLIMIT_MIN &&
@@ -131,19 +125,46 @@ std::unique_ptr<DiaryKey> DiaryKey::Create(std::string_view password, const KdfL
     return std::unique_ptr<DiaryKey>(new DiaryKey(std::move(dataKey), std::move(header)));
 }
 
-OpenResult DiaryKey::Open(std::string_view fileStart, std::string_view password,
-                          std::unique_ptr<DiaryKey>& key) {
-    if (fileStart.size() < kKeyHeaderSize || !IsProtected(fileStart) || !SodiumReady())
-        return OpenResult::DamagedHeader;
+HeaderCheck CheckHeader(std::string_view fileStart) {
+    HeaderCheck check;
+    if (fileStart.size() < kKeyHeaderSize)
+        return check;
+    check.state = HeaderState::kNoLibrary;
+    if (!SodiumReady())
+        return check;
+    check.state = HeaderState::kNotProtected;
+    if (!IsProtected(fileStart))
+        return check;
     const std::string header(fileStart.substr(0, kKeyHeaderSize));
     const unsigned char* h = Bytes(header);
     unsigned char hash[kHashSize];
     Hash(header, hash);
-    if (sodium_memcmp(hash, h + kHashAt, kHashSize) != 0 || h[kVersionAt] != kVersion ||
-        h[kKdfAt] != crypto_pwhash_ALG_ARGON2ID13)
-        return OpenResult::DamagedHeader;
-    if (!LimitsAllowed({GetLittleEndian(h + kOpsLimitAt, 4), GetLittleEndian(h + kMemLimitAt, 8)}))
+    check.state = HeaderState::kHashMismatch;
+    if (sodium_memcmp(hash, h + kHashAt, kHashSize) != 0)
+        return check;
+    check.version = h[kVersionAt];
+    check.kdf = h[kKdfAt];
+    check.limits = {GetLittleEndian(h + kOpsLimitAt, 4), GetLittleEndian(h + kMemLimitAt, 8)};
+    if (check.version != kVersion)
+        check.state = HeaderState::kUnknownVersion;
+    else if (check.kdf != crypto_pwhash_ALG_ARGON2ID13)
+        check.state = HeaderState::kUnknownKdf;
+    else if (!LimitsAllowed(check.limits))
+        check.state = HeaderState::kLimitsRefused;
+    else
+        check.state = HeaderState::kSound;
+    return check;
+}
+
+OpenResult DiaryKey::Open(std::string_view fileStart, std::string_view password,
+                          std::unique_ptr<DiaryKey>& key) {
+    const HeaderState state = CheckHeader(fileStart).state;
+    if (state == HeaderState::kLimitsRefused)
         return OpenResult::LimitsRefused;
+    if (state != HeaderState::kSound)
+        return OpenResult::DamagedHeader;
+    const std::string header(fileStart.substr(0, kKeyHeaderSize));
+    const unsigned char* h = Bytes(header);
 
     const SecureBuffer passwordKey = DeriveKey(password, header);
     SecureBuffer dataKey(kKeySize);
@@ -261,7 +282,7 @@ ProtectedSource::~ProtectedSource() {
 }
 
 size_t ProtectedSource::ReadInner(unsigned char* buffer, size_t size) {
-    return ReadFully(m_inner, buffer, size);
+    return ReadFully(m_inner, reinterpret_cast<char*>(buffer), size);
 }
 
 bool ProtectedSource::Start() {

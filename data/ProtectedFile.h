@@ -63,6 +63,10 @@ constexpr uint64_t kMaxOpsLimit = 10;
 constexpr uint64_t kMaxMemLimit = uint64_t{1} << 30;
 bool LimitsAllowed(const KdfLimits& limits);
 
+// A file's first bytes from the source, as many as the key header has (fewer
+// when the file is shorter): enough to tell a protected file and open its key.
+std::string ReadFileStart(ByteSource& source);
+
 // Whether bytes (a file's first bytes) begin with the protected magic.
 bool IsProtected(std::string_view fileStart);
 
@@ -71,6 +75,26 @@ bool IsProtected(std::string_view fileStart);
 // it replaces. (The stream header comes from libsodium's own source.)
 using RandomSource = void (*)(void* buffer, size_t size);
 RandomSource SetRandomSource(RandomSource source);
+
+// What the key header at the start of a file tells without the password,
+// in the order it is checked.
+enum class HeaderState {
+    kSound,
+    kCut,          // shorter than the header
+    kNoLibrary,    // libsodium cannot start
+    kNotProtected, // no magic
+    kHashMismatch, // the bytes are not those the hash was made of
+    kUnknownVersion,
+    kUnknownKdf,
+    kLimitsRefused, // the key derivation's limits are not allowed
+};
+struct HeaderCheck {
+    HeaderState state = HeaderState::kCut;
+    unsigned version = 0;
+    unsigned kdf = 0;
+    KdfLimits limits{}; // read once the hash matched
+};
+HeaderCheck CheckHeader(std::string_view fileStart);
 
 enum class OpenResult { Opened, WrongPassword, DamagedHeader, LimitsRefused };
 

@@ -11,22 +11,9 @@ void PutLittleEndian(uint64_t value, size_t width, std::string& out) {
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// Reads exactly size bytes, however the source splits them; false when it
-// ends first.
-bool ReadExactly(ByteSource& source, char* buffer, size_t size) {
-    while (size > 0) {
-        const size_t taken = source.Read(buffer, size);
-        if (taken == 0)
-            return false;
-        buffer += taken;
-        size -= taken;
-    }
-    return true;
-}
-
 bool ReadLittleEndian(ByteSource& source, size_t width, uint64_t& value) {
     unsigned char bytes[8];
-    if (!ReadExactly(source, reinterpret_cast<char*>(bytes), width))
+    if (ReadFully(source, reinterpret_cast<char*>(bytes), width) != width)
         return false;
     value = 0;
     for (size_t i = width; i-- > 0;)
@@ -68,7 +55,8 @@ bool ReadFields(ByteSource& source, RecoveryHeader& header, std::string& problem
         return false;
     }
     header.path.assign(static_cast<size_t>(length), '\0');
-    if (length > 0 && !ReadExactly(source, &header.path[0], header.path.size())) {
+    if (length > 0 &&
+        ReadFully(source, &header.path[0], header.path.size()) != header.path.size()) {
         problem = cut;
         return false;
     }
@@ -111,7 +99,7 @@ RecoveryRead ReadRecoveryHeader(ByteSource& source, RecoveryHeader& header, std:
     // first differing byte, and a cut magic from a foreign file.
     size_t matched = 0;
     char c = 0;
-    while (matched < kRecoveryMagic.size() && ReadExactly(source, &c, 1)) {
+    while (matched < kRecoveryMagic.size() && ReadFully(source, &c, 1) == 1) {
         if (c != kRecoveryMagic[matched])
             return RecoveryRead::kNotACopy;
         ++matched;

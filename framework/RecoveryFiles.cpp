@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 
 #include "framework/WideText.h"
 
@@ -40,6 +41,21 @@ void NewestFirst(std::vector<FoundFile>& files) {
     std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) {
         return a.lastWrite != b.lastWrite ? a.lastWrite > b.lastWrite : a.name > b.name;
     });
+}
+
+// Moves the file to the first name made by name(attempt) that no file in the
+// folder has, never over another; the new path, or "" when it was not moved.
+std::wstring MoveToFreeName(const std::wstring& from, const std::wstring& folder,
+                            const std::function<std::wstring(unsigned long)>& name) {
+    for (unsigned long attempt = 0; attempt < 1000; ++attempt) {
+        const std::wstring to = folder + name(attempt);
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+            return to;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+            break;
+    }
+    return L"";
 }
 
 } // namespace
@@ -154,17 +170,13 @@ std::string RecoveryFiles::Discard() {
     // Named by the time it was set aside, so that names never repeat.
     SYSTEMTIME now;
     ::GetSystemTime(&now);
-    std::wstring moved;
-    for (unsigned attempt = 0; attempt < 100 && moved.empty(); ++attempt) {
+    const std::wstring moved = MoveToFreeName(copy, discarded, [&](unsigned long attempt) {
         wchar_t name[64];
-        std::swprintf(name, sizeof name / sizeof name[0], L"%04u%02u%02u-%02u%02u%02u-%02u%ls",
+        std::swprintf(name, sizeof name / sizeof name[0], L"%04u%02u%02u-%02u%02u%02u-%02lu%ls",
                       now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, attempt,
                       kRecoveryCopyExtension);
-        if (::MoveFileExW(copy.c_str(), (discarded + name).c_str(), MOVEFILE_WRITE_THROUGH))
-            moved = discarded + name;
-        else if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
-            break;
-    }
+        return std::wstring(name);
+    });
     if (moved.empty()) {
         ::DeleteFileW(copy.c_str());
         return "";
@@ -180,16 +192,12 @@ void RecoveryFiles::Release() const {
     if (!IsOpen())
         return;
     const unsigned long start = ::GetTickCount();
-    for (unsigned long attempt = 0; attempt < 1000; ++attempt) {
+    MoveToFreeName(m_folder + m_name, m_folder, [&](unsigned long attempt) {
         wchar_t name[64];
         std::swprintf(name, sizeof name / sizeof name[0], L"Kept %lu-%08lx%ls",
                       ::GetCurrentProcessId(), start + attempt, kRecoveryCopyExtension);
-        if (::MoveFileExW((m_folder + m_name).c_str(), (m_folder + name).c_str(),
-                          MOVEFILE_WRITE_THROUGH))
-            return;
-        if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
-            return;
-    }
+        return std::wstring(name);
+    });
 }
 
 void RecoveryFiles::Remove() const {

@@ -83,6 +83,14 @@ protected:
         return path;
     }
 
+    // The texts of the message boxes shown, in order.
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const fake::MessageBoxCall& call : fake::messageBoxes)
+            texts.push_back(call.text);
+        return texts;
+    }
+
     TempFolder folder;
     std::vector<std::string> events;
     int answer = IDNO;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/DiaryApp.h"
@@ -93,6 +94,29 @@ protected:
         Pump();
     }
     std::string EditText() const { return WindowText(edit); }
+
+    // Clicks the main window's button and runs the action on the dialog it
+    // opens, found by its caption. If the action leaves the dialog open,
+    // the dialog's button closeId closes it, so that the test goes on.
+    void UseDialog(int buttonId, const char* caption, int closeId,
+                   const std::function<void(HWND)>& action, UINT delay = 10) {
+        bool opened = false;
+        RunInModalLoop(
+            [&] {
+                const HWND dialog = FindOwnWindow(caption);
+                opened = dialog != nullptr;
+                if (!dialog)
+                    return;
+                action(dialog);
+                if (IsWindowVisible(dialog))
+                    SendDlgItemMessageA(dialog, closeId, BM_CLICK, 0, 0);
+            },
+            delay);
+        SendDlgItemMessageA(dlg.m_hWnd, buttonId, BM_CLICK, 0, 0);
+        EXPECT_TRUE(opened) << caption;
+        EXPECT_EQ(FindOwnWindow(caption), nullptr) << caption;
+        EXPECT_TRUE(IsWindowEnabled(dlg.m_hWnd));
+    }
 
     CDiaryDlg dlg;
     MainWindowGuard guard{dlg}; // declared after the window: it goes first

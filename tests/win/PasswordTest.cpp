@@ -101,12 +101,6 @@ protected:
         });
     }
 
-    std::vector<std::string> Boxes() const {
-        std::vector<std::string> texts;
-        for (const fake::MessageBoxCall& call : fake::messageBoxes)
-            texts.push_back(call.text);
-        return texts;
-    }
     // Whether any byte written since recording began holds the marker.
     bool MarkerWritten() const {
         for (const fake::RecordedWrite& write : fake::recordedWrites) {

@@ -129,29 +129,6 @@ protected:
         header.copyTime = FileTimeOf(fake::MakeTime(2002, 3, 5, 9, minute));
         return header;
     }
-    std::vector<std::string> Boxes() const {
-        std::vector<std::string> texts;
-        for (const fake::MessageBoxCall& call : fake::messageBoxes)
-            texts.push_back(call.text);
-        return texts;
-    }
-    // Opens the main window's dialog and runs the action in its loop; the
-    // dialog's closeId then closes it.
-    void UseDialog(int buttonId, const char* caption, int closeId,
-                   const std::function<void(HWND)>& action) {
-        bool opened = false;
-        RunInModalLoop([&] {
-            const HWND dialog = FindOwnWindow(caption);
-            opened = dialog != nullptr;
-            if (!dialog)
-                return;
-            action(dialog);
-            if (IsWindowVisible(dialog))
-                SendDlgItemMessageA(dialog, closeId, BM_CLICK, 0, 0);
-        });
-        Click(buttonId);
-        EXPECT_TRUE(opened) << caption;
-    }
 };
 
 // Typed text reaches the copy without leaving the edit: nothing is
