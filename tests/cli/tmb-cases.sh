@@ -657,7 +657,7 @@ password_file_limits)
     printf 'caf\xe9\n' >latin1.txt
     printf '\xed\xa0\x80abc\n' >surrogate.txt
     printf 'ab\xe2\x82\n' >cut.txt
-    printf 'a\x00b\n' >nul.txt
+    printf 'a\x00b\n' >nulbyte.txt
     long_line='the first line is longer than 4096 bytes'
     rows=(
         "over.txt|$long_line"
@@ -667,7 +667,7 @@ password_file_limits)
         "latin1.txt|the password on the first line is not valid UTF-8"
         "surrogate.txt|the password on the first line is not valid UTF-8"
         "cut.txt|the password on the first line is not valid UTF-8"
-        "nul.txt|the password on the first line holds a NUL byte"
+        "nulbyte.txt|the password on the first line holds a NUL byte"
     )
     for row in "${rows[@]}"; do
         file=${row%%|*} problem=${row#*|}
