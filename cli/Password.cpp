@@ -6,15 +6,37 @@
 
 #include "cli/Console.h"
 #include "cli/ToolFiles.h"
+#include "base/Utf8.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <termios.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+// The longest password a file may give, in bytes; reading stops soon after,
+// so that a file with no line end (a device that never ends) is not read
+// into memory whole.
+constexpr size_t kMaxPasswordBytes = 4096;
+
+bool StartsWith(const Secret& line, const char* prefix, size_t size) {
+    return line.size() >= size && std::memcmp(line.data(), prefix, size) == 0;
+}
+
+// Why the password cannot be taken, or empty: the window takes its
+// password as UTF-8 from what is typed, which never holds an ill-formed
+// sequence or a NUL, so a password with either could open no diary there.
+std::string Unusable(const Secret& password) {
+    if (password.empty())
+        return std::string();
+    if (std::memchr(password.data(), '\0', password.size()) != nullptr)
+        return "holds a NUL byte, which no typed password has";
+    if (!utf8::IsValid(View(password)))
+        return "is not valid UTF-8";
+    return std::string();
+}
 
 // The first line, without a UTF-8 byte-order mark and the line's end. The
 // file is read unbuffered, so that no buffer of the C runtime keeps a copy.
@@ -25,9 +47,11 @@ bool ReadFirstLine(const std::string& path, Secret& line, std::string& error) {
         return false;
     }
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    // The mark, the password and a CR: anything longer is refused unread.
+    const size_t mostBytes = 3 + kMaxPasswordBytes + 1;
     line.clear();
     char chunk[256];
-    for (bool ended = false; !ended;) {
+    for (bool ended = false; !ended && line.size() <= mostBytes;) {
         const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
         if (got == 0)
             break;
@@ -41,47 +65,49 @@ bool ReadFirstLine(const std::string& path, Secret& line, std::string& error) {
         error = path + ": cannot read: " + std::strerror(errno);
         return false;
     }
+    // Either byte order's mark; a UTF-16 line has no LF byte of its own.
+    if (StartsWith(line, "\xFF\xFE", 2) || StartsWith(line, "\xFE\xFF", 2)) {
+        error = path + ": the file is in UTF-16; save it as UTF-8 (the password is taken as its "
+                       "UTF-8 bytes)";
+        return false;
+    }
+    if (StartsWith(line, "\xEF\xBB\xBF", 3))
+        line.erase(line.begin(), line.begin() + 3);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
-    if (line.size() >= 3 && std::memcmp(line.data(), kByteOrderMark, 3) == 0)
-        line.erase(line.begin(), line.begin() + 3);
+    if (line.size() > kMaxPasswordBytes) {
+        error = path + ": the first line is longer than " + std::to_string(kMaxPasswordBytes) +
+                " bytes; a password file holds the password alone on its first line";
+        return false;
+    }
+    const std::string problem = Unusable(line);
+    if (!problem.empty()) {
+        error = path + ": the password on the first line " + problem + "; save the file as UTF-8";
+        return false;
+    }
     return true;
 }
 
 #if defined(_WIN32)
 
-// The console's input mode, given back when the password has been read.
-class ConsoleMode {
-public:
-    ConsoleMode(HANDLE input, DWORD mode) : m_input(input), m_old(mode) {}
-    ~ConsoleMode() { ::SetConsoleMode(m_input, m_old); }
-    ConsoleMode(const ConsoleMode&) = delete;
-    ConsoleMode& operator=(const ConsoleMode&) = delete;
-
-private:
-    HANDLE m_input;
-    DWORD m_old;
-};
-
 // Read wide, as the console holds any script whatever its code page.
 bool ReadTerminal(const std::string& prompt, Secret& password, std::string& error) {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    if (!::GetConsoleMode(input, &mode)) {
-        error = "cannot read the password from the console";
+    const EchoOff quiet;
+    if (!quiet.Error().empty()) {
+        error = "cannot read the password from the console: " + quiet.Error();
         return false;
     }
-    const ConsoleMode restore(input, mode);
-    ::SetConsoleMode(input,
-                     (mode & ~ENABLE_ECHO_INPUT) | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
     WriteText(stderr, prompt);
     std::vector<wchar_t, WipingAllocator<wchar_t>> wide;
     wchar_t chunk[64];
     bool ended = false;
+    bool failed = false;
     while (!ended) {
         DWORD got = 0;
-        if (!::ReadConsoleW(input, chunk, 64, &got, nullptr) || got == 0)
+        // Ctrl-C ends the read as a failure while its handler ends the tool.
+        failed = !::ReadConsoleW(input, chunk, 64, &got, nullptr);
+        if (failed || got == 0)
             break;
         for (DWORD i = 0; i < got && !ended; ++i) {
             ended = chunk[i] == L'\n';
@@ -91,46 +117,35 @@ bool ReadTerminal(const std::string& prompt, Secret& password, std::string& erro
     }
     sodium_memzero(chunk, sizeof chunk);
     WriteText(stderr, "\n");
+    if (failed) {
+        error = "cannot read the password from the console";
+        return false;
+    }
     if (!wide.empty() && wide.back() == L'\r')
         wide.pop_back();
     password.clear();
     if (wide.empty())
         return true;
+    // A lone surrogate has no UTF-8 form: refused, not replaced.
     const int size = static_cast<int>(wide.size());
-    const int bytes =
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size,
+                                            nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) {
+        error = "the typed password is not valid Unicode";
+        return false;
+    }
     password.resize(static_cast<size_t>(bytes));
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, password.data(), bytes, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, password.data(), bytes,
+                          nullptr, nullptr);
     return true;
 }
 
 #else
 
-// The terminal's settings, given back when the password has been read.
-class TerminalSettings {
-public:
-    explicit TerminalSettings(const termios& old) : m_old(old) {}
-    ~TerminalSettings() { ::tcsetattr(STDIN_FILENO, TCSANOW, &m_old); }
-    TerminalSettings(const TerminalSettings&) = delete;
-    TerminalSettings& operator=(const TerminalSettings&) = delete;
-
-private:
-    termios m_old;
-};
-
 bool ReadTerminal(const std::string& prompt, Secret& password, std::string& error) {
-    termios old{};
-    if (::tcgetattr(STDIN_FILENO, &old) != 0) {
-        error = std::string("cannot read the password from the terminal: ") + std::strerror(errno);
-        return false;
-    }
-    const TerminalSettings restore(old);
-    termios quiet = old;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK);
-    quiet.c_lflag |= ICANON;
-    // What was typed before the prompt was shown in plain: it is dropped.
-    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) {
-        error = std::string("cannot turn the terminal's echo off: ") + std::strerror(errno);
+    const EchoOff quiet;
+    if (!quiet.Error().empty()) {
+        error = "cannot read the password from the terminal: " + quiet.Error();
         return false;
     }
     WriteText(stderr, prompt);
@@ -153,6 +168,11 @@ bool ReadTerminal(const std::string& prompt, Secret& password, std::string& erro
     if (readError != 0) {
         error =
             std::string("cannot read the password from the terminal: ") + std::strerror(readError);
+        return false;
+    }
+    const std::string problem = Unusable(password);
+    if (!problem.empty()) {
+        error = "the typed password " + problem + "; set the terminal to UTF-8";
         return false;
     }
     return true;

@@ -24,7 +24,10 @@ enum class PasswordGot {
 bool CanAskOnTerminal();
 
 // The password from the first line of passwordFile (without its LF or CR LF,
-// and without a UTF-8 byte-order mark in front) when one is named, else
-// typed on the terminal after prompt (on standard error).
+// and without a UTF-8 byte-order mark in front; at most 4096 bytes) when one
+// is named, else typed on the terminal after prompt (on standard error),
+// with the echo off until it is typed or the tool is ended. A file in
+// UTF-16, and a password that is not UTF-8 text or holds a NUL, which no
+// password typed in the window can be, fail.
 PasswordGot GetPassword(const std::string& passwordFile, const std::string& prompt,
                         Secret& password, std::string& error);

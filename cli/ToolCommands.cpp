@@ -374,7 +374,9 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
         Say("cannot write to standard output");
         return kExitFile;
     }
-    if (!ReplaceFileBytes(out, bytes, error)) {
+    // A protected diary in plain is for its owner's eyes alone.
+    const Readers readers = loaded.isProtected ? Readers::kOwnerOnly : Readers::kUsual;
+    if (!ReplaceFileBytes(out, bytes, error, readers)) {
         Say(error);
         return kExitFile;
     }
@@ -464,7 +466,7 @@ int DecryptCommand(const std::string& file, const std::string& out, const std::s
     Loaded loaded;
     if (const int code = LoadSound(file, passwordFile, Reading::kProtectedOnly, codePage, loaded))
         return code;
-    if (!WriteNewFile(out, loaded.plain, error)) {
+    if (!WriteNewFile(out, loaded.plain, error, Readers::kOwnerOnly)) {
         Say(error);
         return kExitFile;
     }

@@ -99,6 +99,82 @@ reseal() {
     mv "$1.new" "$1"
 }
 
+# on_terminal ANSWER... -- COMMAND...: types each answer once the next
+# prompt has shown; the terminal's output goes to term.txt.
+on_terminal() {
+    local answers=() pid n=0 answer
+    while [ "$1" != -- ]; do answers+=("$1"); shift; done
+    shift
+    rm -f term.txt fifo && mkfifo fifo
+    script -qfec "$(printf '%q ' "$@")" term.txt <fifo >/dev/null 2>&1 &
+    pid=$!
+    exec 3>fifo
+    for answer in "${answers[@]}"; do
+        n=$((n + 1))
+        for _ in $(seq 100); do
+            [ "$(grep -o 'assword[^:]*: ' term.txt 2>/dev/null | wc -l)" -ge $n ] && break
+            sleep 0.1
+        done
+        printf '%s\n' "$answer" >&3
+    done
+    wait $pid
+    local code=$?
+    exec 3>&-
+    sed -i 's/\r$//' term.txt
+    cp term.txt out.txt
+    return $code
+}
+
+# wait_prompt N: until the terminal (term.txt) has shown N prompts, 10 s at most.
+wait_prompt() {
+    for _ in $(seq 100); do
+        [ "$(grep -o 'assword[^:]*: ' term.txt 2>/dev/null | wc -l)" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# echo_is on|off: the state of the terminal named in tty.txt, seen from outside.
+echo_is() {
+    local settings
+    settings=$(stty -F "$(cat tty.txt)" -a 2>/dev/null) || return 1
+    if [ "$1" = on ]; then
+        tr ' ' '\n' <<<"$settings" | grep -qx echo
+    else
+        tr ' ' '\n' <<<"$settings" | grep -qx -- -echo
+    fi
+}
+# on_prompt COMMAND...: starts the command on a terminal of its own, as
+# on_terminal does, and returns once its prompt shows, the command's process
+# id in tool_pid; answer TEXT types a line, finish waits for the end. The
+# shell there runs the command and then after_tool, by default writing
+# "exit N" and the terminal's settings (stty -a) to term.txt. The command
+# runs in the foreground, as typed, and with Ctrl-C's usual action, which a
+# script started in the background (as this one) ignores and hands down.
+after_tool='echo "exit $?"; stty -a'
+on_prompt() {
+    rm -f term.txt fifo tty.txt shell.txt && mkfifo fifo
+    script -qfec "tty >tty.txt; echo \$\$ >shell.txt; ${before_tool-} $(printf '%q ' env --default-signal=INT "$@"); $after_tool" \
+        term.txt <fifo >/dev/null 2>&1 &
+    script_pid=$!
+    exec 3>fifo
+    wait_prompt 1 || { exec 3>&-; fail "no prompt: $*"; }
+    tool_pid=$(ps -o pid= --ppid "$(cat shell.txt)" | tr -d ' ')
+    [ -n "$tool_pid" ] || fail "no process for $*"
+}
+answer() { printf '%s\n' "$1" >&3; }
+finish() {
+    local ended=""
+    for _ in $(seq 100); do
+        kill -0 "$script_pid" 2>/dev/null || { ended=1; break; }
+        sleep 0.1
+    done
+    [ -n "$ended" ] || { kill "$tool_pid" "$script_pid" 2>/dev/null; fail "the command did not end"; }
+    wait "$script_pid"
+    exec 3>&-
+    sed -i 's/\r$//' term.txt
+    cp term.txt out.txt
+}
+
 case $case_name in
 version) expect 0 '^tmb 3\.0\.0\.1$' "${tmb[@]}" --version ;;
 help)
@@ -491,31 +567,6 @@ protect_copy)
 protect_terminal)
     # Typed on a terminal (a pseudo-terminal from script), never echoed.
     protect sound.tmb p.tmb
-    # on_terminal ANSWER... -- COMMAND...: types each answer once the next
-    # prompt has shown; the terminal's output goes to term.txt.
-    on_terminal() {
-        local answers=() pid n=0 answer
-        while [ "$1" != -- ]; do answers+=("$1"); shift; done
-        shift
-        rm -f term.txt fifo && mkfifo fifo
-        script -qfec "$(printf '%q ' "$@")" term.txt <fifo >/dev/null 2>&1 &
-        pid=$!
-        exec 3>fifo
-        for answer in "${answers[@]}"; do
-            n=$((n + 1))
-            for _ in $(seq 100); do
-                [ "$(grep -o 'assword[^:]*: ' term.txt 2>/dev/null | wc -l)" -ge $n ] && break
-                sleep 0.1
-            done
-            printf '%s\n' "$answer" >&3
-        done
-        wait $pid
-        local code=$?
-        exec 3>&-
-        sed -i 's/\r$//' term.txt
-        cp term.txt out.txt
-        return $code
-    }
     on_terminal 'correct horse' -- "$tmb" decrypt p.tmb d.tmb
     [ $? -eq 0 ] || fail "decrypt with the typed password failed"
     grep -q '^Password for p.tmb: $' term.txt || fail "no prompt"
@@ -536,6 +587,140 @@ protect_terminal)
     ! grep -q 'battery' term.txt || fail "the new password was echoed"
     printf 'battery staple\n' >e.txt
     expect 0 'e.tmb: protected by a password: sound' "$tmb" check e.tmb --password-file e.txt
+    ;;
+protect_terminal_signals)
+    # Ctrl-C, a request to end and a stop at the prompt give the terminal its
+    # echo back; a stopped tool that goes on hides the typing again.
+    protect sound.tmb p.tmb
+    for signal in INT TERM; do
+        on_prompt "$tmb" decrypt p.tmb d.tmb
+        echo_is off || fail "the echo is on at the prompt"
+        kill -s $signal "$tool_pid"
+        finish
+        ended="exit $((128 + $(kill -l $signal)))\$"
+        grep -q "$ended" term.txt || fail "SIG$signal did not end the tool"
+        # The settings stty showed after the tool.
+        sed -n "/$ended/,\$p" term.txt | tr ' ' '\n' | grep -qx echo ||
+            fail "SIG$signal left the terminal without echo"
+        [ ! -e d.tmb ] || fail "SIG$signal: a file was written"
+    done
+    # A stop as a shell with job control makes it: the shell takes the
+    # terminal back, and "fg" gives it to the tool again.
+    before_tool='set -m;' after_tool='echo "stopped $?"; stty -a; fg; echo "exit $?"; stty -a'
+    on_prompt "$tmb" decrypt p.tmb d.tmb
+    kill -s TSTP "$tool_pid"
+    # The settings stty showed while the tool was stopped, ending at extproc.
+    stopped() { sed -n '/stopped 148/,/extproc/p' term.txt; }
+    for _ in $(seq 50); do stopped | grep -q extproc && break; sleep 0.1; done
+    stopped | grep -q extproc || { kill -s KILL "$tool_pid"; cp term.txt out.txt; fail "SIGTSTP did not stop the tool"; }
+    stopped | tr -d '\r' | tr ' ' '\n' | grep -qx echo ||
+        { kill -s KILL "$tool_pid"; cp term.txt out.txt; fail "a stop left the terminal without echo"; }
+    # "fg" has given the terminal back to the tool, which hides the typing again.
+    for _ in $(seq 50); do echo_is off && break; sleep 0.1; done
+    echo_is off || { kill -s KILL "$tool_pid"; fail "the echo stayed on after fg"; }
+    answer 'correct horse'
+    finish
+    grep -q 'exit 0$' term.txt && cmp -s sound.tmb d.tmb || fail "the password typed after the stop was not taken"
+    ! grep -q 'correct horse' term.txt || fail "the password was echoed after the stop"
+    sed -n '/exit 0$/,$p' term.txt | tr ' ' '\n' | grep -qx echo || fail "the echo is off after the tool ended"
+    ;;
+terminal_out_appears)
+    # OUT is made anew when the password has been typed: a link put there
+    # meanwhile is refused, and what it leads to is not made.
+    protect sound.tmb p.tmb
+    on_prompt "$tmb" decrypt p.tmb d.tmb
+    ln -s target.tmb d.tmb
+    answer 'correct horse'
+    finish
+    grep -q 'exit 3$' term.txt && grep -q 'd.tmb: already exists' term.txt || fail "a link made meanwhile was not refused"
+    [ ! -e target.tmb ] || fail "the plain diary was written through the link"
+    ;;
+password_file_limits)
+    # A line longer than a chunk of the reading is read whole: two passwords
+    # of 300 bytes that differ in their last.
+    long=$(printf 'p%.0s' $(seq 299))
+    printf '%sA\n' "$long" >long.txt
+    printf '%sB\n' "$long" >other.txt
+    protect sound.tmb p.tmb long.txt
+    expect 0 'p.tmb: protected by a password: sound' "${tmb[@]}" check p.tmb --password-file long.txt
+    expect 5 'wrong password' "${tmb[@]}" check p.tmb --password-file other.txt
+    # 4096 bytes are a password, with a mark and CR LF around them.
+    most=$(printf 'q%.0s' $(seq 4096))
+    printf '\xef\xbb\xbf%s\r\n' "$most" >most.txt
+    protect sound.tmb q.tmb most.txt
+    expect 0 'q.tmb: protected by a password: sound' "${tmb[@]}" check q.tmb --password-file most.txt
+    # Refused, with nothing written: a longer line (a device with no end in
+    # seconds), UTF-16 either way, and bytes no typed password has.
+    printf '%sq\n' "$most" >over.txt
+    printf '\xff\xfec\x00o\x00\r\x00\n\x00' >utf16le.txt
+    printf '\xfe\xff\x00c\x00o\x00\r\x00\n' >utf16be.txt
+    printf 'caf\xe9\n' >latin1.txt
+    printf '\xed\xa0\x80abc\n' >surrogate.txt
+    printf 'ab\xe2\x82\n' >cut.txt
+    printf 'a\x00b\n' >nulbyte.txt
+    long_line='the first line is longer than 4096 bytes'
+    rows=(
+        "over.txt|$long_line"
+        "/dev/zero|$long_line"
+        "utf16le.txt|the file is in UTF-16; save it as UTF-8"
+        "utf16be.txt|the file is in UTF-16; save it as UTF-8"
+        "latin1.txt|the password on the first line is not valid UTF-8"
+        "surrogate.txt|the password on the first line is not valid UTF-8"
+        "cut.txt|the password on the first line is not valid UTF-8"
+        "nulbyte.txt|the password on the first line holds a NUL byte"
+    )
+    for row in "${rows[@]}"; do
+        file=${row%%|*} problem=${row#*|}
+        expect 3 "^tmb: $file: $problem" timeout 20 "${tmb[@]}" check p.tmb --password-file "$file"
+        expect 3 "^tmb: $file: $problem" timeout 20 "${tmb[@]}" encrypt sound.tmb e.tmb --password-file "$file"
+        [ ! -e e.tmb ] || fail "encrypt wrote e.tmb with $file"
+    done
+    ;;
+out_exclusive)
+    # OUT is made anew, never through a link: one that leads nowhere is
+    # refused as anything else there, and what it leads to is not made.
+    protect sound.tmb p.tmb
+    "${tmb[@]}" export sound.tmb --format json -o sound.json </dev/null >out.txt 2>&1 || fail "export"
+    ln -s target.tmb dangling.tmb
+    for command in "decrypt p.tmb dangling.tmb --password-file pw.txt" \
+        "encrypt sound.tmb dangling.tmb --password-file pw.txt" \
+        "repair p.tmb dangling.tmb --password-file pw.txt" "repair cut.tmb dangling.tmb" \
+        "import sound.json dangling.tmb"; do
+        expect 3 '^tmb: dangling.tmb: already exists; give a new name$' "${tmb[@]}" $command
+        [ ! -e target.tmb ] || fail "written through the link: $command"
+    done
+    # export -o puts a new file in a link's place; what it led to stays.
+    echo keep >kept.html
+    ln -s kept.html out.html
+    expect 0 '' "${tmb[@]}" export p.tmb -o out.html --password-file pw.txt
+    [ ! -L out.html ] && grep -q 'Hi there' out.html && [ "$(cat kept.html)" = keep ] ||
+        fail "export wrote through the link"
+    ln -s target.html dangling.html
+    expect 0 '' "${tmb[@]}" export sound.tmb -o dangling.html
+    [ ! -e target.html ] && [ ! -L dangling.html ] || fail "export wrote through the dangling link"
+    # Its new file beside OUT is made anew too.
+    ln -s target.txt new.txt.tmb-new
+    expect 3 '^tmb: new.txt.tmb-new: already exists' "${tmb[@]}" export sound.tmb --format txt -o new.txt
+    [ ! -e target.txt ] && [ ! -e new.txt ] || fail "export wrote through a link beside OUT"
+    ;;
+out_owner_only)
+    # A protected diary in plain is its owner's alone; other files as usual.
+    umask 022
+    protect sound.tmb p.tmb
+    copy_of p.tmb "$path" >pcopy.tmb
+    echo old >old.html
+    "${tmb[@]}" export sound.tmb --format json -o sound.json </dev/null >out.txt 2>&1 || fail "export"
+    expect 0 '' "${tmb[@]}" decrypt p.tmb d.tmb --password-file pw.txt
+    expect 0 '' "${tmb[@]}" export p.tmb -o p.html --password-file pw.txt
+    expect 0 '' "${tmb[@]}" export p.tmb -o old.html --password-file pw.txt
+    expect 0 '' "${tmb[@]}" export pcopy.tmb --format md -o c.md --password-file pw.txt
+    expect 0 '' "${tmb[@]}" export sound.tmb -o s.html
+    expect 0 '' "${tmb[@]}" repair cut.tmb r.tmb
+    expect 0 '' "${tmb[@]}" import sound.json i.tmb
+    for row in d.tmb:600 p.html:600 old.html:600 c.md:600 s.html:644 r.tmb:644 i.tmb:644; do
+        file=${row%%:*} mode=${row#*:}
+        [ "$(stat -c %a "$file")" = "$mode" ] || fail "$file has mode $(stat -c %a "$file"), expected $mode"
+    done
     ;;
 exchange)
     # tmb.exe and the native tmb (NATIVE_TMB) read each other's protected

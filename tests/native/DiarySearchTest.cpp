@@ -128,6 +128,53 @@ TEST(PhraseFinder, FindsTheFirstMatchAtEveryPlaceOfALongText) {
     }
 }
 
+// The folds asked of the counting fold since the count was last set to 0.
+size_t g_folds = 0;
+
+char32_t CountingFold(char32_t c) {
+    ++g_folds;
+    return TestFold(c);
+}
+
+std::string Repeated(const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+TEST(PhraseFinder, FoldsEachLetterOfTextAndPhraseAboutOnce) {
+    // Near misses at every place of a text of two-byte letters in both
+    // cases: a search that starts again after each mismatch finds the same
+    // and folds each letter as often as the phrase is long. The finder
+    // folds the ASCII range once into a table besides.
+    const std::string omega = "\xCF\x89";
+    const std::string capitalOmega = "\xCE\xA9";
+    const std::string alphaBeta = "\xCE\xB1\xCE\x92";
+    const std::string mu = "\xCE\xBC";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string phrase;
+        size_t begin; // npos: not found
+    } cases[] = {
+        {"one letter again and again", Repeated(omega + capitalOmega, 1000),
+         Repeated(omega, 40) + mu, PhraseMatch::npos},
+        {"the phrase at the end", Repeated(capitalOmega + omega, 1000) + mu,
+         Repeated(omega, 40) + mu, 2000 * 2 - 40 * 2},
+        {"a repeated pair", Repeated(alphaBeta, 1000), Repeated(alphaBeta, 20) + mu,
+         PhraseMatch::npos},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_folds = 0;
+        const PhraseMatch match = PhraseFinder(c.phrase, CountingFold).FindIn(c.text);
+        EXPECT_EQ(match.begin, c.begin);
+        const size_t letters = Utf16Length(c.text) + Utf16Length(c.phrase);
+        EXPECT_LE(g_folds, 128 + 2 * letters);
+    }
+}
+
 TEST(PhraseFinder, AgreesWithABruteForceOnRandomTexts) {
     // Texts and phrases put together from a few pieces, each one code point
     // (or one lone byte) that no neighbour can join, so the brute force

@@ -118,6 +118,9 @@ TEST(ImportJson, RefusesWithTheReason) {
         {R"({"format": "tamsel-diary", "version": 1, "entries": [], "todo": 5})", "to-do list"},
         {R"({"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "2002-03-07", "time": "9:05", "enabled": true, "message": ""}})",
          "the alarm: expected"},
+        // Digits in the right places, another byte between them.
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "2002-03-07", "time": "09x05", "enabled": true, "message": ""}})",
+         "the alarm: expected"},
         {R"({"entries": [{"date": "2026-02-30", "title": "", "body": ""}]})", "jrnl entry 1"},
         {R"({"entries": [{"date": "2026-02-03", "body": ""}]})", "expected \"title\" and \"body\""},
     };
@@ -136,6 +139,10 @@ TEST(ImportToList, RefusesWhatTheDiaryCannotHoldNamingTheEntry) {
     } cases[] = {
         {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-13", "text": "a\u0000b"}]})",
          "the entry of 2026-12-13: a NUL character"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [], "todo": "milk\u0000eggs"})",
+         "the to-do list: a NUL character"},
+        {R"({"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "2026-12-13", "time": "09:05", "enabled": true, "message": "Dentist\u0000at nine"}})",
+         "the alarm's message: a NUL character"},
         {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2026-12-13", "text": "a"}, {"date": "2026-12-13", "text": "b"}]})",
          "the date comes twice"},
         {R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "9999-98-98", "text": "a"}]})",
