@@ -54,6 +54,14 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_WM_ENABLE()
     ON_WM_ACTIVATE()
     ON_WM_POWERBROADCAST()
+    ON_COMMAND(IDM_KEY_NEW, OnKeyNew)
+    ON_COMMAND(IDM_KEY_LOAD, OnKeyLoad)
+    ON_COMMAND(IDM_KEY_SAVE, OnKeySave)
+    ON_COMMAND(IDM_KEY_SAVE_AS, OnKeySaveAs)
+    ON_COMMAND(IDM_KEY_TODAY, OnKeyToday)
+    ON_COMMAND(IDM_KEY_PREVIOUS_ENTRY, OnKeyPreviousEntry)
+    ON_COMMAND(IDM_KEY_NEXT_ENTRY, OnKeyNextEntry)
+    ON_WM_DPICHANGED()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -87,6 +95,7 @@ BOOL CDiaryDlg::OnInitDialog() {
     m_pEdit = GetDlgItem(IDC_ENTRY_EDIT);
     m_pCalendar = GetDlgItem(IDC_CALENDAR);
     m_pEdit->SendMessage(EM_LIMITTEXT, kMaxTypedText);
+    SetUpKeysAndNames();
     // Today as the program's clock gives it, which the clock tick follows;
     // the control on its own would take the system's date.
     SYSTEMTIME today;
@@ -122,6 +131,7 @@ void CDiaryDlg::ShowSelectedEntry() {
     m_nCurDay = day;
     m_nCurMonth = month;
     m_nCurYear = year;
+    NameEntryEdit();
     RefreshDayState();
 }
 

@@ -9,12 +9,16 @@
 #include "data/AlarmClock.h"
 #include "data/DiaryData.h"
 #include "data/DiarySearch.h"
+#include "data/EntryNeighbours.h"
 #include "data/ProtectedFile.h"
 #include "data/RecoveryCopy.h"
 #include "dialogs/FindDlg.h"
+#include "framework/AccessibleName.h"
 #include "framework/Afx.h"
+#include "framework/DpiLayout.h"
 #include "framework/FileIo.h"
 #include "framework/RecoveryFiles.h"
+#include "framework/ToolTips.h"
 #include "res/resource.h"
 
 // The full path of the diary file the content belongs to; empty while the
@@ -90,6 +94,10 @@ public:
     ArmedAlarm m_alarm;
     HICON m_hIcon;
     HACCEL m_hAccel = nullptr;
+    // The main window's own keys, which the Find window does not take.
+    HACCEL m_hMainKeys = nullptr;
+    // The buttons' tooltips, which name their keys.
+    CToolTips m_toolTips;
     std::unique_ptr<CFindDlg> m_pFindDlg;
     // The bold days last given to the calendar, kept while it may read them.
     std::vector<MONTHDAYSTATE> m_dayStates;
@@ -184,6 +192,26 @@ private:
     // key when the diary is protected; false when it is damaged.
     bool ReadDiaryBytes(ByteSource& source, const protect::DiaryKey* key);
     void OnPassword();
+
+    // The keys, their tooltips, the tab order and the names a screen
+    // reader speaks; once, at start-up.
+    void SetUpKeysAndNames();
+    // The entry edit's name follows the day it shows.
+    void NameEntryEdit();
+    // Each key does what its button does; the text typed so far is stored
+    // first, as the button's taking the focus would store it.
+    void OnKeyNew();
+    void OnKeyLoad();
+    void OnKeySave();
+    void OnKeySaveAs();
+    void OnKeyToday();
+    void OnKeyPreviousEntry();
+    void OnKeyNextEntry();
+    void StepToEntry(StepDirection direction);
+    // The window moved to a screen of another scale.
+    void OnDpiChanged(WPARAM dpi, LPARAM suggested);
+    ComApartment m_com;
+    CDpiLayout m_dpiLayout;
 
     // The data key of a protected diary; null while the diary has no
     // password. Held in guarded memory, wiped when it goes.

@@ -99,8 +99,11 @@ void CDiaryDlg::OnEnable(BOOL enable) {
 BOOL CDiaryDlg::PreTranslateMessage(MSG* msg) {
     const HWND find = m_pFindDlg ? m_pFindDlg->m_hWnd : nullptr;
     const bool inFind = IsWithin(find, msg->hwnd);
-    if ((inFind || IsWithin(m_hWnd, msg->hwnd)) && m_hAccel &&
-        ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg))
+    const bool inMain = IsWithin(m_hWnd, msg->hwnd);
+    // Before the dialog's own keys, so that they work while typing.
+    if (inMain && m_hMainKeys && ::TranslateAcceleratorW(m_hWnd, m_hMainKeys, msg))
+        return TRUE;
+    if ((inFind || inMain) && m_hAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg))
         return TRUE;
     // The Find window's keys: Tab, Enter, Esc and the mnemonics.
     return inFind && ::IsDialogMessageW(find, msg);

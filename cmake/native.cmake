@@ -26,6 +26,7 @@ add_executable(native_tests
     tests/native/SettingsStoreTest.cpp
     tests/native/DiarySearchTest.cpp
     tests/native/DayStateTest.cpp
+    tests/native/EntryNeighboursTest.cpp
     tests/native/DatesTest.cpp
     tests/native/FakeRegistry.cpp
     tests/native/ExportTest.cpp

@@ -24,7 +24,7 @@ set_target_properties(sodium PROPERTIES
     # The random source: RtlGenRandom.
     INTERFACE_LINK_LIBRARIES advapi32)
 
-set(WIN_LIBS comctl32 comdlg32 version shell32 ole32 uuid advapi32 gdi32 user32 kernel32)
+set(WIN_LIBS comctl32 comdlg32 version shell32 ole32 oleaut32 uuid oleacc advapi32 gdi32 user32 kernel32)
 
 # The Win32 framework and the program's windows, shared by diary.exe and the tests.
 add_library(diary_win STATIC
@@ -42,6 +42,9 @@ add_library(diary_win STATIC
     framework/SecretText.cpp
     framework/RecoveryFiles.cpp
     framework/FileVersion.cpp
+    framework/AccessibleName.cpp
+    framework/ToolTips.cpp
+    framework/DpiLayout.cpp
     app/DiaryDlg.cpp
     app/DiaryDlgFile.cpp
     app/DiaryDlgCleanUp.cpp
@@ -50,6 +53,7 @@ add_library(diary_win STATIC
     app/DiaryDlgFind.cpp
     app/DiaryDlgExport.cpp
     app/DiaryDlgRecovery.cpp
+    app/DiaryDlgKeys.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -70,7 +74,7 @@ target_sources(diary_win INTERFACE $<TARGET_OBJECTS:diary_registry>)
 
 set(DIARY_RC ${CMAKE_SOURCE_DIR}/res/diary.rc)
 set_source_files_properties(${DIARY_RC} PROPERTIES
-    OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/diary.ico;${CMAKE_SOURCE_DIR}/res/splash.bmp;${CMAKE_SOURCE_DIR}/res/resource.h")
+    OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/diary.ico;${CMAKE_SOURCE_DIR}/res/diary.manifest;${CMAKE_SOURCE_DIR}/res/splash.bmp;${CMAKE_SOURCE_DIR}/res/resource.h")
 
 add_executable(diary WIN32 framework/AppMain.cpp framework/SeamsOs.cpp app/DiaryApp.cpp ${DIARY_RC})
 target_link_libraries(diary PRIVATE diary_win)
@@ -108,9 +112,11 @@ add_executable(win_tests
     tests/win/ProtectedFileTest.cpp
     tests/win/RecoveryTest.cpp
     tests/win/PasswordTest.cpp
+    tests/win/KeysTest.cpp
+    tests/win/AtHomeTest.cpp
     ${DIARY_RC}
 )
-target_link_libraries(win_tests PRIVATE diary_win gtest)
+target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)
 
 # Executables beside win_tests.exe whose version records the About box's
 # reader is tried on: diary.exe itself, and records that lack a part.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/AccessibleName.h"
 #include "framework/WinApp.h"
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
@@ -158,6 +159,8 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         ::SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
         dialog->m_hWnd = hwnd;
         dialog->CentreIfTemplateAtOrigin();
+        // Before the dialog's own start, which may name a field better.
+        NameFieldsByLabels(hwnd);
         return dialog->OnInitDialog();
     }
     CDialog* const dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));

@@ -20,7 +20,7 @@ enum AfxSig {
     AfxSig_vNotify, // void (NMHDR*, LRESULT*)      WM_NOTIFY
     AfxSig_b,       // BOOL ()                      WM_QUERYENDSESSION
     AfxSig_vBool,   // void (BOOL)                  WM_ENDSESSION, WM_ENABLE
-    AfxSig_vWL,     // void (WPARAM, LPARAM)        WM_ACTIVATE, WM_POWERBROADCAST
+    AfxSig_vWL,     // void (WPARAM, LPARAM)        WM_ACTIVATE, WM_POWERBROADCAST, WM_DPICHANGED
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -127,3 +127,8 @@ protected:                                                                      
     {WM_POWERBROADCAST, 0, 0, AfxSig_vWL,                                                          \
      reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(WPARAM, LPARAM)>(                       \
          static_cast<void (ThisClass::*)(WPARAM, LPARAM)>(&ThisClass::OnPowerBroadcast)))},
+
+#define ON_WM_DPICHANGED()                                                                         \
+    {WM_DPICHANGED, 0, 0, AfxSig_vWL,                                                              \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(WPARAM, LPARAM)>(                       \
+         static_cast<void (ThisClass::*)(WPARAM, LPARAM)>(&ThisClass::OnDpiChanged)))},

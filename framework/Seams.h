@@ -1,8 +1,8 @@
 // The edges of the operating system that a test must answer or must not
 // let through: the clock, message boxes, the common file dialogs, the start
-// of another program, the writes of a save (so a test can make one fail)
-// and the folder of recovery copies. The program calls the system directly (SeamsOs.cpp); the
-// Windows tests link their own answers instead.
+// of another program, the writes of a save (so a test can make one fail),
+// the folder of recovery copies and the names given to screen readers. The program calls the system
+// directly (SeamsOs.cpp); the Windows tests link their own answers instead.
 #pragma once
 
 #include <windows.h>
@@ -22,3 +22,6 @@ BOOL AfxCloseFile(HANDLE file);
 // The folder of recovery copies, in UTF-8: Corvane\Tamsel Diary\Recovery in
 // the user's local application data; "" when the system names none.
 std::string AfxRecoveryFolder();
+// Names the control for screen readers (UTF-8); false when the system's
+// annotation service is missing or refuses.
+bool AfxSetAccessibleName(HWND control, const char* name);

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "framework/AccessibleName.h"
 #include "framework/WideText.h"
 
 void AfxGetLocalTime(SYSTEMTIME* time) {
@@ -36,4 +37,8 @@ std::string AfxRecoveryFolder() {
     // Freed whether or not the call succeeded.
     ::CoTaskMemFree(folder);
     return path;
+}
+
+bool AfxSetAccessibleName(HWND control, const char* name) {
+    return SetAccessibleNameOs(control, WideFromUtf8(name));
 }

@@ -54,6 +54,20 @@
 #define IDM_EXPORT 0x0020
 #define IDM_FIND 0x0030
 #define IDM_PASSWORD 0x0040
+// The keys of the main window and their tooltips: 2900 to 2919.
+#define IDR_MAIN_KEYS 2900
+#define IDM_KEY_NEW 2901
+#define IDM_KEY_LOAD 2902
+#define IDM_KEY_SAVE 2903
+#define IDM_KEY_SAVE_AS 2904
+#define IDM_KEY_TODAY 2905
+#define IDM_KEY_PREVIOUS_ENTRY 2906
+#define IDM_KEY_NEXT_ENTRY 2907
+#define IDS_TIP_NEW 2911
+#define IDS_TIP_LOAD 2912
+#define IDS_TIP_SAVE 2913
+#define IDS_TIP_SAVE_AS 2914
+#define IDS_TIP_TODAY 2915
 #define IDT_CLOCK 9999
 #define IDT_RECOVERY 9998
 

@@ -23,6 +23,8 @@ std::optional<std::string> failClose;
 std::vector<WriteFault> writeFaults;
 std::string recoveryFolder;
 bool recordWrites = false;
+std::map<HWND, std::string> accessibleNames;
+bool refuseAccessibleNames = false;
 std::vector<RecordedWrite> recordedWrites;
 
 bool NamesFile(const std::string& name, const std::string& written) {
@@ -92,6 +94,8 @@ void Reset() {
     writeFaults.clear();
     recordWrites = false;
     recordedWrites.clear();
+    accessibleNames.clear();
+    refuseAccessibleNames = false;
 }
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -187,4 +191,11 @@ BOOL AfxCloseFile(HANDLE file) {
 
 std::string AfxRecoveryFolder() {
     return fake::recoveryFolder;
+}
+
+bool AfxSetAccessibleName(HWND control, const char* name) {
+    if (fake::refuseAccessibleNames)
+        return false;
+    fake::accessibleNames[control] = name;
+    return true;
 }

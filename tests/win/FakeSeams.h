@@ -8,6 +8,7 @@
 #include <commdlg.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,8 +92,14 @@ extern std::string recoveryFolder;
 // Deletes every file in the folder and in its Discarded folder.
 void ClearRecoveryFolder();
 
-// Back to the fixed day, no recorded calls, no faults, the default answers
-// and an empty recovery folder.
+// The names given to controls for screen readers, by window, the last one
+// given standing; while refuseAccessibleNames holds, the service refuses
+// each and nothing is kept, as where the system has none.
+extern std::map<HWND, std::string> accessibleNames;
+extern bool refuseAccessibleNames;
+
+// Back to the fixed day, no recorded calls or names, no faults, the default
+// answers and an empty recovery folder.
 void Reset();
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour = 12, WORD minute = 0,
