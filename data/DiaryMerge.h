@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "base/CString.h"
+#include "data/DiaryCheck.h" // DiaryRecord: one record as a file holds it
 #include "data/DiaryReader.h"
 
 class CDiaryData;
 
-// One record of a diary as a file holds it: a dated entry, the to-do list or
-// the alarm record.
-struct DiaryRecord {
-    short day = 0;
-    short month = 0;
-    short year = 0;
-    CString text;
-};
 // In key order, one record per key, only keys the entry list can hold.
 using DiaryRecords = std::vector<DiaryRecord>;
 
