@@ -66,6 +66,10 @@ target_link_libraries(process_bench PRIVATE diary_core)
 add_executable(export_bench EXCLUDE_FROM_ALL bench/ExportBench.cpp)
 target_link_libraries(export_bench PRIVATE diary_core)
 
+# The merge's base and a merge of the largest diary against a load.
+add_executable(merge_bench EXCLUDE_FROM_ALL bench/MergeBench.cpp)
+target_link_libraries(merge_bench PRIVATE diary_core)
+
 # What a password costs: the key derivation, and protected against plain
 # load and save of the largest diary, in memory and as fresh processes with
 # their peak memory (also built for Windows, to run under Wine).

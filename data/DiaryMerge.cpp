@@ -64,6 +64,9 @@ DiaryRecords RecordsOf(const CDiaryData& diary) {
 }
 
 RecordHash HashRecordText(const CString& text) {
+    // Until libsodium is initialised it hashes with its slow portable code.
+    static const bool initialised = sodium_init() >= 0;
+    (void)initialised;
     RecordHash hash{};
     crypto_generichash(hash.data(), hash.size(),
                        reinterpret_cast<const unsigned char*>(text.GetString()),
