@@ -176,6 +176,7 @@ TEST_F(MergeAtSave, YesMergesNoOverwritesCancelSavesNothing) {
             Click(IDC_SAVE);
             EXPECT_TRUE(Boxes().empty());
         }
+        answer = IDNO; // to the question on the way out
         dlg.DestroyWindow();
         fake::messageBoxes.clear();
     }
@@ -238,6 +239,7 @@ TEST_F(MergeAtSave, AProtectedOtherCopyAsksItsPassword) {
             EXPECT_EQ(Text(ReadBack(path), 7, 3, 2002), "laptop day");
             EXPECT_FALSE(dlg.m_bModified);
         }
+        answer = IDNO; // to the question on the way out
         dlg.DestroyWindow();
         fake::messageBoxes.clear();
     }
@@ -288,6 +290,7 @@ TEST_F(MergeAtSave, ConflictedCopiesAreOfferedAndMergedAtLoad) {
         Click(IDC_LOAD);
         const size_t again = given == IDYES ? 1u : 2u; // Save Changes first, after Yes
         EXPECT_EQ(Boxes().size(), again);
+        answer = IDNO; // to the question on the way out
         dlg.DestroyWindow();
         fake::messageBoxes.clear();
     }
