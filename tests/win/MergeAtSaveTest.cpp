@@ -84,9 +84,9 @@ protected:
         fake::failWrite.reset();
         FileCommands::TearDown();
     }
-    // The other machine's save: the same day changed, another day added.
-    const DiaryRecords theirs = {
-        {5, 3, 2002, "Hi, from the laptop"}, {7, 3, 2002, "laptop day"}, {98, 98, 9999, "milk"}};
+    // The other machine's save: the same day changed, another day added,
+    // the to-do list done and deleted.
+    const DiaryRecords theirs = {{5, 3, 2002, "Hi, from the laptop"}, {7, 3, 2002, "laptop day"}};
 
     // This window writes 6 March and types on 5 March (today, shown in the
     // edit), then the Save button takes the focus as a click would.
@@ -163,7 +163,7 @@ TEST_F(MergeAtSave, YesMergesNoOverwritesCancelSavesNothing) {
             EXPECT_EQ(Text(saved, 5, 3, 2002), given == IDYES ? joined : typed);
             EXPECT_EQ(Text(saved, 6, 3, 2002), "desktop day");
             EXPECT_EQ(Text(saved, 7, 3, 2002), given == IDYES ? "laptop day" : "(none)");
-            EXPECT_EQ(Text(saved, 98, 98, 9999), "milk");
+            EXPECT_EQ(Text(saved, 98, 98, 9999), given == IDYES ? "(none)" : "milk");
             EXPECT_FALSE(dlg.m_bModified);
             if (given == IDYES) {
                 EXPECT_EQ(fake::messageBoxes[1].type, UINT{MB_ICONINFORMATION});
