@@ -8,6 +8,7 @@
 
 #include "data/AlarmClock.h"
 #include "data/DiaryData.h"
+#include "data/DiaryMerge.h"
 #include "data/DiarySearch.h"
 #include "data/EntryNeighbours.h"
 #include "data/ProtectedFile.h"
@@ -147,9 +148,29 @@ private:
     // Save and Save As; true when the diary was written.
     bool SaveDiary();
     bool SaveDiaryAs();
-    // Whether the file on disk is still the one read or written last, or the
-    // user agrees to write over what changed it.
-    bool MayOverwrite(const CString& path);
+    // Another copy of the diary merged into this one.
+    enum class ChangedFile { Unchanged, Merge, Overwrite, Cancel };
+    // Whether the file on disk is still the one read or written last, and if
+    // not, what the user wants done with its changes.
+    ChangedFile AskAboutChangedFile(const CString& path);
+    // Reads the file as it is now and merges it into the diary against the
+    // base; the diary shows the merge. False, with the user told, when the
+    // file could not be read or its password was not given.
+    bool MergeChangedFile(const CString& path, MergeSummary& summary);
+    // Reads a diary file's records, asking the password of a protected one.
+    LoadResult ReadOtherCopy(const CString& path, DiaryRecords& records, FileStamp& stamp);
+    // The window after a merge: the edit, the bold days and the alarm.
+    void ShowMerge();
+    // Tells what a merge did.
+    void ReportMerge(const MergeSummary& summary);
+    // Opens Find on the line put between two texts of one day.
+    void ListJoinedDays();
+    // The base of a later merge: every record's hash as the file holds it now.
+    void RememberBase();
+    // The base, when it belongs to the file and the state last read or written.
+    const DiaryBase* CurrentBase() const;
+    // After a load: offers the copies that sync services made of the diary.
+    void OfferConflictCopies();
     // The last commit and the prompt, once, before the window may end.
     bool MayLeave();
     // The edit shows the current date's entry again when the calendar has
@@ -219,6 +240,12 @@ private:
 
     // The stamp of g_strFileName as this program last read or wrote it.
     FileStamp m_fileStamp;
+    // Every record's hash in the file named and stamped as given.
+    DiaryBase m_base;
+    CString m_basePath;
+    FileStamp m_baseStamp;
+    // The last Save merged days both sides wrote, to be listed by Find.
+    bool m_bJoinedToShow = false;
     // The diary's change count when Find last searched it: its matches
     // hold while the count is the same.
     unsigned long long m_nFoundAtChange = 0;

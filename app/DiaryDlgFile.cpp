@@ -118,6 +118,7 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     }
     g_strFileName = path;
     m_fileStamp = stamp;
+    RememberBase();
     // The key of the diary before is wiped as it goes.
     m_pKey = std::move(key);
     ShowSelectedEntry();
@@ -142,6 +143,8 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
     const LoadResult result = LoadDiaryFile(FullPathOf(path));
     // A cancelled password leaves everything as it was, the setting too, so
     // that the next start asks again.
+    if (result == LoadResult::Loaded)
+        OfferConflictCopies();
     if (result == LoadResult::Loaded || result == LoadResult::Cancelled)
         return result;
     // A file that cannot be opened unnames the diary; a damaged one has had
@@ -163,28 +166,37 @@ bool CDiaryDlg::SaveDiaryFile(const CString& path) {
     return false;
 }
 
-bool CDiaryDlg::MayOverwrite(const CString& path) {
-    const FileStamp now = StampOfFile(path);
-    // A file that is gone is simply written again.
-    if (!now.known || !m_fileStamp.known || now == m_fileStamp)
-        return true;
-    CString question;
-    question.Format("File %s Has Changed Since It Was Opened. Overwrite It ?", path.GetString());
-    return AfxMessageBoxUtf8(question, MB_ICONWARNING | MB_YESNO) == IDYES;
-}
-
 bool CDiaryDlg::SaveDiary() {
     if (!m_bModified)
         return true;
     if (g_strFileName.IsEmpty())
         return SaveDiaryAs();
-    if (!MayOverwrite(g_strFileName) || !SaveDiaryFile(g_strFileName))
-        return false;
-    m_fileStamp = StampOfFile(g_strFileName);
-    m_bModified = FALSE;
-    RemoveRecoveryCopy();
-    UpdateLastFileSetting();
-    return true;
+    // A file that changes again after the merge is asked about again.
+    MergeSummary summary;
+    bool merged = false;
+    for (;;) {
+        const ChangedFile answer = AskAboutChangedFile(g_strFileName);
+        if (answer == ChangedFile::Cancel)
+            return false;
+        if (answer != ChangedFile::Merge)
+            break;
+        if (!MergeChangedFile(g_strFileName, summary))
+            return false;
+        merged = true;
+    }
+    const bool saved = SaveDiaryFile(g_strFileName);
+    if (saved) {
+        m_fileStamp = StampOfFile(g_strFileName);
+        m_bModified = FALSE;
+        RememberBase();
+        RemoveRecoveryCopy();
+        UpdateLastFileSetting();
+    }
+    // A merge whose save failed stays in the window, still to be saved.
+    if (merged)
+        ReportMerge(summary);
+    m_bJoinedToShow = merged && summary.AnyJoined();
+    return saved;
 }
 
 bool CDiaryDlg::SaveDiaryAs() {
@@ -197,13 +209,18 @@ bool CDiaryDlg::SaveDiaryAs() {
     g_strFileName = path;
     m_fileStamp = StampOfFile(path);
     m_bModified = FALSE;
+    RememberBase();
     RemoveRecoveryCopy();
     UpdateLastFileSetting();
     return true;
 }
 
 void CDiaryDlg::OnSave() {
+    m_bJoinedToShow = false;
     SaveDiary();
+    if (m_bJoinedToShow)
+        ListJoinedDays();
+    m_bJoinedToShow = false;
 }
 
 void CDiaryDlg::OnSaveAs() {

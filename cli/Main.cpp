@@ -115,6 +115,20 @@ int main(int argc, char** argv) {
     AddPasswordFile(decrypt, passwordFile, itsPassword);
     decrypt->footer(kExitCodes);
 
+    std::string theirs, base;
+    CLI::App* const merge = app.add_subcommand(
+        "merge", "Merge two copies of one diary day by day into OUT: a day changed on one side "
+                 "only is taken from it; a day both changed is kept with both texts, MINE's "
+                 "first. Against BASE, the copy both came from, when given; without it, a day "
+                 "on one side only is taken. An existing OUT is refused.");
+    merge->add_option("MINE", file, "this copy of the diary")->required();
+    merge->add_option("THEIRS", theirs, "the other copy")->required();
+    merge->add_option("--base", base, "the diary both copies came from");
+    merge->add_option("-o,--output", out, "the new, merged diary file")->required();
+    AddPasswordFile(merge, passwordFile, "the password of the protected copies");
+    AddCodePage(merge, codePage);
+    merge->footer(kExitCodes);
+
     // CLI11 takes the arguments as they come: they are made UTF-8 first.
     std::vector<std::string> arguments = CommandLineArguments(argc, argv);
     std::vector<char*> pointers;
@@ -144,6 +158,8 @@ int main(int argc, char** argv) {
         return EncryptCommand(file, out, passwordFile, codePage1252);
     if (decrypt->parsed())
         return DecryptCommand(file, out, passwordFile, codePage1252);
+    if (merge->parsed())
+        return MergeCommand(file, theirs, base, out, passwordFile, codePage1252);
     if (importer->parsed())
         return ImportCommand(json, out, codePage1252);
     std::string phrase;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "cli/Console.h"
 #include "cli/LetterCase.h"
@@ -14,6 +15,7 @@
 #include "data/DiaryData.h"
 #include "data/DiaryExport.h"
 #include "data/DiaryImport.h"
+#include "data/DiaryMerge.h"
 #include "data/ProtectedFile.h"
 #include "data/RecoveryCopy.h"
 
@@ -471,5 +473,61 @@ int DecryptCommand(const std::string& file, const std::string& out, const std::s
         return kExitFile;
     }
     Say("wrote " + out + " without a password: whoever can read it reads the diary");
+    return kExitOk;
+}
+
+int MergeCommand(const std::string& mine, const std::string& theirs, const std::string& base,
+                 const std::string& out, const std::string& passwordFile,
+                 const CodePage& codePage) {
+    // An existing OUT is refused, so neither input is ever written.
+    std::string error;
+    if (!MayCreate(out, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    // In key order, one record per key, as the window would hold them.
+    Diary diary;
+    const auto read = [&](const std::string& file, Loaded& loaded, DiaryRecords& records) {
+        const int code = LoadSound(file, passwordFile, Reading::kContent, codePage, loaded);
+        if (code == kExitOk) {
+            diary.Take(loaded.check.records);
+            records = RecordsOf(diary);
+        }
+        return code;
+    };
+    Loaded mineLoaded;
+    DiaryRecords merged;
+    if (const int code = read(mine, mineLoaded, merged))
+        return code;
+    Loaded theirsLoaded;
+    DiaryRecords theirsRecords;
+    if (const int code = read(theirs, theirsLoaded, theirsRecords))
+        return code;
+    std::optional<DiaryBase> baseHashes;
+    if (!base.empty()) {
+        Loaded baseLoaded;
+        DiaryRecords baseRecords;
+        if (const int code = read(base, baseLoaded, baseRecords))
+            return code;
+        baseHashes = DiaryBase::Of(baseRecords);
+    }
+    const MergeSummary summary =
+        MergeRecords(merged, std::move(theirsRecords), baseHashes ? &*baseHashes : nullptr);
+    diary.Take(merged);
+    std::string bytes = diary.Bytes(codePage);
+    if (mineLoaded.isProtected) {
+        // Nothing of a protected diary is written in plain.
+        std::string protectedBytes;
+        if (!Protect(bytes, mineLoaded.password, mineLoaded.limits, protectedBytes))
+            return kExitFile;
+        bytes.swap(protectedBytes);
+    }
+    if (!WriteNewFile(out, bytes, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    Say("Merged The Other Copy: " + std::to_string(summary.daysTaken) + " Days Taken From It, " +
+        std::to_string(summary.daysJoined) + " Days Changed On Both Kept Both Texts.");
+    Say("wrote " + out + (mineLoaded.isProtected ? ", protected by the password of " + mine : ""));
     return kExitOk;
 }

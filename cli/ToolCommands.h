@@ -31,3 +31,8 @@ int EncryptCommand(const std::string& file, const std::string& out, const std::s
                    const CodePage& codePage);
 int DecryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
                    const CodePage& codePage);
+// Merges THEIRS into MINE record by record, against BASE when one is given
+// (else a record on one side only is taken and different texts are joined),
+// and writes OUT, protected as MINE is. An existing OUT is refused.
+int MergeCommand(const std::string& mine, const std::string& theirs, const std::string& base,
+                 const std::string& out, const std::string& passwordFile, const CodePage& codePage);

@@ -34,6 +34,8 @@ add_executable(native_tests
     tests/native/DiaryCheckTest.cpp
     tests/native/RecoveryCopyTest.cpp
     tests/native/ProtectedFileTest.cpp
+    tests/native/MergeTest.cpp
+    tests/native/ConflictCopiesTest.cpp
 )
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
@@ -64,6 +66,10 @@ target_link_libraries(process_bench PRIVATE diary_core)
 # Export and import of the largest diary against plain writes and reads.
 add_executable(export_bench EXCLUDE_FROM_ALL bench/ExportBench.cpp)
 target_link_libraries(export_bench PRIVATE diary_core)
+
+# The merge's base and a merge of the largest diary against a load.
+add_executable(merge_bench EXCLUDE_FROM_ALL bench/MergeBench.cpp)
+target_link_libraries(merge_bench PRIVATE diary_core)
 
 # What a password costs: the key derivation, and protected against plain
 # load and save of the largest diary, in memory and as fresh processes with

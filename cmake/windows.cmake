@@ -47,6 +47,8 @@ add_library(diary_win STATIC
     framework/DpiLayout.cpp
     app/DiaryDlg.cpp
     app/DiaryDlgFile.cpp
+    app/DiaryDlgMerge.cpp
+    app/DiaryDlgConflicts.cpp
     app/DiaryDlgCleanUp.cpp
     app/DiaryDlgAlarm.cpp
     app/DiaryDlgSettings.cpp
@@ -98,6 +100,7 @@ add_executable(win_tests
     tests/win/FileCommandsTest.cpp
     tests/win/AnyScriptNameTest.cpp
     tests/win/LeaveSafelyTest.cpp
+    tests/win/MergeAtSaveTest.cpp
     tests/win/ExportCommandTest.cpp
     tests/win/CleanUpTest.cpp
     tests/win/CrtTextModeTest.cpp

@@ -81,6 +81,14 @@ void CFindDlg::Present() {
                 TRUE);
 }
 
+void CFindDlg::PresentFinding(const CString& words) {
+    Present();
+    if (!m_hWnd)
+        return;
+    SetDlgItemTextUtf8(IDC_FIND_WORDS, words);
+    OnFind();
+}
+
 void CFindDlg::OnOK() {
     if (::GetFocus() == ::GetDlgItem(m_hWnd, IDC_FIND_LIST))
         OnChoose();

@@ -34,6 +34,8 @@ public:
     // Makes the window the first time, then brings it to the front with its
     // words selected.
     void Present();
+    // Presents the window with the words typed in and their days listed.
+    void PresentFinding(const CString& words);
 
 private:
     // Message handlers, reached through the message map.

@@ -13,7 +13,7 @@ build=$BUILD/bench
 
 ensure_packages "${PACKAGES[@]}"
 cmake -S "$ROOT" -B "$build" -DDIARY_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target diary_bench export_bench process_bench protected_bench -j2
+cmake --build "$build" --target diary_bench export_bench process_bench protected_bench merge_bench -j2
 # The diaries it writes stay inside the build folder.
 export DIARY_BENCH_DIR=$build/files
 mkdir -p "$DIARY_BENCH_DIR"
@@ -24,6 +24,8 @@ echo
 "$build/process_bench"
 echo
 "$build/protected_bench"
+echo
+"$build/merge_bench"
 
 echo
 say "the password benchmark of the Windows build, under Wine"

@@ -182,7 +182,7 @@ help)
     expect 0 '5 wrong password' "${tmb[@]}" --help
     ;;
 command_help)
-    for command in check repair export import search encrypt decrypt; do
+    for command in check repair export import search encrypt decrypt merge; do
         expect 0 'Exit codes' "${tmb[@]}" $command --help
     done
     expect 0 'html, md, txt or json' "${tmb[@]}" export --help
@@ -501,6 +501,52 @@ protect_stream_damage)
         expect 4 "^tmb: $file: $damage.*tmb repair" "${tmb[@]}" decrypt "$file" d.tmb --password-file pw.txt
         [ ! -e d.tmb ] || fail "decrypt wrote $file"
     done
+    ;;
+merge_base)
+    # The copy both came from, and two machines' saves of it: each added a
+    # day and changed 5 March; the laptop deleted the to-do list, which is
+    # no day and not counted.
+    printf '2\x805\x803\x802002\x80Hi\x8098\x8098\x809999\x80milk\x80' >base.tmb
+    printf '3\x805\x803\x802002\x80Hi desk\x806\x803\x802002\x80desk\x8098\x8098\x809999\x80milk\x80' >mine.tmb
+    printf '2\x805\x803\x802002\x80Hi lap\x807\x803\x802002\x80lap\x80' >theirs.tmb
+    cp mine.tmb mine.before && cp theirs.tmb theirs.before
+    expect 0 '^tmb: Merged The Other Copy: 1 Days Taken From It, 1 Days Changed On Both Kept Both Texts\.$' \
+        "${tmb[@]}" merge mine.tmb theirs.tmb --base base.tmb -o out.tmb
+    printf '3\x805\x803\x802002\x80Hi desk\r\r\n----- Also Written On The Other Copy -----\r\r\nHi lap\x806\x803\x802002\x80desk\x807\x803\x802002\x80lap\x80' >want.tmb
+    # Line breaks on disk as the format stores them, CR CR LF.
+    cmp -s out.tmb want.tmb || fail "the merge differs"
+    cmp -s mine.tmb mine.before && cmp -s theirs.tmb theirs.before || fail "an input was written"
+    ;;
+merge_no_base)
+    # Without a base a record on one side only is taken, and the deleted
+    # to-do list comes back.
+    printf '2\x805\x803\x802002\x80Hi\x8098\x8098\x809999\x80milk\x80' >mine.tmb
+    printf '2\x805\x803\x802002\x80Hi\x807\x803\x802002\x80lap\x80' >theirs.tmb
+    expect 0 '1 Days Taken From It, 0 Days Changed On Both' "${tmb[@]}" merge mine.tmb theirs.tmb -o out.tmb
+    printf '3\x805\x803\x802002\x80Hi\x807\x803\x802002\x80lap\x8098\x8098\x809999\x80milk\x80' >want.tmb
+    cmp -s out.tmb want.tmb || fail "the merge differs"
+    ;;
+merge_refusals)
+    cp sound.tmb mine.tmb
+    expect 3 'mine.tmb: already exists' "${tmb[@]}" merge sound.tmb cut.tmb -o mine.tmb
+    cmp -s mine.tmb sound.tmb || fail "MINE was written"
+    expect 4 'cut.tmb: damaged at byte 38' "${tmb[@]}" merge sound.tmb cut.tmb -o out.tmb
+    [ ! -e out.tmb ] || fail "a merge of a damaged copy was written"
+    expect 3 'none.tmb: cannot open' "${tmb[@]}" merge sound.tmb none.tmb -o out.tmb
+    expect 2 'required' "${tmb[@]}" merge sound.tmb sound.tmb
+    ;;
+merge_protected)
+    # OUT is protected as MINE is, under its password.
+    printf '2\x805\x803\x802002\x80Hi\x807\x803\x802002\x80lap\x80' >theirs.tmb
+    protect sound.tmb p.tmb
+    protect theirs.tmb ptheirs.tmb
+    expect 2 'password' "${tmb[@]}" merge p.tmb ptheirs.tmb -o out.tmb
+    expect 5 'wrong password' "${tmb[@]}" merge p.tmb ptheirs.tmb -o out.tmb --password-file wrong.txt
+    expect 0 '1 Days Taken From It, 1 Days Changed On Both' \
+        "${tmb[@]}" merge p.tmb ptheirs.tmb -o out.tmb --password-file pw.txt
+    ! grep -aq 'lap' out.tmb || fail "the merge holds text in plain"
+    expect 0 '' "${tmb[@]}" decrypt out.tmb plain.tmb --password-file pw.txt
+    grep -aq 'Also Written On The Other Copy' plain.tmb || fail "the day both wrote was not joined"
     ;;
 protect_repair)
     # What the authentic chunks hold, protected again under the same

@@ -63,11 +63,11 @@ TEST_F(AnyScriptName, TheChangedOnDiskQuestionNamesTheFileWhole) {
                                        "theirs\x80");
     dlg.SetEntry(7, 3, 2002, "mine");
     fake::messageBoxes.clear();
-    answer = IDYES;
+    answer = IDNO;
     Click(IDC_SAVE);
     ASSERT_EQ(fake::messageBoxes.size(), 1u);
     EXPECT_EQ(fake::messageBoxes[0].text,
-              "File " + path + " Has Changed Since It Was Opened. Overwrite It ?");
+              "File " + path + " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
     EXPECT_NE(ReadFileBytes(path).find("mine"), std::string::npos);
     EXPECT_EQ(FolderFiles(diaryFolder), std::vector<std::string>{kAnyScriptName + ".tmb"});
 }

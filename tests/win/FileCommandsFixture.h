@@ -49,7 +49,8 @@ protected:
         // The question and the file dialog leave a trace in one order.
         fake::answerMessageBox = [this](const fake::MessageBoxCall& call) {
             events.push_back("box: " + call.text);
-            return (call.type & MB_TYPEMASK) == MB_YESNO ? answer : IDOK;
+            const UINT buttons = call.type & MB_TYPEMASK;
+            return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? answer : IDOK;
         };
         fake::answerFileDialog = [this](const fake::FileDialogCall& call) {
             events.push_back(call.open ? "open dialog" : "save dialog");

@@ -327,9 +327,9 @@ TEST_F(LeaveSafely, SaveAsksBeforeWritingOverAFileChangedSinceItWasRead) {
         bool sameSize; // else bytes are added
         int answer;
     };
-    const Case cases[] = {{"size changed, No", false, IDNO},
-                          {"time changed, No", true, IDNO},
-                          {"size changed, Yes", false, IDYES}};
+    const Case cases[] = {{"size changed, Cancel", false, IDCANCEL},
+                          {"time changed, Cancel", true, IDCANCEL},
+                          {"size changed, No", false, IDNO}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = OpenFixture();
@@ -345,9 +345,10 @@ TEST_F(LeaveSafely, SaveAsksBeforeWritingOverAFileChangedSinceItWasRead) {
         Click(IDC_SAVE);
         ASSERT_EQ(fake::messageBoxes.size(), 1u);
         EXPECT_EQ(fake::messageBoxes[0].text,
-                  "File " + path + " Has Changed Since It Was Opened. Overwrite It ?");
-        EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_ICONWARNING | MB_YESNO));
-        if (c.answer == IDNO) {
+                  "File " + path +
+                      " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
+        EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_ICONWARNING | MB_YESNOCANCEL));
+        if (c.answer == IDCANCEL) {
             EXPECT_EQ(ReadFileBytes(path), theirs);
             EXPECT_TRUE(dlg.m_bModified);
         } else {
@@ -397,12 +398,12 @@ TEST_F(LeaveSafely, SaveAfterSaveAsAsksOnlyWhenTheNewFileChanged) {
             WriteAsAnotherProgram(copy, kTheirs);
 
         dlg.SetEntry(7, 3, 2002, "more");
-        answer = IDNO;
+        answer = IDCANCEL;
         Click(IDC_SAVE);
         std::vector<std::string> expected = {"save dialog"};
         if (c.changed)
             expected.push_back("box: File " + copy +
-                               " Has Changed Since It Was Opened. Overwrite It ?");
+                               " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
         EXPECT_EQ(events, expected);
         if (c.changed) {
             EXPECT_EQ(ReadFileBytes(copy), kTheirs);

@@ -390,10 +390,11 @@ TEST_F(Recovery, TheRecoveredDiaryKeepsItsFilesStamp) {
     PlantOrphan("Window 4-00000004.tmbr", header, DiaryWith("Mine"));
     answer = IDYES;
     Start();
-    answer = IDNO;
+    answer = IDCANCEL;
     Click(IDC_SAVE);
     ASSERT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(Boxes()[1], "File " + path + " Has Changed Since It Was Opened. Overwrite It ?");
+    EXPECT_EQ(Boxes()[1],
+              "File " + path + " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
     EXPECT_EQ(ReadFileBytes(path), DiaryWith("Changed by someone else"));
     EXPECT_TRUE(HasCopy());
 }

@@ -1,0 +1,115 @@
+// The copies that sync services leave beside a diary both machines changed:
+// offered after a load, merged in without a base, then moved out of the way
+// so that none is offered twice.
+#include "app/DiaryDlg.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/ConflictCopies.h"
+#include "framework/SystemCaseFold.h"
+#include "framework/WideText.h"
+
+namespace {
+
+struct FoundCopy {
+    std::string path;
+    unsigned long long lastWrite;
+};
+
+std::string ThisComputersName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!::GetComputerNameW(name, &size))
+        return std::string();
+    return Utf8FromWide(name);
+}
+
+// The copies of the diary at path in its folder, oldest first.
+std::vector<FoundCopy> FindConflictCopies(const std::string& path) {
+    std::vector<FoundCopy> copies;
+    const size_t slash = path.find_last_of("\\/");
+    if (slash == std::string::npos)
+        return copies;
+    const std::string folder = path.substr(0, slash + 1);
+    const std::string diaryName = path.substr(slash + 1);
+    const std::string computer = ThisComputersName();
+    WIN32_FIND_DATAW found;
+    const HANDLE find = ::FindFirstFileW(WideFromUtf8(folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return copies;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const std::string name = Utf8FromWide(found.cFileName);
+        if (IsConflictCopyName(diaryName, name, computer, SystemCaseFold))
+            copies.push_back(
+                {folder + name,
+                 (static_cast<unsigned long long>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                     found.ftLastWriteTime.dwLowDateTime});
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    std::sort(copies.begin(), copies.end(),
+              [](const FoundCopy& a, const FoundCopy& b) { return a.lastWrite < b.lastWrite; });
+    return copies;
+}
+
+// Renames the merged copy to "<name>.merged", or "<name>.merged-2" and on
+// when that is taken, so that it is never offered again and nothing is lost.
+bool SetMergedCopyAside(const std::string& path) {
+    const std::wstring from = WideFromUtf8(path);
+    for (int n = 1; n < 100; ++n) {
+        std::string to = path + ".merged";
+        if (n > 1)
+            to += "-" + std::to_string(n);
+        if (::MoveFileExW(from.c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH))
+            return true;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void CDiaryDlg::OfferConflictCopies() {
+    for (const FoundCopy& copy : FindConflictCopies(g_strFileName.Str())) {
+        CString question;
+        question.Format("A Conflicted Copy Of This Diary Was Found: %s. Merge It In ?",
+                        copy.path.c_str());
+        if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
+            continue;
+        DiaryRecords theirs;
+        FileStamp stamp;
+        switch (ReadOtherCopy(copy.path.c_str(), theirs, stamp)) {
+        case LoadResult::Loaded:
+            break;
+        case LoadResult::Cancelled:
+            continue;
+        case LoadResult::CannotOpen:
+            AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
+            continue;
+        case LoadResult::Damaged: {
+            CString message;
+            message.Format("File %s Is Damaged And Cannot Be Merged.", copy.path.c_str());
+            AfxMessageBoxUtf8(message, MB_ICONERROR);
+            continue;
+        }
+        }
+        CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+        // The copy shares no known state with the diary: no base.
+        const MergeSummary summary = MergeIntoDiary(*this, std::move(theirs), nullptr);
+        m_bModified = TRUE;
+        ShowMerge();
+        if (!SetMergedCopyAside(copy.path)) {
+            CString message;
+            message.Format("File %s Was Merged But Could Not Be Renamed: It Will Be Offered Again.",
+                           copy.path.c_str());
+            AfxMessageBoxUtf8(message, MB_ICONWARNING);
+        }
+        ReportMerge(summary);
+        if (summary.AnyJoined())
+            ListJoinedDays();
+    }
+}

@@ -1,0 +1,132 @@
+// The main window's merge with another copy of its diary: the file changed
+// on disk since it was read (another machine saved it through a synced
+// folder), merged record by record at Save.
+#include "app/DiaryDlg.h"
+
+#include <string>
+
+#include "framework/SystemCodePage.h"
+
+CDiaryDlg::ChangedFile CDiaryDlg::AskAboutChangedFile(const CString& path) {
+    const FileStamp now = StampOfFile(path);
+    // A file that is gone is simply written again.
+    if (!now.known || !m_fileStamp.known || now == m_fileStamp)
+        return ChangedFile::Unchanged;
+    CString question;
+    question.Format("File %s Has Changed Since It Was Opened. Merge Its Changes With Yours ?",
+                    path.GetString());
+    switch (AfxMessageBoxUtf8(question, MB_ICONWARNING | MB_YESNOCANCEL)) {
+    case IDYES:
+        return ChangedFile::Merge;
+    case IDNO:
+        return ChangedFile::Overwrite;
+    default:
+        return ChangedFile::Cancel;
+    }
+}
+
+CDiaryDlg::LoadResult CDiaryDlg::ReadOtherCopy(const CString& path, DiaryRecords& records,
+                                               FileStamp& stamp) {
+    std::unique_ptr<protect::DiaryKey> key;
+    std::string start;
+    {
+        FileSource file(path);
+        if (!file.IsOpen())
+            return LoadResult::CannotOpen;
+        start = protect::ReadFileStart(file);
+    }
+    if (protect::IsProtected(start)) {
+        const LoadResult asked = AskDiaryKey(start, path, key);
+        if (asked != LoadResult::Loaded)
+            return asked;
+    }
+    // Read from the start again: the stamp is that of the bytes read.
+    FileSource file(path);
+    if (!file.IsOpen())
+        return LoadResult::CannotOpen;
+    stamp = file.Stamp();
+    const SystemCodePage codePage;
+    bool whole = false;
+    if (key) {
+        protect::ProtectedSource plain(file, *key);
+        DiaryStream stream(plain);
+        DiaryReader reader(stream, codePage);
+        whole = ReadDiaryRecords(reader, records);
+    } else {
+        DiaryStream stream(file);
+        DiaryReader reader(stream, codePage);
+        whole = ReadDiaryRecords(reader, records);
+    }
+    return whole ? LoadResult::Loaded : LoadResult::Damaged;
+}
+
+bool CDiaryDlg::MergeChangedFile(const CString& path, MergeSummary& summary) {
+    // Mine includes what is being typed.
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    DiaryRecords theirs;
+    FileStamp stamp;
+    switch (ReadOtherCopy(path, theirs, stamp)) {
+    case LoadResult::Loaded:
+        break;
+    case LoadResult::Cancelled:
+        return false;
+    case LoadResult::CannotOpen:
+        AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
+        return false;
+    case LoadResult::Damaged: {
+        CString message;
+        message.Format("File %s Is Damaged And Cannot Be Merged. Nothing Was Saved.",
+                       path.GetString());
+        AfxMessageBoxUtf8(message, MB_ICONERROR);
+        return false;
+    }
+    }
+    DiaryBase theirsBase = DiaryBase::Of(theirs);
+    const MergeSummary merged = MergeIntoDiary(*this, std::move(theirs), CurrentBase());
+    summary.daysTaken += merged.daysTaken;
+    summary.daysJoined += merged.daysJoined;
+    summary.todoJoined = summary.todoJoined || merged.todoJoined;
+    // The file as now read is what the next change to it is measured from.
+    m_fileStamp = stamp;
+    m_base = std::move(theirsBase);
+    m_basePath = path;
+    m_baseStamp = stamp;
+    m_bModified = TRUE;
+    ShowMerge();
+    return true;
+}
+
+void CDiaryDlg::ShowMerge() {
+    ShowSelectedEntry();
+    RefreshDayState();
+    ArmAlarm();
+    NoteChange();
+}
+
+void CDiaryDlg::ReportMerge(const MergeSummary& summary) {
+    CString message;
+    message.Format("Merged The Other Copy: %d Days Taken From It, %d Days Changed On Both Kept "
+                   "Both Texts.",
+                   summary.daysTaken, summary.daysJoined);
+    AfxMessageBox(message, MB_ICONINFORMATION);
+}
+
+void CDiaryDlg::ListJoinedDays() {
+    if (!m_pFindDlg)
+        m_pFindDlg = std::make_unique<CFindDlg>(this, *this);
+    m_pFindDlg->PresentFinding(kOtherCopyMarker);
+}
+
+void CDiaryDlg::RememberBase() {
+    m_base = DiaryBase::Of(*this);
+    m_basePath = g_strFileName;
+    m_baseStamp = m_fileStamp;
+}
+
+const DiaryBase* CDiaryDlg::CurrentBase() const {
+    // A base of another file, or of a state this window never read (a
+    // recovered diary's), would take the user's changes for the other side's.
+    if (!m_baseStamp.known || m_basePath != g_strFileName || m_baseStamp != m_fileStamp)
+        return nullptr;
+    return &m_base;
+}
