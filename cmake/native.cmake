@@ -32,6 +32,7 @@ add_executable(native_tests
     tests/native/ImportTest.cpp
     tests/native/DiaryCheckTest.cpp
     tests/native/RecoveryCopyTest.cpp
+    tests/native/RecoveryScheduleTest.cpp
     tests/native/ProtectedFileTest.cpp
 )
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
