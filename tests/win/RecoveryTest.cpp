@@ -627,7 +627,11 @@ TEST_F(Recovery, TheDiscardedFolderKeepsTheNewest) {
 TEST_F(Recovery, ACopyThatCannotBeSetAsideIsNeverDeleted) {
     const std::string path = folder.File("fixture.tmb");
     WriteFileBytes(path, kDiaryBytes);
+    // A test before may have left the folder, empty.
+    RemoveDirectoryW(WideFromUtf8(RecoveryFile("Discarded")).c_str());
     PlantBytes("Discarded", "a file, not a folder", 0);
+    ASSERT_FALSE(GetFileAttributesW(WideFromUtf8(RecoveryFile("Discarded")).c_str()) &
+                 FILE_ATTRIBUTE_DIRECTORY);
     PlantOrphan("Window 1-00000001.tmbr", HeaderFor(path, 20), DiaryWith("declined"));
     const std::string damaged = CopyFile(HeaderFor(path, 10), "").substr(0, 40);
     PlantBytes("Window 2-00000002.tmbr", damaged, HeaderFor(path, 10).copyTime);
