@@ -54,7 +54,14 @@ CString CDiaryDlg::RecoveryCopyPath() const {
 void CDiaryDlg::NoteChange() {
     if (!m_pRecovery)
         return;
-    m_recoverySchedule.Changed(AfxGetTickCount64());
+    const unsigned long long now = AfxGetTickCount64();
+    m_recoverySchedule.Changed(now);
+    // Keys that come fast enough hold the timer's message back for as long
+    // as they come: a copy that is due is written at the key itself.
+    if (now >= m_recoverySchedule.DueAt()) {
+        OnRecoveryTimer();
+        return;
+    }
     ArmRecoveryTimer();
 }
 

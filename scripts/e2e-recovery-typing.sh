@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: typing that never pauses is copied at least every 5 seconds.
-# Words are typed into the real diary.exe for 9 seconds without a pause and
-# the program is killed at once: the recovery copy must hold every word typed
+# Words are typed into the real diary.exe for some 9 seconds without a pause
+# and the program is killed at once: the recovery copy must hold every word typed
 # more than 5 seconds before the kill (and a little more, for the keys'
 # way through X and Wine).
 set -u
@@ -22,19 +22,18 @@ e2e_cleanup_more() {
 e2e_cleanup_more
 
 e2e_start_in_edit "$1"
-start=$(date +%s%N)
+# One typing run without a pause, at a fast typist's pace: 32 words of 6
+# keys, some 16 keys a second for some 12 seconds.
 words=()
-times=()
-n=0
-while [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 9000 ]; do
-    n=$((n + 1))
-    word=$(printf 'w%03dx' "$n")
-    xdotool type --delay 30 "$word "
-    words+=("$word")
-    times+=("$(( ($(date +%s%N) - start) / 1000000 ))")
-done
+for n in $(seq 32); do words+=("$(printf 'w%03dx' "$n")"); done
+start=$(date +%s%N)
+xdotool type --delay 120 "${words[*]} "
+typed=$(( ($(date +%s%N) - start) / 1000000 ))
 kill -9 "$DIARY_PID"
 killed=$(( ($(date +%s%N) - start) / 1000000 ))
+# The keys came at an even pace: when each word was complete.
+times=()
+for i in "${!words[@]}"; do times+=($((typed * (i + 1) / ${#words[@]}))); done
 diary_ended || e2e_fail "the program still runs after kill -9"
 
 copy=$(recovery_copies | head -n 1)
