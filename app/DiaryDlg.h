@@ -13,6 +13,7 @@
 #include "data/EntryNeighbours.h"
 #include "data/ProtectedFile.h"
 #include "data/RecoveryCopy.h"
+#include "data/RecoverySchedule.h"
 #include "dialogs/FindDlg.h"
 #include "framework/AccessibleName.h"
 #include "framework/Afx.h"
@@ -60,11 +61,12 @@ public:
     void ArmAlarm();
 
     // The recovery copy of unsaved changes.
-    // Something changed that a copy should hold: it is written once typing
-    // pauses for kRecoveryPauseMs, or at once when the last copy is
-    // kRecoveryLongestMs old and changes keep coming.
+    // Something changed that a copy should hold: it is written when the
+    // schedule says (a pause in typing, a bound while it goes on, the
+    // throttle after a failed write).
     void NoteChange();
-    // Writes the copy now when a change is waiting for it.
+    // Writes the copy now when a change is waiting for it and no failed
+    // write is too recent.
     void WriteRecoveryCopyIfDue();
     // Writes the copy of everything unsaved, or removes the copy when
     // nothing is; never shows a message. False when the write failed.
@@ -73,8 +75,6 @@ public:
     void RemoveRecoveryCopy();
     // The path of this window's copy; "" when there is no folder for it.
     CString RecoveryCopyPath() const;
-    static constexpr UINT kRecoveryPauseMs = 2000;
-    static constexpr unsigned long long kRecoveryLongestMs = 30000;
 
     // Find and the calendar's bold days.
     // Commits the edit, then finds the words in every entry.
@@ -195,9 +195,12 @@ private:
     // This window's place among the recovery copies; null when the folder
     // could not be had, and then no copy is kept.
     std::unique_ptr<RecoveryFiles> m_pRecovery;
-    // A change is waiting for the copy, since the tick count given.
-    bool m_bRecoveryDue = false;
-    unsigned long long m_nRecoveryDueSince = 0;
+    // When the next copy is due, by the tick count.
+    RecoverySchedule m_recoverySchedule;
+    // Sets the window's timer for the copy that waits, if any.
+    void ArmRecoveryTimer();
+    // The timer: the copy is written, and a minute of failures is told.
+    void OnRecoveryTimer();
     // The dialogs whose text belongs in the copy while they are open.
     CTodoDlg* m_pOpenTodo = nullptr;
     CAlarmDlg* m_pOpenAlarm = nullptr;

@@ -32,7 +32,7 @@ void CDiaryDlg::OnAlarm() {
 
 void CDiaryDlg::OnTimer(UINT_PTR id) {
     if (id == IDT_RECOVERY) {
-        WriteRecoveryCopy();
+        OnRecoveryTimer();
         return;
     }
     SYSTEMTIME now;

@@ -6,6 +6,7 @@
 
 #include "dialogs/OpenDiaryDlg.h"
 #include "framework/FileIo.h"
+#include "framework/LeftoverFiles.h"
 #include "framework/SystemCodePage.h"
 
 namespace {
@@ -121,6 +122,8 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     RememberBase();
     // The key of the diary before is wiped as it goes.
     m_pKey = std::move(key);
+    // What a save killed part-way left beside the file goes now.
+    RemoveLeftoverTemporaryFiles(path);
     ShowSelectedEntry();
     m_bModified = FALSE;
     RemoveRecoveryCopy();
@@ -160,8 +163,11 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
 }
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
-    if (WriteFileSafely(path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); }))
+    if (WriteFileSafely(path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); })) {
+        // Earlier saves of it that a crash cut short leave nothing behind.
+        RemoveLeftoverTemporaryFiles(path);
         return true;
+    }
     AfxMessageBox("Error Writing To Disk", MB_ICONERROR);
     return false;
 }

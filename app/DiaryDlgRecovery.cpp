@@ -10,6 +10,8 @@
 #include "data/RecoveryCopy.h"
 #include "dialogs/AlarmDlg.h"
 #include "dialogs/TodoDlg.h"
+#include "framework/LeftoverFiles.h"
+#include "framework/Seams.h"
 #include "framework/SystemCodePage.h"
 #include "framework/WideText.h"
 
@@ -52,21 +54,40 @@ CString CDiaryDlg::RecoveryCopyPath() const {
 void CDiaryDlg::NoteChange() {
     if (!m_pRecovery)
         return;
-    const unsigned long long now = ::GetTickCount64();
-    if (!m_bRecoveryDue) {
-        m_bRecoveryDue = true;
-        m_nRecoveryDueSince = now;
-    }
-    // Typing that never pauses still gets a copy this often.
-    if (now - m_nRecoveryDueSince >= kRecoveryLongestMs) {
-        WriteRecoveryCopy();
+    const unsigned long long now = AfxGetTickCount64();
+    m_recoverySchedule.Changed(now);
+    // Keys that come fast enough hold the timer's message back for as long
+    // as they come: a copy that is due is written at the key itself.
+    if (now >= m_recoverySchedule.DueAt()) {
+        OnRecoveryTimer();
         return;
     }
-    SetTimer(IDT_RECOVERY, kRecoveryPauseMs, nullptr);
+    ArmRecoveryTimer();
+}
+
+void CDiaryDlg::ArmRecoveryTimer() {
+    KillTimer(IDT_RECOVERY);
+    if (!m_recoverySchedule.Waiting())
+        return;
+    const unsigned long long now = AfxGetTickCount64();
+    const unsigned long long due = m_recoverySchedule.DueAt();
+    const unsigned long long wait = due > now ? due - now : 0;
+    SetTimer(IDT_RECOVERY,
+             static_cast<UINT>(std::min<unsigned long long>(wait, USER_TIMER_MAXIMUM)), nullptr);
+}
+
+void CDiaryDlg::OnRecoveryTimer() {
+    if (WriteRecoveryCopy() || !m_recoverySchedule.TakeWarning(AfxGetTickCount64()))
+        return;
+    CString warning;
+    warning.Format("Unsaved Changes Cannot Be Kept Safe From A Crash: %s Cannot Be Written. Save "
+                   "To Keep Them.",
+                   AfxRecoveryFolder().c_str());
+    AfxMessageBoxUtf8(warning, MB_ICONWARNING);
 }
 
 void CDiaryDlg::WriteRecoveryCopyIfDue() {
-    if (m_bRecoveryDue)
+    if (m_recoverySchedule.Waiting() && m_recoverySchedule.MayTry(AfxGetTickCount64()))
         WriteRecoveryCopy();
 }
 
@@ -96,10 +117,10 @@ bool CDiaryDlg::WriteRecoveryCopy() {
     if (!m_pRecovery)
         return false;
     KillTimer(IDT_RECOVERY);
-    m_bRecoveryDue = false;
     const std::vector<UnstoredText> texts = UnstoredTexts();
     if (!m_bModified && texts.empty()) {
         m_pRecovery->Remove();
+        m_recoverySchedule.Clear();
         return true;
     }
     RecoveryHeader header;
@@ -109,20 +130,30 @@ bool CDiaryDlg::WriteRecoveryCopy() {
     header.stampLastWrite = m_fileStamp.lastWrite;
     header.copyTime = UtcNow();
     // A protected diary's copy is protected the same way, under its key.
+    const unsigned long long start = AfxGetTickCount64();
     const bool written = WriteFileSafely(m_pRecovery->CopyPath(), [&](ByteSink& sink) {
         return WriteRecoveryHeader(sink, header) && WriteDiaryBytes(sink, texts);
     });
-    // Tried again at the next change; a copy never shows a message.
-    if (!written)
-        m_bRecoveryDue = true;
-    return written;
+    // The time it took sets how often typing that goes on is copied.
+    const unsigned long long end = AfxGetTickCount64();
+    if (written) {
+        m_recoverySchedule.Written(start, end);
+        return true;
+    }
+    // The changes still wait, those of the end of the session too, which no
+    // change had noted: tried again when the schedule allows, never at
+    // every key.
+    m_recoverySchedule.Changed(end);
+    m_recoverySchedule.Failed(start, end);
+    ArmRecoveryTimer();
+    return false;
 }
 
 void CDiaryDlg::RemoveRecoveryCopy() {
     if (!m_pRecovery)
         return;
     KillTimer(IDT_RECOVERY);
-    m_bRecoveryDue = false;
+    m_recoverySchedule.Clear();
     m_pRecovery->Remove();
 }
 
@@ -177,14 +208,17 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
     m_fileStamp.size = header.stampSize;
     m_fileStamp.lastWrite = header.stampLastWrite;
     m_bModified = TRUE;
+    // The crash that left the copy may have cut a save of the diary short.
+    if (!g_strFileName.IsEmpty())
+        RemoveLeftoverTemporaryFiles(g_strFileName);
     return LoadResult::Loaded;
 }
 
 void CDiaryDlg::SetDamagedCopyAside() {
+    // Wherever it now lies: never deleted.
     const std::string aside = m_pRecovery->Discard();
     CString message;
-    message.Format("The Recovery File %s Is Damaged And Was Set Aside",
-                   aside.empty() ? m_pRecovery->CopyPath().GetString() : aside.c_str());
+    message.Format("The Recovery File %s Is Damaged And Was Set Aside", aside.c_str());
     AfxMessageBoxUtf8(message, MB_ICONWARNING);
 }
 

@@ -33,6 +33,7 @@ add_executable(native_tests
     tests/native/ImportTest.cpp
     tests/native/DiaryCheckTest.cpp
     tests/native/RecoveryCopyTest.cpp
+    tests/native/RecoveryScheduleTest.cpp
     tests/native/ProtectedFileTest.cpp
     tests/native/MergeTest.cpp
     tests/native/ConflictCopiesTest.cpp

@@ -39,6 +39,7 @@ add_library(diary_win STATIC
     framework/SystemCodePage.cpp
     framework/SystemCaseFold.cpp
     framework/FileIo.cpp
+    framework/LeftoverFiles.cpp
     framework/SecretText.cpp
     framework/RecoveryFiles.cpp
     framework/FileVersion.cpp
@@ -117,6 +118,7 @@ add_executable(win_tests
     tests/win/PasswordTest.cpp
     tests/win/KeysTest.cpp
     tests/win/AtHomeTest.cpp
+    tests/win/DialogAnswersTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)
@@ -141,7 +143,8 @@ if(CMAKE_CROSSCOMPILING)
     add_executable(window_text tests/win/e2e/WindowText.cpp)
     target_link_libraries(window_text PRIVATE shell32 user32)
     add_dependencies(win_tests window_text)
-    foreach(script start-close type-save esc-cancel unicode any-script-name recovery)
+    foreach(script start-close type-save esc-cancel unicode any-script-name recovery
+            recovery-typing)
         add_test(NAME diary_exe_${script}
             COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e-${script}.sh $<TARGET_FILE:diary>)
         set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_prefix)

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "framework/LeftoverFiles.h"
 #include "framework/Seams.h"
 #include "framework/WideText.h"
 
@@ -51,10 +52,7 @@ public:
     HANDLE Create(const std::wstring& target) {
         const DWORD start = ::GetTickCount() ^ ::GetCurrentProcessId();
         for (DWORD attempt = 0; attempt < 0x10000; ++attempt) {
-            wchar_t suffix[16];
-            std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%04lx.tmp",
-                          static_cast<unsigned long>((start + attempt) & 0xFFFF));
-            const std::wstring path = target + suffix;
+            const std::wstring path = TemporaryPathOf(target, start + attempt);
             const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                               FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {

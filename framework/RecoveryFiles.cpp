@@ -170,16 +170,21 @@ std::string RecoveryFiles::Discard() {
     // Named by the time it was set aside, so that names never repeat.
     SYSTEMTIME now;
     ::GetSystemTime(&now);
-    const std::wstring moved = MoveToFreeName(copy, discarded, [&](unsigned long attempt) {
+    const auto asideName = [&](unsigned long attempt, const wchar_t* extension) {
         wchar_t name[64];
-        std::swprintf(name, sizeof name / sizeof name[0], L"%04u%02u%02u-%02u%02u%02u-%02lu%ls",
+        std::swprintf(name, sizeof name / sizeof name[0], L"%04u%02u%02u-%02u%02u%02u-%02lu%ls%ls",
                       now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, attempt,
-                      kRecoveryCopyExtension);
+                      kRecoveryCopyExtension, extension);
         return std::wstring(name);
-    });
+    };
+    const std::wstring moved = MoveToFreeName(
+        copy, discarded, [&](unsigned long attempt) { return asideName(attempt, L""); });
     if (moved.empty()) {
-        ::DeleteFileW(copy.c_str());
-        return "";
+        // No Discarded folder to be had: beside the copies, where no
+        // start offers it again.
+        const std::wstring beside = MoveToFreeName(
+            copy, m_folder, [&](unsigned long attempt) { return asideName(attempt, L".aside"); });
+        return Utf8FromWide(beside.empty() ? copy : beside);
     }
     std::vector<FoundFile> kept = FilesEndingWith(discarded, kRecoveryCopyExtension);
     NewestFirst(kept);

@@ -37,9 +37,11 @@ public:
     // Makes the orphan this window's own copy, in one rename, so that no
     // other window takes it too; false when another was first.
     bool Claim(const std::string& orphan);
-    // Moves this window's copy into "Discarded", keeping the newest there;
-    // the path it now has, or "" when it could not be moved (it is then
-    // deleted, so that it is never offered again).
+    // Moves this window's copy into "Discarded", keeping there the newest
+    // by the copies' own times; the path it now has. A copy that cannot go
+    // there is never deleted: it stays in the folder under a name that no
+    // window claims ("<time>.tmbr.aside"), or, should even that fail, under
+    // this window's own.
     std::string Discard();
     // Deletes this window's copy.
     void Remove() const;

@@ -1,7 +1,7 @@
 // The edges of the operating system that a test must answer or must not
-// let through: the clock, message boxes, the common file dialogs, the start
-// of another program, the writes of a save (so a test can make one fail),
-// the folder of recovery copies and the names given to screen readers. The program calls the system
+// let through: the clock, the tick count and the window timers, message boxes, the common file
+// dialogs, the start of another program, the writes of a save (so a test can make one fail), the
+// folder of recovery copies and the names given to screen readers. The program calls the system
 // directly (SeamsOs.cpp); the Windows tests link their own answers instead.
 #pragma once
 
@@ -12,6 +12,11 @@
 #include <string>
 
 void AfxGetLocalTime(SYSTEMTIME* time);
+// Milliseconds since the system started.
+ULONGLONG AfxGetTickCount64();
+// A window's timer, as SetTimer and KillTimer without a callback.
+UINT_PTR AfxSetTimer(HWND window, UINT_PTR id, UINT elapse);
+BOOL AfxKillTimer(HWND window, UINT_PTR id);
 // Text and caption in UTF-8.
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 // The system's wide dialogs, so a name in any script will do.

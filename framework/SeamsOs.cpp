@@ -9,6 +9,18 @@ void AfxGetLocalTime(SYSTEMTIME* time) {
     ::GetLocalTime(time);
 }
 
+ULONGLONG AfxGetTickCount64() {
+    return ::GetTickCount64();
+}
+
+UINT_PTR AfxSetTimer(HWND window, UINT_PTR id, UINT elapse) {
+    return ::SetTimer(window, id, elapse, nullptr);
+}
+
+BOOL AfxKillTimer(HWND window, UINT_PTR id) {
+    return ::KillTimer(window, id);
+}
+
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     return ::MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), type);
 }

@@ -1,5 +1,6 @@
 #include "framework/Wnd.h"
 
+#include "framework/Seams.h"
 #include "framework/WideText.h"
 
 CWnd::~CWnd() = default;
@@ -108,11 +109,12 @@ HWND CWnd::SetFocus() const {
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) const {
-    return ::SetTimer(m_hWnd, id, elapse, proc);
+    // A timer that posts WM_TIMER goes through the seam, so a test can run it.
+    return proc ? ::SetTimer(m_hWnd, id, elapse, proc) : AfxSetTimer(m_hWnd, id, elapse);
 }
 
 BOOL CWnd::KillTimer(UINT_PTR id) const {
-    return ::KillTimer(m_hWnd, id);
+    return AfxKillTimer(m_hWnd, id);
 }
 
 BOOL CWnd::DestroyWindow() {

@@ -22,8 +22,9 @@ e2e_start_in_edit "$1"
 xdotool type --delay 50 'Kept by the copy '
 sleep 3.5
 [ -n "$(recovery_copies)" ] || e2e_fail "no recovery copy 3 seconds after the typing"
-# As the task manager would: no message, no chance to save.
-pkill -9 -x diary.exe
+# As the task manager would: no message, no chance to save. Only the
+# process this script started, by its id: other runs' programs live on.
+kill -9 "$DIARY_PID"
 diary_ended || e2e_fail "the program still runs after kill -9"
 grep -q 'Kept by the copy' "$E2E_WORK/fixture.tmb" && e2e_fail "the diary file was written without Save"
 

@@ -5,6 +5,17 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages "${PACKAGES[@]}"
+# What the checkout holds before the run: the tests must leave it so.
+checkout_state() {
+    git -C "$ROOT" status --porcelain --untracked-files=all 2>/dev/null | while IFS= read -r line; do
+        local path=${line:3}
+        printf '%s %s\n' "$line" "$(git -C "$ROOT" hash-object -- "$path" 2>/dev/null || echo gone)"
+    done
+}
+is_checkout=false
+git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1 && is_checkout=true
+state_before=""
+$is_checkout && state_before=$(checkout_state)
 say "native build"
 build_native
 say "Windows build"
@@ -47,6 +58,17 @@ if "$ROOT/scripts/fuzz.sh" "${DIARY_FUZZ_SECONDS:-60}"; then
 else
     failed=$((failed + 1))
     status=1
+fi
+# Nothing new or changed in the checkout (build/ is ignored): on a clean
+# checkout, as CI has, `git status --porcelain` is empty again.
+if $is_checkout; then
+    state_after=$(checkout_state)
+    if [ "$state_after" != "$state_before" ]; then
+        say "the run left new or changed files in the checkout:"
+        diff <(printf '%s\n' "$state_before") <(printf '%s\n' "$state_after") | sed -n 's/^> //p' >&2
+        failed=$((failed + 1))
+        status=1
+    fi
 fi
 echo "$passed passed, $failed failed"
 exit $status

@@ -115,6 +115,32 @@ TEST_F(AnyScriptName, LoadTakesAPathLongerThanMaxPath) {
     EXPECT_EQ(EditText(), "Hi");
 }
 
+// Save As to such a path, then Save: the file is written, and written again
+// in place, with no temporary file left beside it.
+TEST_F(AnyScriptName, SaveAsAndSaveWriteAPathLongerThanMaxPath) {
+    const std::string longFolder =
+        folder.Folder((kAnyScriptName + "\\" + std::string(200, 'd')).c_str());
+    const std::string longPath = longFolder + "\\" + std::string(150, 'f') + ".tmb";
+    ASSERT_GT(WideFromUtf8(longPath).size(), static_cast<size_t>(MAX_PATH));
+    Open();
+    TypeInEdit("first");
+    LeaveEdit();
+    chosen = longPath;
+    Click(IDC_SAVE_AS);
+    EXPECT_EQ(g_strFileName, longPath.c_str());
+    EXPECT_NE(ReadFileBytes(longPath).find("first"), std::string::npos);
+
+    chosen = "";
+    TypeInEdit(" and second");
+    LeaveEdit();
+    Click(IDC_SAVE);
+    EXPECT_TRUE(fake::messageBoxes.empty());
+    EXPECT_TRUE(fake::fileDialogs.size() == 1u) << "Save asked for a name again";
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_NE(ReadFileBytes(longPath).find("first and second"), std::string::npos);
+    EXPECT_EQ(FolderFiles(longFolder), std::vector<std::string>{std::string(150, 'f') + ".tmb"});
+}
+
 // The About box reads the version of the program wherever it sits.
 TEST_F(AnyScriptName, TheVersionRecordIsReadInAFolderOfSuchAName) {
     wchar_t self[MAX_PATH];

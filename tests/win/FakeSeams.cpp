@@ -1,5 +1,6 @@
 #include "tests/win/FakeSeams.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -12,6 +13,9 @@
 namespace fake {
 
 std::optional<SYSTEMTIME> now;
+std::optional<ULONGLONG> ticks;
+std::vector<Timer> timers;
+ULONGLONG ticksPerWrite = 0;
 std::vector<MessageBoxCall> messageBoxes;
 std::function<int(const MessageBoxCall&)> answerMessageBox;
 std::vector<FileDialogCall> fileDialogs;
@@ -56,6 +60,39 @@ long long BytesInFile(HANDLE file) {
 
 } // namespace
 
+void AdvanceTicks(ULONGLONG milliseconds) {
+    const ULONGLONG until = ticks.value_or(0) + milliseconds;
+    for (;;) {
+        // The timer whose time comes first; the handler may set or kill any.
+        auto next = timers.end();
+        for (auto it = timers.begin(); it != timers.end(); ++it) {
+            if (it->dueAt <= until && (next == timers.end() || it->dueAt < next->dueAt))
+                next = it;
+        }
+        if (next == timers.end())
+            break;
+        // A window's timers go with it.
+        if (!::IsWindow(next->window)) {
+            timers.erase(next);
+            continue;
+        }
+        ticks = std::max(ticks.value_or(0), next->dueAt);
+        next->dueAt = *ticks + std::max<UINT>(next->elapse, USER_TIMER_MINIMUM);
+        const HWND window = next->window;
+        const UINT_PTR id = next->id;
+        ::SendMessageA(window, WM_TIMER, id, 0);
+    }
+    ticks = std::max(ticks.value_or(0), until);
+}
+
+const Timer* FindTimer(HWND window, UINT_PTR id) {
+    for (const Timer& timer : timers) {
+        if (timer.window == window && timer.id == id)
+            return &timer;
+    }
+    return nullptr;
+}
+
 void ClearRecoveryFolder() {
     const std::wstring folder = WideFromUtf8(recoveryFolder) + L"\\";
     for (const std::wstring& dir : {folder + L"Discarded\\", folder}) {
@@ -83,6 +120,9 @@ void Reset() {
     // A fixed day, so that no test depends on the real date or on midnight
     // passing during the run.
     now = MakeTime(2002, 3, 5, 12, 0);
+    ticks.reset();
+    timers.clear();
+    ticksPerWrite = 0;
     messageBoxes.clear();
     answerMessageBox = nullptr;
     fileDialogs.clear();
@@ -120,6 +160,37 @@ void AfxGetLocalTime(SYSTEMTIME* time) {
         *time = *fake::now;
     else
         ::GetLocalTime(time);
+}
+
+ULONGLONG AfxGetTickCount64() {
+    return fake::ticks ? *fake::ticks : ::GetTickCount64();
+}
+
+UINT_PTR AfxSetTimer(HWND window, UINT_PTR id, UINT elapse) {
+    if (!fake::ticks)
+        return ::SetTimer(window, id, elapse, nullptr);
+    // A system timer of the same id set before the fake clock stops too.
+    ::KillTimer(window, id);
+    const ULONGLONG dueAt = *fake::ticks + std::max<UINT>(elapse, USER_TIMER_MINIMUM);
+    for (fake::Timer& timer : fake::timers) {
+        if (timer.window == window && timer.id == id) {
+            timer.elapse = elapse;
+            timer.dueAt = dueAt;
+            return id;
+        }
+    }
+    fake::timers.push_back({window, id, elapse, dueAt});
+    return id;
+}
+
+BOOL AfxKillTimer(HWND window, UINT_PTR id) {
+    const auto gone =
+        std::remove_if(fake::timers.begin(), fake::timers.end(), [&](const fake::Timer& timer) {
+            return timer.window == window && timer.id == id;
+        });
+    const bool faked = gone != fake::timers.end();
+    fake::timers.erase(gone, fake::timers.end());
+    return ::KillTimer(window, id) || faked;
 }
 
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
@@ -161,6 +232,8 @@ UINT AfxWinExec(const char* commandLine, UINT show) {
 }
 
 BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    if (fake::ticks)
+        *fake::ticks += fake::ticksPerWrite;
     if (fake::failWrite) {
         const std::string name = fake::NameOfFile(file);
         const long long before = fake::BytesInFile(file);

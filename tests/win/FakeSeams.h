@@ -42,6 +42,28 @@ struct WinExecCall {
 // starts at 5 March 2002, 12:00.
 extern std::optional<SYSTEMTIME> now;
 
+// The tick count the program reads, in milliseconds; empty means the
+// system's, and then the windows' timers are the system's too. While it is
+// set, a window's timer is recorded here and runs only as AdvanceTicks
+// passes its time. Each test starts with the system's.
+extern std::optional<ULONGLONG> ticks;
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    UINT elapse;
+    ULONGLONG dueAt;
+};
+extern std::vector<Timer> timers;
+// Moves the tick count on, sending WM_TIMER to each timer whose time comes
+// on the way, at that time, in order; a timer goes on ticking, as the
+// system's do, until it is killed.
+void AdvanceTicks(ULONGLONG milliseconds);
+// The timer the window has under this id; null when none is running.
+const Timer* FindTimer(HWND window, UINT_PTR id);
+// Each write through the seam moves the fake tick count on by this much,
+// as a slow disk would.
+extern ULONGLONG ticksPerWrite;
+
 extern std::vector<MessageBoxCall> messageBoxes;
 // Answers a message box; by default OK for an OK box and No for a question.
 extern std::function<int(const MessageBoxCall&)> answerMessageBox;
@@ -98,8 +120,8 @@ void ClearRecoveryFolder();
 extern std::map<HWND, std::string> accessibleNames;
 extern bool refuseAccessibleNames;
 
-// Back to the fixed day, no recorded calls or names, no faults, the default
-// answers and an empty recovery folder.
+// Back to the fixed day, the system's tick count and timers, no recorded calls or names, no
+// faults, the default answers and an empty recovery folder.
 void Reset();
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour = 12, WORD minute = 0,

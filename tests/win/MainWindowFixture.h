@@ -99,21 +99,10 @@ protected:
     // opens, found by its caption. If the action leaves the dialog open,
     // the dialog's button closeId closes it, so that the test goes on.
     void UseDialog(int buttonId, const char* caption, int closeId,
-                   const std::function<void(HWND)>& action, UINT delay = 10) {
-        bool opened = false;
-        RunInModalLoop(
-            [&] {
-                const HWND dialog = FindOwnWindow(caption);
-                opened = dialog != nullptr;
-                if (!dialog)
-                    return;
-                action(dialog);
-                if (IsWindowVisible(dialog))
-                    SendDlgItemMessageA(dialog, closeId, BM_CLICK, 0, 0);
-            },
-            delay);
+                   const std::function<void(HWND)>& action) {
+        const DialogAnswers answers(caption, {action}, closeId);
         SendDlgItemMessageA(dlg.m_hWnd, buttonId, BM_CLICK, 0, 0);
-        EXPECT_TRUE(opened) << caption;
+        EXPECT_TRUE(answers.AllTaken());
         EXPECT_EQ(FindOwnWindow(caption), nullptr) << caption;
         EXPECT_TRUE(IsWindowEnabled(dlg.m_hWnd));
     }

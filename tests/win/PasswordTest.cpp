@@ -2,6 +2,7 @@
 // changing and removing the password, opening a protected diary at Load,
 // at the start and from a recovery copy, the files written while a diary is
 // protected, and the Export question.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,52 +54,38 @@ protected:
     bool UsePasswordDialog(const std::string& current, const std::string& typed,
                            const std::string& again) {
         bool stayed = false;
-        bool opened = false;
-        RunInModalLoop([&] {
-            const HWND dialog = FindOwnWindow(kPasswordCaption);
-            opened = dialog != nullptr;
-            if (!dialog)
-                return;
-            currentEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PASSWORD_CURRENT)) != FALSE;
-            SetEdit(dialog, IDC_PASSWORD_CURRENT, current);
-            SetEdit(dialog, IDC_PASSWORD_NEW, typed);
-            SetEdit(dialog, IDC_PASSWORD_AGAIN, again);
-            SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-            stayed = IsWindow(dialog) && IsWindowVisible(dialog);
-            if (stayed)
-                SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
-        });
+        const DialogAnswers answers(
+            kPasswordCaption, {[&](HWND dialog) {
+                currentEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PASSWORD_CURRENT)) != FALSE;
+                SetEdit(dialog, IDC_PASSWORD_CURRENT, current);
+                SetEdit(dialog, IDC_PASSWORD_NEW, typed);
+                SetEdit(dialog, IDC_PASSWORD_AGAIN, again);
+                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+                stayed = IsWindow(dialog) && IsWindowVisible(dialog);
+            }});
         SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
-        EXPECT_TRUE(opened);
+        EXPECT_TRUE(answers.AllTaken());
         return stayed;
     }
 
     // Answers the Open Diary dialogs to come, one answer each: a password,
-    // or nullopt for Cancel. The prompts they showed are kept.
-    void AnswerOpenDiary(std::vector<std::optional<std::string>> answers) {
-        pendingAnswers = std::move(answers);
-        QueueAnswer(0);
-    }
-    void QueueAnswer(int tries) {
-        RunInModalLoop([this, tries] {
-            const HWND dialog = FindOwnWindow(kOpenCaption);
-            if (!dialog || !IsWindowVisible(dialog)) {
-                if (tries < 500)
-                    QueueAnswer(tries + 1);
-                return;
-            }
-            prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
-            const std::optional<std::string> answer = pendingAnswers.front();
-            pendingAnswers.erase(pendingAnswers.begin());
-            if (answer) {
-                SetEdit(dialog, IDC_OPEN_PASSWORD, *answer);
-                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-            } else {
-                SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
-            }
-            if (!pendingAnswers.empty())
-                QueueAnswer(0);
-        });
+    // or nullopt for Cancel. The prompts they showed are kept. The answers
+    // end with the object returned: keep it for the row.
+    std::unique_ptr<DialogAnswers>
+    AnswerOpenDiary(const std::vector<std::optional<std::string>>& answers) {
+        std::vector<DialogAnswers::Answer> steps;
+        for (const std::optional<std::string>& answer : answers) {
+            steps.push_back([this, answer](HWND dialog) {
+                prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
+                if (answer) {
+                    SetEdit(dialog, IDC_OPEN_PASSWORD, *answer);
+                    SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+                } else {
+                    SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
+                }
+            });
+        }
+        return std::make_unique<DialogAnswers>(kOpenCaption, std::move(steps));
     }
 
     // Whether any byte written since recording began holds the marker.
@@ -111,7 +98,6 @@ protected:
     }
 
     bool currentEnabled = false;
-    std::vector<std::optional<std::string>> pendingAnswers;
     std::vector<std::string> prompts;
 };
 
@@ -226,7 +212,7 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
         g_strFileName.Empty(); // as a new window's constructor leaves it
         if (c.atStart) {
             WriteRawSetting("LoadPath", path);
-            AnswerOpenDiary(c.answers);
+            const auto answering = AnswerOpenDiary(c.answers);
             LiveMainWindow::Open();
         } else {
             WriteRawSetting("LoadPath", "");
@@ -235,7 +221,7 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
             LeaveEdit();
             answer = IDNO;
             chosen = path;
-            AnswerOpenDiary(c.answers);
+            const auto answering = AnswerOpenDiary(c.answers);
             Click(IDC_LOAD);
         }
         ASSERT_EQ(prompts.size(), c.answers.size());
@@ -286,7 +272,8 @@ TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
         prompts.clear();
         fake::messageBoxes.clear();
         answer = IDYES;
-        AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("pw")});
+        const auto answering =
+            AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("pw")});
         LiveMainWindow::Open();
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);

@@ -203,8 +203,8 @@ TEST_F(Recovery, LeavingTheWindowOrSuspendingWritesAtOnce) {
     }
 }
 
-// A copy that cannot be written shows nothing and is written at the next
-// change; nothing unsaved leaves no copy.
+// A copy that cannot be written shows nothing at once; one written later
+// holds everything; nothing unsaved leaves no copy.
 TEST_F(Recovery, AFailedWriteIsSilentAndTriedAgain) {
     OpenFixture();
     TypeInEdit("a");
@@ -225,6 +225,130 @@ TEST_F(Recovery, AFailedWriteIsSilentAndTriedAgain) {
     EXPECT_FALSE(HasCopy());
 }
 
+// The window's timers and tick count are the test's: the copy's times are
+// the window's own timer passing, not messages sent by the test.
+class RecoveryTimes : public Recovery {
+protected:
+    void SetUp() override {
+        Recovery::SetUp();
+        fake::ticks = 1000000;
+    }
+    // Whether the copy holds the text the edit holds now.
+    bool CopyIsCurrent() const { return HasCopy() && ReadCopy().diary == DiaryWith(EditText()); }
+    // A key, then the given time without one.
+    void Key(const char* key, ULONGLONG then) {
+        TypeText(edit, key);
+        fake::AdvanceTicks(then);
+    }
+    // How many copies were tried and failed.
+    size_t FailedTries() const { return fake::writeFaults.size(); }
+};
+
+// The pause restarts with every key: keys 1.9 s apart write nothing until
+// the bound; 2 s without one writes the copy.
+TEST_F(RecoveryTimes, ThePauseRestartsWithEveryChange) {
+    OpenFixture();
+    SetFocus(edit);
+    Key("a", 1900);
+    Key("b", 1900);
+    EXPECT_FALSE(HasCopy());
+    fake::AdvanceTicks(100);
+    EXPECT_TRUE(CopyIsCurrent());
+    Key("c", 1999);
+    EXPECT_FALSE(CopyIsCurrent());
+    fake::AdvanceTicks(1);
+    EXPECT_TRUE(CopyIsCurrent());
+}
+
+// Typing that never pauses: a copy 5 s after the first key the copy lacks
+// while copies are quick, 30 s after it once a copy took 50 ms or more.
+TEST_F(RecoveryTimes, TypingThatNeverPausesIsCopiedWithinItsBound) {
+    struct Case {
+        const char* name;
+        ULONGLONG perWrite; // the time each write of a copy takes
+        ULONGLONG bound;
+    };
+    for (const Case& c : {Case{"quick copies", 0, 5000}, Case{"slow copies", 60, 30000}}) {
+        SCOPED_TRACE(c.name);
+        fake::ticks = 1000000;
+        fake::timers.clear();
+        fake::ticksPerWrite = 0;
+        OpenFixture();
+        SetFocus(edit);
+        fake::ticksPerWrite = c.perWrite;
+        // The first copy: 5 s after the first key, whatever the speed.
+        for (int key = 0; key < 9; ++key)
+            Key("a", 500);
+        EXPECT_FALSE(HasCopy());
+        Key("a", 500);
+        ASSERT_TRUE(HasCopy());
+        const std::string first = ReadCopy().diary;
+        // From here on the bound the copy's speed sets.
+        ULONGLONG typed = 0;
+        while (typed + 500 < c.bound && ReadCopy().diary == first) {
+            Key("b", 500);
+            typed += 500;
+        }
+        EXPECT_EQ(ReadCopy().diary, first) << "a copy after " << typed << " ms";
+        for (int key = 0; key < 4 && ReadCopy().diary == first; ++key)
+            Key("c", 500);
+        EXPECT_NE(ReadCopy().diary, first) << "no copy within " << c.bound + 2000 << " ms";
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+    }
+}
+
+// After a failed write, keys never try again: the next try comes 30 s
+// later, from the timer, or from a deactivation with no new change; a
+// minute of failures while changes wait is told once, and again only
+// after a copy was written in between.
+TEST_F(RecoveryTimes, RetriesAfterAFailureAreThrottledAndToldOnce) {
+    OpenFixture();
+    SetFocus(edit);
+    fake::failWrite = fake::FailWrite{"", 10};
+    Key("a", 2000);
+    ASSERT_EQ(FailedTries(), 1u);
+    for (int key = 0; key < 27; ++key)
+        Key("b", 1000);
+    SendMessageA(dlg.m_hWnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(FailedTries(), 1u) << "tried again before 30 s";
+    fake::AdvanceTicks(2000);
+    EXPECT_EQ(FailedTries(), 1u) << "tried again before 30 s";
+    fake::AdvanceTicks(1000);
+    EXPECT_EQ(FailedTries(), 2u);
+    EXPECT_TRUE(fake::messageBoxes.empty());
+
+    // A deactivation tries again once 30 s have passed, with no new change.
+    fake::failWrite.reset();
+    *fake::ticks += 30000; // the timer's time passes, but it does not run
+    SendMessageA(dlg.m_hWnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_TRUE(CopyIsCurrent());
+
+    // A minute of failures while changes wait: told once.
+    const std::string warning =
+        "Unsaved Changes Cannot Be Kept Safe From A Crash: " + fake::recoveryFolder +
+        " Cannot Be Written. Save To Keep Them.";
+    fake::failWrite = fake::FailWrite{"", 10};
+    Key("c", 2000);
+    fake::AdvanceTicks(59000);
+    EXPECT_TRUE(fake::messageBoxes.empty());
+    fake::AdvanceTicks(2000);
+    ASSERT_EQ(Boxes(), std::vector<std::string>{warning});
+    EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONWARNING});
+    fake::AdvanceTicks(120000);
+    EXPECT_EQ(Boxes().size(), 1u);
+
+    // A copy written again: the next minute of failures is told again.
+    fake::failWrite.reset();
+    fake::AdvanceTicks(30000);
+    EXPECT_TRUE(CopyIsCurrent());
+    fake::failWrite = fake::FailWrite{"", 10};
+    Key("d", 2000);
+    fake::AdvanceTicks(61000);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{warning, warning}));
+    EXPECT_FALSE(CopyIsCurrent());
+}
+
 // Every way the changes stop needing a copy removes it; a Load that did not
 // replace the diary keeps it.
 TEST_F(Recovery, TheCopyGoesWhenNothingIsLeftToRecover) {
@@ -237,9 +361,29 @@ TEST_F(Recovery, TheCopyGoesWhenNothingIsLeftToRecover) {
         const char* name;
         std::function<void()> act;
         bool kept;
+        bool unnamed = false;
     };
     const std::vector<Case> cases = {
         {"Save", [&] { Click(IDC_SAVE); }, false},
+        {"Save As",
+         [&] {
+             chosen = folder.File("as.tmb");
+             Click(IDC_SAVE_AS);
+         },
+         false},
+        {"Save of an unnamed diary, through Save As",
+         [&] {
+             chosen = folder.File("named.tmb");
+             Click(IDC_SAVE);
+             EXPECT_EQ(fake::fileDialogs.size(), 1u);
+         },
+         false, true},
+        {"Save As cancelled",
+         [&] {
+             chosen = "";
+             Click(IDC_SAVE_AS);
+         },
+         true},
         {"New, No",
          [&] {
              answer = IDNO;
@@ -287,7 +431,13 @@ TEST_F(Recovery, TheCopyGoesWhenNothingIsLeftToRecover) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFixture();
+        if (c.unnamed) {
+            // As a new window's constructor leaves it, and no start-up file.
+            g_strFileName.Empty();
+            WriteRawSetting("LoadPath", "");
+            Open();
+        } else
+            OpenFixture();
         answer = IDNO;
         TypeInEdit(" changed");
         LeaveEdit();
@@ -440,16 +590,153 @@ TEST_F(Recovery, NoAndDamagedCopiesAreSetAside) {
     EXPECT_EQ(CopyFiles().size(), 1u); // this window's lock
 }
 
-// The Discarded folder keeps the newest copies only.
+// The Discarded folder keeps the 10 newest by the times the copies were
+// made, whatever the order in which they were set aside, those already
+// there included.
 TEST_F(Recovery, TheDiscardedFolderKeepsTheNewest) {
-    for (WORD minute = 0; minute < kDiscardedKept + 3; ++minute) {
+    const std::string discarded = fake::recoveryFolder + "\\Discarded";
+    CreateDirectoryW(WideFromUtf8(discarded).c_str(), nullptr);
+    // Set aside at an earlier start: the newest two of all, and an old one.
+    for (const WORD minute : {40, 41, 1}) {
         char name[64];
-        snprintf(name, sizeof name, "Window 9-%08x.tmbr", minute);
-        PlantOrphan(name, HeaderFor("", minute), DiaryWith("old"));
+        snprintf(name, sizeof name, "Discarded\\20020305-0900%02u-00.tmbr", minute);
+        PlantOrphan(name, HeaderFor("", minute), DiaryWith("copy " + std::to_string(minute)));
+    }
+    // Offered newest first, so set aside in an order of their own.
+    for (WORD n = 0; n < 13; ++n) {
+        const WORD minute = static_cast<WORD>(10 + (n * 5) % 13);
+        char name[64];
+        snprintf(name, sizeof name, "Window 9-%08x.tmbr", n);
+        PlantOrphan(name, HeaderFor("", minute), DiaryWith("copy " + std::to_string(minute)));
     }
     Start();
-    EXPECT_EQ(Boxes().size(), kDiscardedKept + 3);
-    EXPECT_EQ(Discarded().size(), kDiscardedKept);
+    EXPECT_EQ(Boxes().size(), 13u);
+    std::vector<std::string> kept;
+    for (const std::string& name : Discarded()) {
+        const Copy copy = ParseCopy(ReadFileBytes(discarded + "\\" + name));
+        kept.push_back(copy.diary.substr(11, copy.diary.find('\x80', 11) - 11));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept,
+              (std::vector<std::string>{"copy 15", "copy 16", "copy 17", "copy 18", "copy 19",
+                                        "copy 20", "copy 21", "copy 22", "copy 40", "copy 41"}));
+}
+
+// When Discarded cannot be made (a file has its name), a declined copy and a
+// damaged one stay beside the copies under names no start offers, and the
+// message names where the damaged one lies.
+TEST_F(Recovery, ACopyThatCannotBeSetAsideIsNeverDeleted) {
+    const std::string path = folder.File("fixture.tmb");
+    WriteFileBytes(path, kDiaryBytes);
+    // A test before may have left the folder, empty.
+    RemoveDirectoryW(WideFromUtf8(RecoveryFile("Discarded")).c_str());
+    PlantBytes("Discarded", "a file, not a folder", 0);
+    ASSERT_FALSE(GetFileAttributesW(WideFromUtf8(RecoveryFile("Discarded")).c_str()) &
+                 FILE_ATTRIBUTE_DIRECTORY);
+    PlantOrphan("Window 1-00000001.tmbr", HeaderFor(path, 20), DiaryWith("declined"));
+    const std::string damaged = CopyFile(HeaderFor(path, 10), "").substr(0, 40);
+    PlantBytes("Window 2-00000002.tmbr", damaged, HeaderFor(path, 10).copyTime);
+    Start();
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    const std::string prefix = "The Recovery File ";
+    const std::string suffix = " Is Damaged And Was Set Aside";
+    ASSERT_EQ(boxes[1].rfind(prefix, 0), 0u) << boxes[1];
+    ASSERT_GT(boxes[1].size(), prefix.size() + suffix.size());
+    const std::string lies =
+        boxes[1].substr(prefix.size(), boxes[1].size() - prefix.size() - suffix.size());
+    EXPECT_EQ(ReadFileBytes(lies), damaged);
+    EXPECT_EQ(lies.rfind(fake::recoveryFolder + "\\", 0), 0u) << lies;
+    std::vector<std::string> aside;
+    for (const std::string& name : CopyFiles()) {
+        if (name.size() > 6 && name.compare(name.size() - 6, 6, ".aside") == 0)
+            aside.push_back(ReadFileBytes(RecoveryFile(name)));
+    }
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_TRUE(ParseCopy(aside[0]).diary == DiaryWith("declined") ||
+                ParseCopy(aside[1]).diary == DiaryWith("declined"));
+    EXPECT_TRUE(aside[0] == damaged || aside[1] == damaged);
+    dlg.DestroyWindow();
+
+    fake::messageBoxes.clear();
+    Start();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+// The temporary files that a save killed part-way left beside the diary go
+// when it is opened (Load, start-up, recovery) or saved; a file another
+// window is writing, and any other name, stay.
+TEST_F(Recovery, ASavesLeftoverTemporaryFilesGoWhenTheDiaryIsOpenedOrSaved) {
+    const std::string path = folder.File("fixture.tmb");
+    const auto changed = [&] {
+        OpenFixture();
+        TypeInEdit("!");
+        LeaveEdit();
+    };
+    struct Case {
+        const char* name;
+        const char* target;           // the diary whose leftovers go
+        std::function<void()> before; // before the leftovers are planted
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"Load", "fixture.tmb", [&] { Open(); },
+         [&] {
+             chosen = path;
+             Click(IDC_LOAD);
+         }},
+        {"start-up", "fixture.tmb", [&] { WriteRawSetting("LoadPath", path); }, [&] { Open(); }},
+        {"recovery", "fixture.tmb",
+         [&] {
+             answer = IDYES;
+             PlantOrphan("Window 1-00000001.tmbr", HeaderFor(path, 1), DiaryWith("copied"));
+         },
+         [&] {
+             Open();
+             EXPECT_TRUE(dlg.m_bModified);
+         }},
+        {"Save", "fixture.tmb", changed, [&] { Click(IDC_SAVE); }},
+        {"Save As", "as.tmb", changed,
+         [&] {
+             chosen = folder.File("as.tmb");
+             Click(IDC_SAVE_AS);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path, kDiaryBytes);
+        c.before();
+        const std::string target = folder.File(c.target);
+        const std::string orphan = target + ".a07d.tmp";
+        const std::string writing = target + ".e9da.tmp";
+        const std::vector<std::string> others = {target + ".zz12.tmp", target + "x.0de2.tmp",
+                                                 target + ".0de2.tmp.old",
+                                                 folder.File("other.tmb.0de2.tmp")};
+        WriteFileBytes(orphan, "half a save");
+        WriteFileBytes(writing, "a save under way");
+        for (const std::string& other : others)
+            WriteFileBytes(other, "not ours");
+        // Another window's save holds its file open, without sharing.
+        const HANDLE held = CreateFileW(WideFromUtf8(writing).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        c.act();
+        EXPECT_EQ(g_strFileName, target.c_str());
+        EXPECT_FALSE(FileExists(orphan));
+        EXPECT_TRUE(FileExists(writing));
+        for (const std::string& other : others)
+            EXPECT_TRUE(FileExists(other)) << other;
+        CloseHandle(held);
+        DeleteFileW(WideFromUtf8(writing).c_str());
+        for (const std::string& other : others)
+            DeleteFileW(WideFromUtf8(other).c_str());
+        dlg.m_bModified = FALSE;
+        if (dlg.m_hWnd)
+            dlg.DestroyWindow();
+        fake::ClearRecoveryFolder();
+        WriteRawSetting("LoadPath", "");
+        answer = IDNO;
+    }
 }
 
 // At the end of the session an open to-do list is stored as its OK would

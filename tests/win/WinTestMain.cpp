@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/win/FakeSeams.h"
+#include "tests/win/WinTestUtil.h"
 
 namespace {
 class ResetSeams : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { fake::Reset(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        // An answer queued for a dialog that never came must not reach this test.
+        DropPendingModalActions();
+        fake::Reset();
+    }
 };
 } // namespace
 

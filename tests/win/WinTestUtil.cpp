@@ -7,6 +7,7 @@
 #include "tests/common/SettingsCases.h"
 #include "tests/win/SettingsTestUtil.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -75,6 +76,100 @@ void CALLBACK RunPendingAction(HWND, UINT, UINT_PTR id, DWORD) {
 void RunInModalLoop(std::function<void()> action, UINT delay) {
     const UINT_PTR id = SetTimer(nullptr, 0, delay, RunPendingAction);
     PendingActions().emplace_back(id, std::move(action));
+}
+
+size_t DropPendingModalActions() {
+    auto& actions = PendingActions();
+    const size_t dropped = actions.size();
+    for (const auto& action : actions)
+        KillTimer(nullptr, action.first);
+    actions.clear();
+    return dropped;
+}
+
+namespace {
+// The live answerers, each found by its timer.
+std::vector<DialogAnswers*>& Answerers() {
+    static std::vector<DialogAnswers*> answerers;
+    return answerers;
+}
+
+void CALLBACK PollAnswerer(HWND, UINT, UINT_PTR id, DWORD) {
+    // Found first: an answer may make or end answerers of its own.
+    const auto& answerers = Answerers();
+    const auto found = std::find_if(answerers.begin(), answerers.end(),
+                                    [id](const DialogAnswers* a) { return a->TimerId() == id; });
+    if (found != answerers.end())
+        (*found)->Poll();
+}
+
+// A dialog that keeps coming this often after its answers ran out is asked
+// by a loop that will not end.
+constexpr int kMostExtra = 3;
+} // namespace
+
+DialogAnswers::DialogAnswers(std::string caption, std::vector<Answer> answers, int closeId,
+                             DWORD deadline)
+    : m_caption(std::move(caption)), m_answers(std::move(answers)), m_closeId(closeId),
+      m_deadline(deadline), m_since(GetTickCount()) {
+    Answerers().push_back(this);
+    // A thread timer, which any modal loop dispatches.
+    m_timer = SetTimer(nullptr, 0, 10, PollAnswerer);
+}
+
+DialogAnswers::~DialogAnswers() {
+    KillTimer(nullptr, m_timer);
+    auto& answerers = Answerers();
+    answerers.erase(std::remove(answerers.begin(), answerers.end(), this), answerers.end());
+    if (m_next < m_answers.size())
+        ADD_FAILURE() << "the dialog \"" << m_caption << "\" came " << m_came << " time(s), "
+                      << m_answers.size() << " answer(s) were waiting for it";
+}
+
+::testing::AssertionResult DialogAnswers::AllTaken() const {
+    if (m_next == m_answers.size() && m_extra == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the dialog \"" << m_caption << "\" came " << m_came
+                                         << " time(s) for " << m_answers.size() << " answer(s)";
+}
+
+void DialogAnswers::Abort(const std::string& why) const {
+    ADD_FAILURE() << why;
+    std::fprintf(stderr, "win_tests: ending the program: %s\n", why.c_str());
+    std::fflush(nullptr);
+    // No loop of the program's will end on its own: the test program does.
+    TerminateProcess(GetCurrentProcess(), 3);
+    for (;;)
+        Sleep(INFINITE);
+}
+
+void DialogAnswers::Poll() {
+    // An answer under way may open loops of its own that poll again.
+    if (m_busy)
+        return;
+    const HWND dialog = FindOwnWindow(m_caption.c_str());
+    if (!dialog) {
+        if (m_next < m_answers.size() && GetTickCount() - m_since > m_deadline)
+            Abort("the dialog \"" + m_caption + "\" did not come within " +
+                  std::to_string(m_deadline / 1000) + " s");
+        return;
+    }
+    m_busy = true;
+    ++m_came;
+    if (m_next < m_answers.size()) {
+        const Answer answer = m_answers[m_next++];
+        answer(dialog);
+    } else {
+        ++m_extra;
+        ADD_FAILURE() << "the dialog \"" << m_caption << "\" came again after its "
+                      << m_answers.size() << " answer(s)";
+        if (m_extra > kMostExtra)
+            Abort("the dialog \"" + m_caption + "\" keeps coming: a loop that asks for ever");
+    }
+    if (IsWindow(dialog) && IsWindowVisible(dialog))
+        SendDlgItemMessageA(dialog, m_closeId, BM_CLICK, 0, 0);
+    m_since = GetTickCount();
+    m_busy = false;
 }
 
 namespace {

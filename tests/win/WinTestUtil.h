@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/Dialog.h"
 
@@ -21,6 +24,52 @@ bool PumpUntil(const std::function<bool()>& done, DWORD deadlineMilliseconds = 5
 // Runs the action from inside the next modal loop (a dialog's, a message
 // box's): it arrives as a thread timer that any loop dispatches.
 void RunInModalLoop(std::function<void()> action, UINT delay = 10);
+
+// Drops the actions that RunInModalLoop queued and no loop ran, so that none
+// reaches a later test; how many were dropped.
+size_t DropPendingModalActions();
+
+// Answers the dialogs with this caption that the code under test opens, one
+// answer each, in order, from inside their own modal loops; a dialog still
+// open after its answer is closed with its button closeId. A dialog that
+// comes when no answer is left fails the test and is closed the same way.
+// Since a loop that asks for ever would hang the test, the program ends
+// with a message when dialogs keep coming, or when deadline milliseconds
+// pass with an answer still waiting. When the object goes, its poll stops
+// and an answer no dialog took fails the test: declare it inside the row
+// it serves.
+class DialogAnswers {
+public:
+    using Answer = std::function<void(HWND)>;
+    DialogAnswers(std::string caption, std::vector<Answer> answers, int closeId = IDCANCEL,
+                  DWORD deadline = 15000);
+    ~DialogAnswers();
+    DialogAnswers(const DialogAnswers&) = delete;
+    DialogAnswers& operator=(const DialogAnswers&) = delete;
+
+    // How many dialogs came, those answered and those that came again.
+    int Came() const { return m_came; }
+    // Whether every answer was taken, by one dialog each.
+    ::testing::AssertionResult AllTaken() const;
+
+    // For the timer that polls; not for the tests.
+    void Poll();
+    UINT_PTR TimerId() const { return m_timer; }
+
+private:
+    [[noreturn]] void Abort(const std::string& why) const;
+
+    std::string m_caption;
+    std::vector<Answer> m_answers;
+    size_t m_next = 0;
+    int m_closeId;
+    DWORD m_deadline;
+    DWORD m_since; // the tick count of the start, or of the last answer
+    UINT_PTR m_timer = 0;
+    int m_came = 0;
+    int m_extra = 0;
+    bool m_busy = false;
+};
 
 // The visible top-level window of this process with this caption.
 HWND FindOwnWindow(const char* caption);
