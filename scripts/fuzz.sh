@@ -23,12 +23,15 @@ cp "$ROOT"/tests/fuzz/corpus/* "$build/corpus/"
     -dict="$ROOT/tests/fuzz/diary.dict" -artifact_prefix="$build/artifacts/" \
     -print_final_stats=1 "$build/corpus"
 
-# Its seeds: the plain ones behind a byte that asks for a round trip (odd)
-# or for the bytes as a stream (even).
+# Its seeds: the plain ones behind a byte that picks the case (see the
+# fuzzer): the bytes as a stream, as a stream past a whole chunk, as a
+# round trip (also across a chunk's edge, and in small reads), and as a
+# resealed header.
 mkdir -p "$build/protected-corpus"
 for seed in "$ROOT"/tests/fuzz/corpus/*; do
-    { printf '\001'; cat "$seed"; } >"$build/protected-corpus/round-trip-$(basename "$seed")"
-    { printf '\000'; cat "$seed"; } >"$build/protected-corpus/stream-$(basename "$seed")"
+    for mode in 00 01 02 0a 06 03; do
+        { printf "\\x$mode"; cat "$seed"; } >"$build/protected-corpus/$mode-$(basename "$seed")"
+    done
 done
 protected_seconds=$((seconds / 4 > 5 ? seconds / 4 : 5))
 "$build/protected_reader_fuzzer" -max_total_time="$protected_seconds" -timeout=10 -max_len=8192 \
