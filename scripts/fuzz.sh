@@ -33,6 +33,10 @@ for seed in "$ROOT"/tests/fuzz/corpus/*; do
         { printf "\\x$mode"; cat "$seed"; } >"$build/protected-corpus/$mode-$(basename "$seed")"
     done
 done
+# A key header of the smallest allowed limits (1 pass, 8 KiB), for the
+# resealed case: the wrapped key and the stream behind it are zeros.
+{ printf '\00399999999\000\001\002\001\000\000\000\000\040\000\000\000\000\000\000'
+  head -c 200 /dev/zero; } >"$build/protected-corpus/03-header"
 protected_seconds=$((seconds / 4 > 5 ? seconds / 4 : 5))
 "$build/protected_reader_fuzzer" -max_total_time="$protected_seconds" -timeout=10 -max_len=8192 \
     -artifact_prefix="$build/artifacts/" -print_final_stats=1 "$build/protected-corpus"

@@ -121,11 +121,14 @@ void ReadThrough(const std::string& file, const protect::DiaryKey& key, size_t s
     Require(fault.empty(), fault.c_str());
 }
 
-// The rest as a key header with the magic and a hash that fit it.
+// The rest as a key header with the magic and a hash that fit it. Its
+// version is taken modulo 3, so that most headers reach the checks behind
+// the hash while an older (0) and a newer (2) version still come.
 std::string Resealed(std::string bytes) {
     if (bytes.size() < protect::kKeyHeaderSize)
         bytes.resize(protect::kKeyHeaderSize, '\0');
     std::memcpy(&bytes[0], FixedKey().Header().data(), protect::kMagicSize);
+    bytes[protect::kVersionAt] = char(static_cast<unsigned char>(bytes[protect::kVersionAt]) % 3);
     unsigned char* h = reinterpret_cast<unsigned char*>(&bytes[0]);
     crypto_generichash(h + protect::kHashAt, protect::kKeyHeaderSize - protect::kHashAt, h,
                        protect::kHashAt, nullptr, 0);
