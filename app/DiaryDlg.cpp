@@ -223,12 +223,18 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
 }
 
 void CDiaryDlg::OnPassword() {
-    std::function<bool(std::string_view)> isCurrent;
+    std::function<CPasswordDlg::Check(std::string_view)> isCurrent;
     if (m_pKey) {
         isCurrent = [this](std::string_view password) {
             std::unique_ptr<protect::DiaryKey> opened;
-            return protect::DiaryKey::Open(m_pKey->Header(), password, opened) ==
-                   protect::OpenResult::Opened;
+            switch (protect::DiaryKey::Open(m_pKey->Header(), password, opened)) {
+            case protect::OpenResult::Opened:
+                return CPasswordDlg::Check::kRight;
+            case protect::OpenResult::NoMemory:
+                return CPasswordDlg::Check::kNoMemory;
+            default:
+                return CPasswordDlg::Check::kWrong;
+            }
         };
     }
     CPasswordDlg dialog(isCurrent, this);

@@ -3,6 +3,7 @@
 // loses the focus.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,9 @@ public:
     // Offers to save unsaved changes. True when the diary may be left: no
     // changes, No answered, or Yes and the save completed.
     bool PromptSaveChanges();
-    enum class LoadResult { Loaded, CannotOpen, Damaged, Cancelled };
+    // NewerVersion: a protected diary whose layout a later program wrote;
+    // NoMemory: its key could not be derived for want of memory.
+    enum class LoadResult { Loaded, CannotOpen, Damaged, NewerVersion, NoMemory, Cancelled };
     // Whether a start-up file that fails is forgotten: under "Last" the
     // setting then names no file, so the next start opens none.
     enum class LoadPathOnFailure { Forget, Keep };
@@ -180,9 +183,9 @@ private:
     // At start-up, offers the copies of windows that ended without closing,
     // newest first; true when the user took one, which is then open.
     bool OfferRecoveredDiary();
-    // Opens the claimed copy, whose header and first diary bytes were read,
-    // as the diary, asking the password of a protected one.
-    LoadResult OpenRecoveryCopy(const RecoveryHeader& header, const std::string& diaryStart);
+    // Opens the claimed copy, whose header was read, as the diary, asking
+    // the password of a protected one.
+    LoadResult OpenRecoveryCopy(const RecoveryHeader& header);
     // Moves the claimed copy aside as damaged, and says so.
     void SetDamagedCopyAside();
     // The texts of the entry edit and of an open dialog that differ from
@@ -205,10 +208,26 @@ private:
     CTodoDlg* m_pOpenTodo = nullptr;
     CAlarmDlg* m_pOpenAlarm = nullptr;
 
-    // Asks the password of a protected diary until it opens the key at the
-    // start of fileStart, or the user cancels. Damaged when the header is.
-    LoadResult AskDiaryKey(const std::string& fileStart, const CString& name,
-                           std::unique_ptr<protect::DiaryKey>& key);
+    // One reading of a diary file: opens it anew and hands use a source at
+    // the diary's first byte; false when the file cannot be opened, or is no
+    // longer the one offered.
+    using DiaryOpener = std::function<bool(const std::function<void(ByteSource&)>& use)>;
+    // Reads the diary into the list, through the key when it is protected;
+    // false when it is damaged.
+    using DiaryReading = std::function<bool(ByteSource& source, const protect::DiaryKey* key)>;
+    // Reads a diary file that may be protected. Its key header is checked
+    // before the password is asked, so that damage or a newer layout never
+    // asks it; after each password typed the file is read again from its
+    // first byte, since another window may have changed the password and
+    // saved while the question waited. Asks until the password opens the
+    // key (saying "Wrong Password" meanwhile) or the user cancels; any other
+    // failure is the caller's to tell. key is set for a protected diary.
+    LoadResult ReadAskingPassword(const CString& name, const DiaryOpener& open,
+                                  const DiaryReading& read,
+                                  std::unique_ptr<protect::DiaryKey>& key);
+    // The message for a diary that could not be opened: damage, a newer
+    // layout or no memory for the key; nothing for the other results.
+    static void TellLoadFailure(LoadResult result);
     // The diary's bytes for a save or a copy, protected while the diary has
     // a password.
     bool WriteDiaryBytes(ByteSink& sink, const std::vector<UnstoredText>& unstored) const;

@@ -16,22 +16,96 @@ const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 } // namespace
 
-CDiaryDlg::LoadResult CDiaryDlg::AskDiaryKey(const std::string& fileStart, const CString& name,
-                                             std::unique_ptr<protect::DiaryKey>& key) {
+CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& name, const DiaryOpener& open,
+                                                    const DiaryReading& read,
+                                                    std::unique_ptr<protect::DiaryKey>& key) {
+    // What one reading found; the user is asked or told only once the file
+    // is closed again, so that nothing holds it while a dialog waits.
+    enum class Found { kRead, kDamaged, kNewerVersion, kAsk, kWrongPassword, kNoMemory };
+    Secret password;
+    bool asked = false;
     for (;;) {
+        Found found = Found::kDamaged;
+        std::unique_ptr<protect::DiaryKey> opened;
+        const bool wasOpen = open([&](ByteSource& file) {
+            const std::string start = protect::ReadFileStart(file);
+            PrefixedSource whole(start, file);
+            if (!protect::IsProtected(start)) {
+                found = read(whole, nullptr) ? Found::kRead : Found::kDamaged;
+                return;
+            }
+            const protect::HeaderState header = protect::CheckHeader(start).state;
+            if (header == protect::HeaderState::kNewerVersion) {
+                found = Found::kNewerVersion;
+                return;
+            }
+            if (header != protect::HeaderState::kSound) {
+                found = Found::kDamaged;
+                return;
+            }
+            if (!asked) {
+                found = Found::kAsk;
+                return;
+            }
+            switch (protect::DiaryKey::Open(start, View(password), opened)) {
+            case protect::OpenResult::Opened:
+                found = read(whole, opened.get()) ? Found::kRead : Found::kDamaged;
+                break;
+            case protect::OpenResult::WrongPassword:
+                found = Found::kWrongPassword;
+                break;
+            case protect::OpenResult::NoMemory:
+                found = Found::kNoMemory;
+                break;
+            case protect::OpenResult::DamagedHeader:
+            case protect::OpenResult::LimitsRefused:
+                found = Found::kDamaged;
+                break;
+            }
+        });
+        if (!wasOpen)
+            return LoadResult::CannotOpen;
+        switch (found) {
+        case Found::kRead:
+            // Null for a diary read plain, even when a password was typed:
+            // the file lost its password meanwhile.
+            key = std::move(opened);
+            return LoadResult::Loaded;
+        case Found::kDamaged:
+            return LoadResult::Damaged;
+        case Found::kNewerVersion:
+            return LoadResult::NewerVersion;
+        case Found::kNoMemory:
+            return LoadResult::NoMemory;
+        case Found::kWrongPassword:
+            AfxMessageBox("Wrong Password", MB_ICONERROR);
+            break;
+        case Found::kAsk:
+            break;
+        }
         COpenDiaryDlg dialog(name, this);
         if (dialog.DoModal() != IDOK)
             return LoadResult::Cancelled;
-        switch (protect::DiaryKey::Open(fileStart, View(dialog.Password()), key)) {
-        case protect::OpenResult::Opened:
-            return LoadResult::Loaded;
-        case protect::OpenResult::WrongPassword:
-            AfxMessageBox("Wrong Password", MB_ICONERROR);
-            break;
-        case protect::OpenResult::DamagedHeader:
-        case protect::OpenResult::LimitsRefused:
-            return LoadResult::Damaged;
-        }
+        password = dialog.Password();
+        asked = true;
+    }
+}
+
+void CDiaryDlg::TellLoadFailure(LoadResult result) {
+    switch (result) {
+    case LoadResult::Damaged:
+        AfxMessageBox("Unexpected End Of File", MB_ICONERROR);
+        break;
+    case LoadResult::NewerVersion:
+        AfxMessageBox("This Diary Was Written By A Newer Version Of The Program", MB_ICONERROR);
+        break;
+    case LoadResult::NoMemory:
+        AfxMessageBox("Not Enough Memory To Open This Diary", MB_ICONERROR);
+        break;
+    case LoadResult::Loaded:
+    case LoadResult::CannotOpen:
+    case LoadResult::Cancelled:
+        break;
     }
 }
 
@@ -85,42 +159,31 @@ void CDiaryDlg::OnNew() {
 
 CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     FileStamp stamp;
-    bool complete = false;
     std::unique_ptr<protect::DiaryKey> key;
-    std::string start;
-    {
-        FileSource file(path);
-        if (!file.IsOpen())
-            return LoadResult::CannotOpen;
-        start = protect::ReadFileStart(file);
-    }
-    if (protect::IsProtected(start)) {
-        const LoadResult asked = AskDiaryKey(start, path, key);
-        if (asked == LoadResult::Cancelled)
-            return asked;
-        if (asked == LoadResult::Damaged) {
-            AfxMessageBox("Unexpected End Of File", MB_ICONERROR);
-            return asked;
-        }
-    }
-    {
-        // Read from the start again: the stamp is that of the bytes read.
-        FileSource file(path);
-        if (!file.IsOpen())
-            return LoadResult::CannotOpen;
-        stamp = file.Stamp();
-        complete = ReadDiaryBytes(file, key.get());
-    }
+    const LoadResult result = ReadAskingPassword(
+        path,
+        [&](const std::function<void(ByteSource&)>& use) {
+            FileSource file(path);
+            if (!file.IsOpen())
+                return false;
+            // The stamp is that of the bytes read last.
+            stamp = file.Stamp();
+            use(file);
+            return true;
+        },
+        [this](ByteSource& source, const protect::DiaryKey* withKey) {
+            return ReadDiaryBytes(source, withKey);
+        },
+        key);
     // The file is closed before the user is told, so nothing holds it while
     // the message waits.
-    if (!complete) {
-        AfxMessageBox("Unexpected End Of File", MB_ICONERROR);
-        return LoadResult::Damaged;
-    }
+    TellLoadFailure(result);
+    if (result != LoadResult::Loaded)
+        return result;
     g_strFileName = path;
     m_fileStamp = stamp;
     RememberBase();
-    // The key of the diary before is wiped as it goes.
+    // The key of the diary before is wiped as it goes; a plain diary has none.
     m_pKey = std::move(key);
     // What a save killed part-way left beside the file goes now.
     RemoveLeftoverTemporaryFiles(path);
@@ -144,14 +207,16 @@ void CDiaryDlg::OnLoad() {
 CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFailure onFailure) {
     // A path typed without its folder would follow the file dialogs' moves.
     const LoadResult result = LoadDiaryFile(FullPathOf(path));
-    // A cancelled password leaves everything as it was, the setting too, so
-    // that the next start asks again.
+    // A cancelled password, or memory short for the key, leaves everything
+    // as it was, the setting too, so that the next start tries again.
     if (result == LoadResult::Loaded)
         OfferConflictCopies();
-    if (result == LoadResult::Loaded || result == LoadResult::Cancelled)
+    if (result == LoadResult::Loaded || result == LoadResult::Cancelled ||
+        result == LoadResult::NoMemory)
         return result;
-    // A file that cannot be opened unnames the diary; a damaged one has had
-    // its own message and leaves the diary, name included, as it was.
+    // A file that cannot be opened unnames the diary; a damaged one (or one
+    // of a newer layout) has had its own message and leaves the diary, name
+    // included, as it was.
     if (result == LoadResult::CannotOpen) {
         AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
         g_strFileName.Empty();

@@ -179,27 +179,33 @@ void CDiaryDlg::OnPowerBroadcast(WPARAM event, LPARAM) {
     Default();
 }
 
-CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
-                                                  const std::string& diaryStart) {
+CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header) {
     std::unique_ptr<protect::DiaryKey> key;
-    if (protect::IsProtected(diaryStart)) {
-        // The copy belongs to its diary: the question names that.
-        const LoadResult asked = AskDiaryKey(diaryStart, DiaryName(header), key);
-        if (asked != LoadResult::Loaded)
-            return asked;
+    // The copy belongs to its diary: the question names that.
+    const LoadResult read = ReadAskingPassword(
+        DiaryName(header),
+        [this](const std::function<void(ByteSource&)>& use) {
+            // Past the header again, to the diary's first byte.
+            FileSource file(m_pRecovery->CopyPath());
+            RecoveryHeader again;
+            std::string problem;
+            if (!file.IsOpen() || ReadRecoveryHeader(file, again, problem) != RecoveryRead::kCopy)
+                return false;
+            use(file);
+            return true;
+        },
+        [this](ByteSource& source, const protect::DiaryKey* withKey) {
+            return ReadDiaryBytes(source, withKey);
+        },
+        key);
+    // A copy that a later program wrote, or that wants more memory than
+    // there is now, is not damaged: it waits for a later start.
+    if (read == LoadResult::NewerVersion || read == LoadResult::NoMemory) {
+        TellLoadFailure(read);
+        return LoadResult::Cancelled;
     }
-    bool complete = false;
-    {
-        // Past the header again, to the diary's first byte.
-        FileSource file(m_pRecovery->CopyPath());
-        RecoveryHeader again;
-        std::string problem;
-        if (!file.IsOpen() || ReadRecoveryHeader(file, again, problem) != RecoveryRead::kCopy)
-            return LoadResult::Damaged;
-        complete = ReadDiaryBytes(file, key.get());
-    }
-    if (!complete)
-        return LoadResult::Damaged;
+    if (read != LoadResult::Loaded)
+        return read;
     m_pKey = std::move(key);
     // The diary it was made from, with the stamp that the changed-since-
     // opened question compares against; that file is untouched until Save.
@@ -231,14 +237,11 @@ bool CDiaryDlg::OfferRecoveredDiary() {
             continue;
         RecoveryHeader header;
         RecoveryRead read = RecoveryRead::kDamaged;
-        std::string diaryStart;
         {
             FileSource file(m_pRecovery->CopyPath());
             std::string problem;
             if (file.IsOpen())
                 read = ReadRecoveryHeader(file, header, problem);
-            if (read == RecoveryRead::kCopy)
-                diaryStart = protect::ReadFileStart(file);
         }
         if (read != RecoveryRead::kCopy) {
             SetDamagedCopyAside();
@@ -252,7 +255,7 @@ bool CDiaryDlg::OfferRecoveredDiary() {
             m_pRecovery->Discard();
             continue;
         }
-        const LoadResult opened = OpenRecoveryCopy(header, diaryStart);
+        const LoadResult opened = OpenRecoveryCopy(header);
         if (opened == LoadResult::Cancelled) {
             // Left for a later start, under a name no window holds.
             m_pRecovery->Release();

@@ -55,6 +55,27 @@ private:
     size_t m_pos = 0;
 };
 
+// The bytes already taken from a source (a file's first bytes, read to
+// tell its layout), given again, then the rest of that source; so that one
+// open file is read whole without opening it twice.
+class PrefixedSource : public ByteSource {
+public:
+    PrefixedSource(std::string_view prefix, ByteSource& rest) : m_prefix(prefix), m_rest(rest) {}
+    size_t Read(char* buffer, size_t size) override {
+        if (m_pos == m_prefix.size())
+            return m_rest.Read(buffer, size);
+        const size_t taken = m_prefix.copy(buffer, size, m_pos);
+        m_pos += taken;
+        return taken;
+    }
+    bool Finish() override { return m_rest.Finish(); }
+
+private:
+    std::string_view m_prefix;
+    ByteSource& m_rest;
+    size_t m_pos = 0;
+};
+
 class StringSink : public ByteSink {
 public:
     explicit StringSink(std::string& out) : m_out(out) {}

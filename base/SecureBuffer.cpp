@@ -9,7 +9,7 @@ bool SodiumReady() {
 }
 
 SecureBuffer::SecureBuffer(size_t size) {
-    if (!SodiumReady())
+    if (size == 0 || !SodiumReady())
         return;
     m_data = static_cast<unsigned char*>(sodium_malloc(size));
     if (m_data)

@@ -10,8 +10,9 @@ bool SodiumReady();
 class SecureBuffer {
 public:
     // The memory starts readable and writable; Valid() is false when it
-    // could not be had.
-    explicit SecureBuffer(size_t size);
+    // could not be had, and for a size of 0, which holds no secret (libsodium
+    // would hand out a guarded page of no bytes that faults when read).
+    explicit SecureBuffer(size_t size = 0);
     ~SecureBuffer();
     SecureBuffer(SecureBuffer&& other) noexcept;
     SecureBuffer& operator=(SecureBuffer&& other) noexcept;

@@ -200,7 +200,7 @@ int Load(const std::string& file, const std::string& passwordFile, Reading readi
         refused = Named(file, loaded) + ", with a damaged header";
         return kExitContent;
     }
-    if (opened != protect::OpenResult::Opened) {
+    if (opened != protect::OpenResult::Opened) { // NoMemory; the limits were checked above
         Say(file + ": cannot derive the key from the password: not enough memory");
         return kExitFile;
     }

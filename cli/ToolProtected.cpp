@@ -34,6 +34,10 @@ ProtectedHeaderCheck CheckProtectedHeader(std::string_view fileStart) {
     case HeaderState::kHashMismatch:
         check.problem = "its hash does not match its bytes";
         break;
+    case HeaderState::kNewerVersion:
+        check.problem = "version " + std::to_string(header.version) +
+                        " is not known: a newer version of the program wrote it";
+        break;
     case HeaderState::kUnknownVersion:
         check.problem = "version " + std::to_string(header.version) + " is not known";
         break;

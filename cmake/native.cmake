@@ -41,6 +41,13 @@ add_executable(native_tests
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
+# tmb's commands in process, where a test can put in the core's seams.
+add_executable(tool_tests tests/native/ToolProtectedTest.cpp
+    cli/Console.cpp cli/ToolCommands.cpp cli/ToolFiles.cpp cli/LetterCase.cpp cli/Password.cpp
+    cli/ToolProtected.cpp)
+target_link_libraries(tool_tests PRIVATE diary_core gtest_main)
+gtest_discover_tests(tool_tests DISCOVERY_MODE PRE_TEST)
+
 if(DIARY_FUZZ)
     target_compile_options(diary_core PRIVATE -fsanitize=fuzzer-no-link)
     add_executable(read_diary_fuzzer EXCLUDE_FROM_ALL tests/fuzz/ReadDiaryFuzzer.cpp)

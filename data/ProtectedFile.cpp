@@ -33,6 +33,7 @@ void DefaultRandom(void* buffer, size_t size) {
     randombytes_buf(buffer, size);
 }
 RandomSource g_random = DefaultRandom;
+KeyDerivation g_derive = crypto_pwhash;
 
 unsigned char* Bytes(std::string& s) {
     return reinterpret_cast<unsigned char*>(&s[0]);
@@ -62,11 +63,11 @@ void Hash(const std::string& header, unsigned char* out) {
 SecureBuffer DeriveKey(std::string_view password, const std::string& header) {
     SecureBuffer key(kKeySize);
     const unsigned char* h = reinterpret_cast<const unsigned char*>(header.data());
-    if (key.Valid() && crypto_pwhash(key.Data(), kKeySize, password.data(), password.size(),
-                                     h + kSaltAt, GetLittleEndian(h + kOpsLimitAt, 4),
-                                     static_cast<size_t>(GetLittleEndian(h + kMemLimitAt, 8)),
-                                     crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return SecureBuffer(0);
+    if (key.Valid() && g_derive(key.Data(), kKeySize, password.data(), password.size(), h + kSaltAt,
+                                GetLittleEndian(h + kOpsLimitAt, 4),
+                                static_cast<size_t>(GetLittleEndian(h + kMemLimitAt, 8)),
+                                crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return SecureBuffer();
     return key;
 }
 
@@ -91,6 +92,10 @@ bool IsProtected(std::string_view fileStart) {
 
 RandomSource SetRandomSource(RandomSource source) {
     return std::exchange(g_random, source ? source : DefaultRandom);
+}
+
+KeyDerivation SetKeyDerivation(KeyDerivation derivation) {
+    return std::exchange(g_derive, derivation ? derivation : crypto_pwhash);
 }
 
 DiaryKey::DiaryKey(SecureBuffer dataKey, std::string header)
@@ -127,13 +132,20 @@ std::unique_ptr<DiaryKey> DiaryKey::Create(std::string_view password, const KdfL
 
 HeaderCheck CheckHeader(std::string_view fileStart) {
     HeaderCheck check;
-    if (fileStart.size() < kKeyHeaderSize)
+    if (fileStart.size() <= kVersionAt)
         return check;
     check.state = HeaderState::kNoLibrary;
     if (!SodiumReady())
         return check;
     check.state = HeaderState::kNotProtected;
     if (!IsProtected(fileStart))
+        return check;
+    check.version = static_cast<unsigned char>(fileStart[kVersionAt]);
+    check.state = HeaderState::kNewerVersion;
+    if (check.version > kVersion)
+        return check;
+    check.state = HeaderState::kCut;
+    if (fileStart.size() < kKeyHeaderSize)
         return check;
     const std::string header(fileStart.substr(0, kKeyHeaderSize));
     const unsigned char* h = Bytes(header);
@@ -142,7 +154,6 @@ HeaderCheck CheckHeader(std::string_view fileStart) {
     check.state = HeaderState::kHashMismatch;
     if (sodium_memcmp(hash, h + kHashAt, kHashSize) != 0)
         return check;
-    check.version = h[kVersionAt];
     check.kdf = h[kKdfAt];
     check.limits = {GetLittleEndian(h + kOpsLimitAt, 4), GetLittleEndian(h + kMemLimitAt, 8)};
     if (check.version != kVersion)
@@ -169,7 +180,7 @@ OpenResult DiaryKey::Open(std::string_view fileStart, std::string_view password,
     const SecureBuffer passwordKey = DeriveKey(password, header);
     SecureBuffer dataKey(kKeySize);
     if (!passwordKey.Valid() || !dataKey.Valid())
-        return OpenResult::LimitsRefused;
+        return OpenResult::NoMemory;
     // The header is whole, so a wrap that does not open means another password.
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             dataKey.Data(), nullptr, nullptr, h + kWrappedKeyAt, kHashAt - kWrappedKeyAt, h,

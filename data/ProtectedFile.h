@@ -76,15 +76,25 @@ bool IsProtected(std::string_view fileStart);
 using RandomSource = void (*)(void* buffer, size_t size);
 RandomSource SetRandomSource(RandomSource source);
 
+// How a password's key is derived: libsodium's crypto_pwhash (Argon2id)
+// unless a test puts in one that fails, as the real one does when the
+// memory its limits ask for cannot be had; returns the one it replaces.
+using KeyDerivation = int (*)(unsigned char* out, unsigned long long outSize, const char* password,
+                              unsigned long long passwordSize, const unsigned char* salt,
+                              unsigned long long opsLimit, size_t memLimit, int algorithm);
+KeyDerivation SetKeyDerivation(KeyDerivation derivation);
+
 // What the key header at the start of a file tells without the password,
-// in the order it is checked.
+// in the order it is checked. The version comes before the hash, since a
+// later layout may put its hash elsewhere or make its header longer.
 enum class HeaderState {
     kSound,
-    kCut,          // shorter than the header
-    kNoLibrary,    // libsodium cannot start
-    kNotProtected, // no magic
-    kHashMismatch, // the bytes are not those the hash was made of
-    kUnknownVersion,
+    kNoLibrary,      // libsodium cannot start
+    kNotProtected,   // no magic
+    kNewerVersion,   // a version above this program's: a later program wrote it
+    kCut,            // shorter than the header (or than its version)
+    kHashMismatch,   // the bytes are not those the hash was made of
+    kUnknownVersion, // a version below this program's, under a sound hash
     kUnknownKdf,
     kLimitsRefused, // the key derivation's limits are not allowed
 };
@@ -96,7 +106,7 @@ struct HeaderCheck {
 };
 HeaderCheck CheckHeader(std::string_view fileStart);
 
-enum class OpenResult { Opened, WrongPassword, DamagedHeader, LimitsRefused };
+enum class OpenResult { Opened, WrongPassword, DamagedHeader, LimitsRefused, NoMemory };
 
 // The data key of one protected diary, held in guarded memory and wiped when
 // the holder goes, with the header every file under it begins with. The
@@ -108,8 +118,8 @@ public:
     static std::unique_ptr<DiaryKey> Create(std::string_view password,
                                             const KdfLimits& limits = kDefaultLimits);
     // Opens the header at the start of fileStart with the password. Only
-    // Opened sets key. The limits are checked before any derivation, and a
-    // failed derivation (out of memory) counts as refused limits.
+    // Opened sets key. The limits are checked before any derivation; a
+    // derivation that fails (its memory could not be had) gives NoMemory.
     static OpenResult Open(std::string_view fileStart, std::string_view password,
                            std::unique_ptr<DiaryKey>& key);
 

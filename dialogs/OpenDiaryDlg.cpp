@@ -20,3 +20,8 @@ void COpenDiaryDlg::OnOK() {
     ::SetWindowTextW(edit, L"");
     CDialog::OnOK();
 }
+
+void COpenDiaryDlg::OnCancel() {
+    ::SetDlgItemTextW(m_hWnd, IDC_OPEN_PASSWORD, L"");
+    CDialog::OnCancel();
+}

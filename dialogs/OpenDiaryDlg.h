@@ -10,7 +10,10 @@ public:
     explicit COpenDiaryDlg(const CString& name, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
+    // Both empty the password's edit before it goes, so that the typed
+    // password is not left in the control's memory.
     void OnOK() override;
+    void OnCancel() override;
 
     // The password typed, once OK closed the dialog.
     const Secret& Password() const { return m_password; }

@@ -5,7 +5,7 @@
 #include "framework/SecretText.h"
 #include "res/resource.h"
 
-CPasswordDlg::CPasswordDlg(std::function<bool(std::string_view)> isCurrent, CWnd* parent)
+CPasswordDlg::CPasswordDlg(std::function<Check(std::string_view)> isCurrent, CWnd* parent)
     : CDialog(IDD_PASSWORD, parent), m_isCurrent(std::move(isCurrent)) {}
 
 BOOL CPasswordDlg::OnInitDialog() {
@@ -31,8 +31,14 @@ void CPasswordDlg::OnOK() {
     }
     if (m_isCurrent) {
         const Secret current = SecretTextOf(::GetDlgItem(m_hWnd, IDC_PASSWORD_CURRENT));
-        if (!m_isCurrent(View(current))) {
+        switch (m_isCurrent(View(current))) {
+        case Check::kRight:
+            break;
+        case Check::kWrong:
             AfxMessageBox("Wrong Password", MB_ICONERROR);
+            return;
+        case Check::kNoMemory:
+            AfxMessageBox("Not Enough Memory To Set The Password", MB_ICONERROR);
             return;
         }
     }
@@ -49,4 +55,9 @@ void CPasswordDlg::OnOK() {
     }
     ClearEdits();
     CDialog::OnOK();
+}
+
+void CPasswordDlg::OnCancel() {
+    ClearEdits();
+    CDialog::OnCancel();
 }

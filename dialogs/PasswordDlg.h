@@ -10,12 +10,18 @@
 
 class CPasswordDlg : public CDialog {
 public:
-    // isCurrent tells whether a password is the diary's; null while the
+    // What a typed current password turned out to be; kNoMemory when its
+    // key could not be derived to tell.
+    enum class Check { kRight, kWrong, kNoMemory };
+    // isCurrent checks a password against the diary's; null while the
     // diary has none.
-    explicit CPasswordDlg(std::function<bool(std::string_view)> isCurrent, CWnd* parent = nullptr);
+    explicit CPasswordDlg(std::function<Check(std::string_view)> isCurrent, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
+    // Both empty the three edits as the dialog goes, so that no password
+    // typed is left in the controls' memory.
     void OnOK() override;
+    void OnCancel() override;
 
     enum class Change { None, Set, Remove };
     // What OK decided, and the new password for Set.
@@ -25,7 +31,7 @@ public:
 private:
     void ClearEdits() const;
 
-    std::function<bool(std::string_view)> m_isCurrent;
+    std::function<Check(std::string_view)> m_isCurrent;
     Change m_change = Change::None;
     Secret m_new;
 };

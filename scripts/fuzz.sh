@@ -23,13 +23,20 @@ cp "$ROOT"/tests/fuzz/corpus/* "$build/corpus/"
     -dict="$ROOT/tests/fuzz/diary.dict" -artifact_prefix="$build/artifacts/" \
     -print_final_stats=1 "$build/corpus"
 
-# Its seeds: the plain ones behind a byte that asks for a round trip (odd)
-# or for the bytes as a stream (even).
+# Its seeds: the plain ones behind a byte that picks the case (see the
+# fuzzer): the bytes as a stream, as a stream past a whole chunk, as a
+# round trip (also across a chunk's edge, and in small reads), and as a
+# resealed header.
 mkdir -p "$build/protected-corpus"
 for seed in "$ROOT"/tests/fuzz/corpus/*; do
-    { printf '\001'; cat "$seed"; } >"$build/protected-corpus/round-trip-$(basename "$seed")"
-    { printf '\000'; cat "$seed"; } >"$build/protected-corpus/stream-$(basename "$seed")"
+    for mode in 00 01 02 0a 06 03; do
+        { printf "\\x$mode"; cat "$seed"; } >"$build/protected-corpus/$mode-$(basename "$seed")"
+    done
 done
+# A key header of the smallest allowed limits (1 pass, 8 KiB), for the
+# resealed case: the wrapped key and the stream behind it are zeros.
+{ printf '\00399999999\000\001\002\001\000\000\000\000\040\000\000\000\000\000\000'
+  head -c 200 /dev/zero; } >"$build/protected-corpus/03-header"
 protected_seconds=$((seconds / 4 > 5 ? seconds / 4 : 5))
 "$build/protected_reader_fuzzer" -max_total_time="$protected_seconds" -timeout=10 -max_len=8192 \
     -artifact_prefix="$build/artifacts/" -print_final_stats=1 "$build/protected-corpus"

@@ -439,6 +439,8 @@ protect_header_damage)
     cp p.tmb wrap.tmb && flip_byte wrap.tmb 80
     head -c 100 p.tmb >short.tmb
     cp p.tmb version.tmb && put_byte version.tmb 9 02 && reseal version.tmb
+    # A later layout's hash may lie elsewhere: its version is told first.
+    cp p.tmb later.tmb && put_byte later.tmb 9 03
     cp p.tmb kdf.tmb && put_byte kdf.tmb 10 01 && reseal kdf.tmb
     cp p.tmb passes.tmb && put_byte passes.tmb 11 0b && reseal passes.tmb
     cp p.tmb memory.tmb && put_byte memory.tmb 18 80 && reseal memory.tmb
@@ -448,7 +450,8 @@ protect_header_damage)
         "salt.tmb|its hash does not match its bytes"
         "wrap.tmb|its hash does not match its bytes"
         "short.tmb|the file ends at byte 100, inside the header of 143 bytes"
-        "version.tmb|version 2 is not known"
+        "version.tmb|version 2 is not known: a newer version of the program wrote it"
+        "later.tmb|version 3 is not known: a newer version of the program wrote it"
         "kdf.tmb|key derivation 1 is not known"
         "passes.tmb|the key derivation.s limits \(11 passes, 65536 KiB of memory\) are outside those allowed \(1 to 10 passes, 8 KiB to 1048576 KiB\)"
         "memory.tmb|the key derivation.s limits \(3 passes, 2097152 KiB of memory\) are outside"

@@ -1,15 +1,28 @@
 // Feeds arbitrary bytes to the protected reader under a fixed key. The first
-// byte picks the case:
-//   even: the rest follows the key's header as a file's stream. It must never
-//         crash or leave the list unsound, and the header parser must never
-//         take the bytes as a header of its own unless they are one.
-//   odd:  the rest is a plain diary file, encrypted and read back: the
-//         decrypted bytes are the plain ones, the reader loads exactly what
-//         the plain reader loads, and the same file with one byte flipped or
-//         cut short (at a place the input picks) is never whole.
+// byte picks the case in its two low bits:
+//   0: the rest follows the key's header as a file's stream. It must never
+//      crash or leave the list unsound, and the header parser must never
+//      take the bytes as a header of its own unless they are one.
+//   1: the same after a stream header and a whole first chunk that
+//      authenticate, so that the bytes meet the reader at a chunk's edge.
+//   2: the rest is a plain diary file, encrypted and read back: the
+//      decrypted bytes are the plain ones, the reader loads exactly what
+//      the plain reader loads, and the same file with one byte flipped or
+//      cut short (at a place the input picks) is never whole. With bit 3
+//      set, the bytes are put after filler so that they straddle the edge
+//      between the first and the second chunk.
+//   3: the rest is a key header and its stream, the magic put in front and
+//      the header's hash made anew, so that the checks behind the hash (the
+//      version, the key derivation, its limits, the wrapped key) are
+//      reached: only the key's own header may open.
+// Bit 2 reads in small pieces (1 to 7 bytes); without it, through the
+// program's own 64 KiB buffers, as the window and the tool read.
+// The key derivation is a cheap stand-in (the seam the tests use): a
+// resealed header may ask for up to 1 GiB and 10 passes of Argon2id.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -36,13 +49,33 @@ void FixedRandom(void* buffer, size_t size) {
     randombytes_buf_deterministic(buffer, size, seed);
 }
 
+// A keyed hash of the password under the salt: the same key for the same
+// password and salt, whatever the limits, and at once.
+int CheapDerivation(unsigned char* out, unsigned long long outSize, const char* password,
+                    unsigned long long passwordSize, const unsigned char* salt, unsigned long long,
+                    size_t, int) {
+    return crypto_generichash(out, outSize, reinterpret_cast<const unsigned char*>(password),
+                              passwordSize, salt, crypto_pwhash_argon2id_SALTBYTES);
+}
+
 const protect::DiaryKey& FixedKey() {
     static const std::unique_ptr<protect::DiaryKey> key = [] {
         protect::SetRandomSource(FixedRandom);
+        protect::SetKeyDerivation(CheapDerivation);
         return protect::DiaryKey::Create("fuzz", {1, 8192});
     }();
     Require(key != nullptr, "no key");
     return *key;
+}
+
+// A diary whose one entry fills the first chunk and goes on past it.
+std::string WholeChunkDiary() {
+    std::string plain = "1\x80"
+                        "5\x80"
+                        "3\x80"
+                        "2002\x80";
+    plain.resize(protect::kPlainChunkSize, 'a');
+    return plain;
 }
 
 // The bytes a source gives, read in pieces of step, and whether it was whole.
@@ -64,6 +97,44 @@ std::string Encrypt(const std::string& plain, size_t piece) {
     return file;
 }
 
+// The key header, its stream header and the first chunk of a stream whose
+// first chunk is whole: the start of a file the reader takes past one edge.
+const std::string& WholeFirstChunk() {
+    static const std::string start = [] {
+        const std::string file = Encrypt(WholeChunkDiary() + "\x80", protect::kPlainChunkSize);
+        return file.substr(0,
+                           protect::kStreamAt + protect::kPlainChunkSize + protect::kChunkOverhead);
+    }();
+    return start;
+}
+
+// Reads the file through the key into the list, which must stay sound.
+void ReadThrough(const std::string& file, const protect::DiaryKey& key, size_t step,
+                 const CodePage& codePage, CDiaryData& diary) {
+    StringSource inner(file);
+    protect::ProtectedSource source(inner, key);
+    DiaryStream stream(source, step);
+    DiaryReader reader(stream, codePage);
+    const bool complete = diary.ReadDiary(reader);
+    Require(complete != reader.Stopped(), "the reader's result and its reader disagree");
+    const std::string fault = ListFault(diary);
+    Require(fault.empty(), fault.c_str());
+}
+
+// The rest as a key header with the magic and a hash that fit it. Its
+// version is taken modulo 3, so that most headers reach the checks behind
+// the hash while an older (0) and a newer (2) version still come.
+std::string Resealed(std::string bytes) {
+    if (bytes.size() < protect::kKeyHeaderSize)
+        bytes.resize(protect::kKeyHeaderSize, '\0');
+    std::memcpy(&bytes[0], FixedKey().Header().data(), protect::kMagicSize);
+    bytes[protect::kVersionAt] = char(static_cast<unsigned char>(bytes[protect::kVersionAt]) % 3);
+    unsigned char* h = reinterpret_cast<unsigned char*>(&bytes[0]);
+    crypto_generichash(h + protect::kHashAt, protect::kKeyHeaderSize - protect::kHashAt, h,
+                       protect::kHashAt, nullptr, 0);
+    return bytes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -72,31 +143,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const protect::DiaryKey& key = FixedKey();
     const CodePage1252 codePage;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const size_t step = 1 + size % 7;
+    const size_t step = (data[0] & 4) ? 1 + size % 7 : DiaryStream::kChunkSize;
     CDiaryData diary;
     diary.ResetEntries();
 
-    if (data[0] % 2 == 0) {
+    switch (data[0] & 3) {
+    case 0:
+    case 1: {
         std::unique_ptr<protect::DiaryKey> opened;
         const protect::OpenResult open = protect::DiaryKey::Open(rest, "fuzz", opened);
         Require(open == protect::OpenResult::DamagedHeader ||
                     rest.compare(0, protect::kKeyHeaderSize, key.Header()) == 0,
                 "bytes other than the key's header were taken as a header");
-        const std::string file = key.Header() + rest;
-        StringSource inner(file);
-        protect::ProtectedSource source(inner, key);
-        DiaryStream stream(source, step);
-        DiaryReader reader(stream, codePage);
-        const bool complete = diary.ReadDiary(reader);
-        Require(complete != reader.Stopped(), "the reader's result and its reader disagree");
-        const std::string fault = ListFault(diary);
-        Require(fault.empty(), fault.c_str());
-    } else {
-        const std::string file = Encrypt(rest, step * 997);
+        const std::string start = (data[0] & 3) == 0 ? key.Header() : WholeFirstChunk();
+        ReadThrough(start + rest, key, step, codePage, diary);
+        break;
+    }
+    case 2: {
+        std::string plain = rest;
+        if ((data[0] & 8) && rest.size() / 2 < protect::kPlainChunkSize)
+            plain.insert(0, protect::kPlainChunkSize - rest.size() / 2, 'f');
+        const std::string file = Encrypt(plain, 1 + size * 997 % (2 * protect::kPlainChunkSize));
         StringSource inner(file);
         protect::ProtectedSource source(inner, key);
         bool whole = false;
-        Require(ReadAll(source, step, whole) == rest && whole, "a round trip changed the bytes");
+        Require(ReadAll(source, step, whole) == plain && whole, "a round trip changed the bytes");
 
         StringSource again(file);
         protect::ProtectedSource decrypted(again, key);
@@ -107,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             diary.WriteDiary(viaProtected, codePage);
         // The list is the program's one list: the plain load goes over it.
         diary.ResetEntries();
-        DiaryStream plainStream(rest);
+        DiaryStream plainStream(plain);
         const bool plainLoaded = diary.ReadDiary(plainStream, codePage);
         Require(loaded == plainLoaded, "the protected and plain readers disagree");
         if (plainLoaded) {
@@ -124,6 +195,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ReadAll(damagedSource, step, whole);
             Require(!whole, "a damaged file read as whole");
         }
+        break;
+    }
+    case 3: {
+        const std::string file = Resealed(rest);
+        const protect::HeaderCheck check = protect::CheckHeader(file);
+        Require(check.state != protect::HeaderState::kCut &&
+                    check.state != protect::HeaderState::kNotProtected &&
+                    check.state != protect::HeaderState::kHashMismatch,
+                "a resealed header failed before its hash's checks");
+        std::unique_ptr<protect::DiaryKey> opened;
+        const protect::OpenResult open = protect::DiaryKey::Open(file, "fuzz", opened);
+        Require((open == protect::OpenResult::Opened) ==
+                    (file.compare(0, protect::kKeyHeaderSize, key.Header()) == 0),
+                "a header other than the key's opened, or the key's did not");
+        Require((open == protect::OpenResult::DamagedHeader ||
+                 open == protect::OpenResult::LimitsRefused) ==
+                    (check.state != protect::HeaderState::kSound),
+                "the opening and the header check disagree");
+        if (opened)
+            ReadThrough(file, *opened, step, codePage, diary);
+        break;
+    }
     }
     diary.ClearEntries();
     return 0;

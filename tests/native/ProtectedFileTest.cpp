@@ -241,6 +241,21 @@ TEST_F(ProtectedFileTest, EverySaveStartsANewStreamUnderTheSameHeader) {
     EXPECT_NE(first.substr(kStreamAt), second.substr(kStreamAt));
 }
 
+// Two headers from libsodium's own source: every random field drawn anew.
+TEST_F(ProtectedFileTest, TheLibrarysSourceDrawsANewSaltAndNonceForEachHeader) {
+    SetRandomSource(nullptr);
+    const std::unique_ptr<DiaryKey> first = DiaryKey::Create(kPassword, kFast);
+    const std::unique_ptr<DiaryKey> second = DiaryKey::Create(kPassword, kFast);
+    ASSERT_TRUE(first && second);
+    const std::string zeros(kWrappedKeyAt - kSaltAt, '\0');
+    for (const std::unique_ptr<DiaryKey>* key : {&first, &second})
+        EXPECT_NE((*key)->Header().substr(kSaltAt, kWrappedKeyAt - kSaltAt), zeros);
+    EXPECT_NE(first->Header().substr(kSaltAt, kNonceAt - kSaltAt),
+              second->Header().substr(kSaltAt, kNonceAt - kSaltAt));
+    EXPECT_NE(first->Header().substr(kNonceAt, kWrappedKeyAt - kNonceAt),
+              second->Header().substr(kNonceAt, kWrappedKeyAt - kNonceAt));
+}
+
 TEST_F(ProtectedFileTest, ANewPasswordMakesANewSaltAndDataKey) {
     SetRandomSource(nullptr); // libsodium's own source
     FillPlain(3000);
@@ -432,6 +447,73 @@ TEST_F(ProtectedFileTest, LimitsOutsideTheBoundsAreRefusedUnderived) {
     std::unique_ptr<DiaryKey> opened;
     EXPECT_EQ(DiaryKey::Open(WithLimits(key->Header(), 2, 8192), kPassword, opened),
               OpenResult::WrongPassword);
+}
+
+// Argon2id fails when the memory its limits ask for cannot be had; the seam
+// fails it the same way.
+int FailingDerivation(unsigned char*, unsigned long long, const char*, unsigned long long,
+                      const unsigned char*, unsigned long long, size_t, int) {
+    return -1;
+}
+
+// A derivation that fails is a failure wherever a key is derived, never a
+// key read from memory that holds none.
+TEST_F(ProtectedFileTest, AFailedDerivationMakesNoKey) {
+    EXPECT_FALSE(SecureBuffer(0).Valid());
+    EXPECT_EQ(SecureBuffer(0).Data(), nullptr);
+    FillPlain(1000);
+    const std::string file = SaveProtected(*key);
+    const KeyDerivation previous = SetKeyDerivation(FailingDerivation);
+    EXPECT_FALSE(DiaryKey::Create(kPassword, kFast));
+    std::unique_ptr<DiaryKey> opened;
+    EXPECT_EQ(DiaryKey::Open(file, kPassword, opened), OpenResult::NoMemory);
+    EXPECT_FALSE(opened);
+    SetKeyDerivation(previous);
+    EXPECT_EQ(DiaryKey::Open(file, kPassword, opened), OpenResult::Opened);
+}
+
+// The header's parts are checked in an order that tells a later layout from
+// damage: the version comes before the hash and the length, since a later
+// layout's header may be longer, shorter or hashed elsewhere.
+TEST_F(ProtectedFileTest, TheHeaderIsCheckedVersionFirst) {
+    const std::string header = key->Header();
+    auto withVersion = [&](unsigned char version, bool reseal) {
+        std::string changed = header;
+        changed[kVersionAt] = char(version);
+        return reseal ? WithLimits(changed, kFast.opsLimit, kFast.memLimit) : changed;
+    };
+    std::string otherKdf = header;
+    otherKdf[kKdfAt] = char(otherKdf[kKdfAt] + 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        HeaderState expected;
+    };
+    const Case cases[] = {
+        {"sound", header, HeaderState::kSound},
+        {"newer, hash made for it", withVersion(2, true), HeaderState::kNewerVersion},
+        {"newer, hash of another layout", withVersion(2, false), HeaderState::kNewerVersion},
+        {"newest", withVersion(255, false), HeaderState::kNewerVersion},
+        {"newer, shorter header", withVersion(2, false).substr(0, kVersionAt + 1),
+         HeaderState::kNewerVersion},
+        {"version 0 under a sound hash", withVersion(0, true), HeaderState::kUnknownVersion},
+        {"version 0, hash of version 1", withVersion(0, false), HeaderState::kHashMismatch},
+        {"cut after the version", header.substr(0, kVersionAt + 1), HeaderState::kCut},
+        {"cut before the version", header.substr(0, kVersionAt), HeaderState::kCut},
+        {"cut in the hash", header.substr(0, kKeyHeaderSize - 1), HeaderState::kCut},
+        {"other kdf, hash of the first", otherKdf, HeaderState::kHashMismatch},
+        {"other kdf under a sound hash", WithLimits(otherKdf, kFast.opsLimit, kFast.memLimit),
+         HeaderState::kUnknownKdf},
+        {"plain", "2\x80" + std::string(200, '1'), HeaderState::kNotProtected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckHeader(c.bytes).state, c.expected);
+        std::unique_ptr<DiaryKey> opened;
+        if (c.expected != HeaderState::kSound) {
+            EXPECT_EQ(DiaryKey::Open(c.bytes, kPassword, opened), OpenResult::DamagedHeader);
+        }
+    }
 }
 
 TEST_F(ProtectedFileTest, TheDefaultLimitsRoundTrip) {

@@ -2,6 +2,12 @@
 // changing and removing the password, opening a protected diary at Load,
 // at the start and from a recovery copy, the files written while a diary is
 // protected, and the Export question.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,14 +75,18 @@ protected:
     }
 
     // Answers the Open Diary dialogs to come, one answer each: a password,
-    // or nullopt for Cancel. The prompts they showed are kept. The answers
-    // end with the object returned: keep it for the row.
+    // or nullopt for Cancel. The prompts they showed are kept; beforeAnswer
+    // runs as each comes, with its number from 0. The answers end with the
+    // object returned: keep it for the row.
     std::unique_ptr<DialogAnswers>
     AnswerOpenDiary(const std::vector<std::optional<std::string>>& answers) {
         std::vector<DialogAnswers::Answer> steps;
-        for (const std::optional<std::string>& answer : answers) {
-            steps.push_back([this, answer](HWND dialog) {
+        for (size_t i = 0; i < answers.size(); ++i) {
+            const std::optional<std::string> answer = answers[i];
+            steps.push_back([this, answer, i](HWND dialog) {
                 prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
+                if (beforeAnswer)
+                    beforeAnswer(i);
                 if (answer) {
                     SetEdit(dialog, IDC_OPEN_PASSWORD, *answer);
                     SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
@@ -99,6 +109,7 @@ protected:
 
     bool currentEnabled = false;
     std::vector<std::string> prompts;
+    std::function<void(size_t)> beforeAnswer;
 };
 
 // Set, change and remove, each reaching the file with the next Save; while
@@ -172,6 +183,10 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
     damagedStream[damagedStream.size() - 3] ^= 0x01;
     std::string damagedHeader = locked;
     damagedHeader[protect::kHashAt + 1] ^= 0x01;
+    // A later layout: its hash is not where this program looks for it.
+    std::string newer = locked;
+    newer[protect::kVersionAt] = 2;
+    const char* const newerText = "This Diary Was Written By A Newer Version Of The Program";
     struct Case {
         const char* name;
         bool atStart;
@@ -195,14 +210,19 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
          {"pässword"},
          false,
          {"Unexpected End Of File"}},
-        {"Load, damaged header",
+        // The header is checked before the password is asked.
+        {"Load, damaged header", false, damagedHeader, {}, false, {"Unexpected End Of File"}},
+        {"Load, cut in the header",
          false,
-         damagedHeader,
-         {"pässword"},
+         locked.substr(0, 100),
+         {},
          false,
          {"Unexpected End Of File"}},
+        {"Load, newer version", false, newer, {}, false, {newerText}},
         {"start, right", true, locked, {"pässword"}, true, {}},
         {"start, Cancel", true, locked, {std::nullopt}, false, {}},
+        {"start, damaged header", true, damagedHeader, {}, false, {"Unexpected End Of File"}},
+        {"start, newer version", true, newer, {}, false, {newerText}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +245,9 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
             Click(IDC_LOAD);
         }
         ASSERT_EQ(prompts.size(), c.answers.size());
-        EXPECT_EQ(prompts.front(), "Password for " + path + ":");
+        if (!prompts.empty()) {
+            EXPECT_EQ(prompts.front(), "Password for " + path + ":");
+        }
         std::vector<std::string> boxes = Boxes();
         boxes.erase(
             std::remove_if(boxes.begin(), boxes.end(),
@@ -237,10 +259,11 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
             EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
             EXPECT_FALSE(dlg.m_bModified);
         } else if (c.atStart) {
-            // An empty unnamed diary, and the next start asks again.
+            // An empty unnamed diary; after Cancel the next start asks
+            // again, a file it cannot read is forgotten under "Last".
             EXPECT_EQ(g_strFileName, "");
             EXPECT_EQ(dlg.FirstEntry()->m_pNext, nullptr);
-            EXPECT_EQ(Setting("LoadPath"), path.c_str());
+            EXPECT_EQ(Setting("LoadPath"), c.boxes.empty() ? CString(path.c_str()) : CString());
         } else {
             EXPECT_EQ(g_strFileName, "");
             EXPECT_EQ(EditText(), "Before");
@@ -272,7 +295,7 @@ TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
         prompts.clear();
         fake::messageBoxes.clear();
         answer = IDYES;
-        const auto answering =
+        const auto answering = const auto answering =
             AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("pw")});
         LiveMainWindow::Open();
         ASSERT_FALSE(Boxes().empty());
@@ -298,6 +321,277 @@ TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
         fake::ClearRecoveryFolder();
+    }
+}
+
+// The file is read again once the password is typed: another window may
+// have changed the password and saved while the question waited, and then
+// the old password is wrong and the new one opens what that window saved.
+TEST_F(Password, TheFileIsReadAgainAfterThePasswordIsTyped) {
+    const std::string path = folder.File("shared.tmb");
+    WriteFileBytes(path, Protect(kDiaryBytes, "old"));
+    std::string changed = kDiaryBytes;
+    changed.replace(changed.find("Hi"), 2, "Ho");
+    const std::string saved = Protect(changed, "new");
+    Open();
+    beforeAnswer = [&](size_t question) {
+        if (question == 0)
+            WriteFileBytes(path, saved);
+    };
+    chosen = path;
+    const auto answering = AnswerOpenDiary({std::string("old"), std::string("new")});
+    Click(IDC_LOAD);
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Wrong Password"});
+    EXPECT_EQ(g_strFileName, path.c_str());
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Ho");
+    // Its key is the one the file now has: a Save opens with the new password.
+    TypeInEdit("Hop");
+    LeaveEdit();
+    Click(IDC_SAVE);
+    EXPECT_NE(Unprotect(ReadFileBytes(path), "new").find("Hop"), std::string::npos);
+}
+
+// What was opened decides how the next Save writes: the key of a protected
+// diary read goes on, and a diary made new or read plain has none, whatever
+// the diary before had.
+TEST_F(Password, TheNextSaveKeepsTheProtectionOfWhatWasOpened) {
+    const std::string locked = folder.File("locked.tmb");
+    const std::string plain = folder.File("plain.tmb");
+    const std::string fresh = folder.File("fresh.tmb");
+    Open();
+    // Edits the day's entry to the text and saves; the file's bytes.
+    auto changeAndSave = [&](const std::string& text, const std::string& saveAs) {
+        TypeInEdit(text);
+        LeaveEdit();
+        chosen = saveAs;
+        Click(IDC_SAVE);
+        EXPECT_FALSE(dlg.m_bModified);
+        return ReadFileBytes(saveAs);
+    };
+    auto loadLocked = [&] {
+        WriteFileBytes(locked, Protect(kDiaryBytes, "pw"));
+        chosen = locked;
+        answer = IDNO;
+        const auto answering = AnswerOpenDiary({std::string("pw")});
+        Click(IDC_LOAD);
+        ASSERT_EQ(g_strFileName, locked.c_str());
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> then; // after the protected diary was read
+        std::string saveAs;
+    };
+    const Case cases[] = {
+        {"New", [&] { Click(IDC_NEW); }, fresh},
+        {"Load of a plain diary",
+         [&] {
+             WriteFileBytes(plain, kDiaryBytes);
+             chosen = plain;
+             Click(IDC_LOAD);
+             ASSERT_EQ(g_strFileName, plain.c_str());
+         },
+         plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadLocked();
+        const std::string resaved = changeAndSave("Still secret", locked);
+        EXPECT_TRUE(protect::IsProtected(resaved));
+        EXPECT_EQ(resaved.find("Still secret"), std::string::npos);
+        EXPECT_NE(Unprotect(resaved, "pw").find("Still secret"), std::string::npos);
+
+        c.then();
+        const std::string written = changeAndSave("Open words", c.saveAs);
+        EXPECT_FALSE(protect::IsProtected(written));
+        EXPECT_NE(written.find("Open words"), std::string::npos);
+    }
+}
+
+// Argon2id fails when its memory cannot be had: a message wherever a key is
+// derived, and nothing changed; never a crash.
+int FailingDerivation(unsigned char*, unsigned long long, const char*, unsigned long long,
+                      const unsigned char*, unsigned long long, size_t, int) {
+    return -1;
+}
+
+class DerivationFails {
+public:
+    DerivationFails() : m_previous(protect::SetKeyDerivation(FailingDerivation)) {}
+    ~DerivationFails() { protect::SetKeyDerivation(m_previous); }
+    DerivationFails(const DerivationFails&) = delete;
+    DerivationFails& operator=(const DerivationFails&) = delete;
+
+private:
+    protect::KeyDerivation m_previous;
+};
+
+TEST_F(Password, AKeyThatCannotBeDerivedIsSaidAndChangesNothing) {
+    const char* const noMemory = "Not Enough Memory To Open This Diary";
+    const std::string path = folder.File("locked.tmb");
+    WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
+
+    {
+        SCOPED_TRACE("Load");
+        Open();
+        TypeInEdit("Before");
+        LeaveEdit();
+        chosen = path;
+        const auto answering = AnswerOpenDiary({std::string("pw")});
+        fake::messageBoxes.clear();
+        {
+            const DerivationFails fails;
+            Click(IDC_LOAD);
+        }
+        // After "Save Changes To Unnamed Diary File ?", answered No.
+        ASSERT_EQ(Boxes().size(), 2u);
+        EXPECT_EQ(Boxes()[1], noMemory);
+        EXPECT_EQ(fake::messageBoxes[1].type, UINT{MB_ICONERROR});
+        EXPECT_EQ(g_strFileName, "");
+        EXPECT_EQ(EditText(), "Before");
+        EXPECT_TRUE(dlg.m_bModified);
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+    }
+    {
+        SCOPED_TRACE("start-up");
+        WriteRawSetting("LoadPath", path);
+        prompts.clear();
+        fake::messageBoxes.clear();
+        const auto answering = AnswerOpenDiary({std::string("pw")});
+        {
+            const DerivationFails fails;
+            LiveMainWindow::Open();
+        }
+        EXPECT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{noMemory});
+        EXPECT_EQ(g_strFileName, "");
+        // Not forgotten: the next start tries again.
+        EXPECT_EQ(Setting("LoadPath"), path.c_str());
+        dlg.DestroyWindow();
+        WriteRawSetting("LoadPath", "");
+    }
+    {
+        SCOPED_TRACE("recovery copy");
+        RecoveryHeader header;
+        header.path = path;
+        header.copyTime = 130000000000000000ull;
+        std::string copy;
+        StringSink sink(copy);
+        WriteRecoveryHeader(sink, header);
+        copy += Protect(kDiaryBytes, "pw");
+        CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
+        WriteFileBytes(fake::recoveryFolder + "\\Window 1-00000001.tmbr", copy);
+        fake::messageBoxes.clear();
+        answer = IDYES;
+        const auto answering = AnswerOpenDiary({std::string("pw")});
+        {
+            const DerivationFails fails;
+            LiveMainWindow::Open();
+        }
+        ASSERT_EQ(Boxes().size(), 2u);
+        EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);
+        EXPECT_EQ(Boxes()[1], noMemory);
+        EXPECT_FALSE(dlg.m_bModified);
+        // Kept for a later start, not set aside as damaged.
+        const std::vector<std::string> kept = FolderFiles(fake::recoveryFolder);
+        EXPECT_EQ(
+            std::count_if(kept.begin(), kept.end(),
+                          [](const std::string& name) { return name.rfind("Kept ", 0) == 0; }),
+            1);
+        EXPECT_TRUE(FolderFiles(fake::recoveryFolder + "\\Discarded").empty());
+        dlg.DestroyWindow();
+        fake::ClearRecoveryFolder();
+    }
+    {
+        SCOPED_TRACE("setting and changing the password");
+        OpenFixture();
+        fake::messageBoxes.clear();
+        {
+            const DerivationFails fails;
+            EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+        }
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Not Enough Memory To Set The Password"});
+        EXPECT_FALSE(dlg.m_bModified);
+        EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+        fake::messageBoxes.clear();
+        {
+            const DerivationFails fails;
+            // The current password cannot be told right or wrong.
+            EXPECT_TRUE(UsePasswordDialog("pw", "other", "other"));
+        }
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Not Enough Memory To Set The Password"});
+        Click(IDC_SAVE);
+        EXPECT_NE(Unprotect(ReadFileBytes(folder.File("fixture.tmb")), "pw"), "");
+    }
+}
+
+// The text of each edit as the window goes, whichever button closed it.
+std::vector<int> g_lengthsAtDestroy;
+LRESULT CALLBACK RecordLengthAtDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR) {
+    if (message == WM_DESTROY) {
+        g_lengthsAtDestroy.push_back(GetWindowTextLengthW(hwnd));
+        RemoveWindowSubclass(hwnd, RecordLengthAtDestroy, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// No typed password stays in an edit's memory once a dialog is gone,
+// whether OK or Cancel closed it.
+TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
+    const std::string path = folder.File("locked.tmb");
+    WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
+    for (const int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
+        g_strFileName.Empty();
+        OpenFixture();
+        for (const bool protectedDiary : {false, true}) {
+            SCOPED_TRACE(protectedDiary ? "changing" : "setting");
+            // OK has set the password already.
+            if (protectedDiary && button == IDCANCEL) {
+                EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+            }
+            g_lengthsAtDestroy.clear();
+            bool opened = false;
+            bool stayed = false;
+            RunInModalLoop([&] {
+                const HWND dialog = FindOwnWindow(kPasswordCaption);
+                opened = dialog != nullptr;
+                if (!dialog)
+                    return;
+                for (const int id : {IDC_PASSWORD_CURRENT, IDC_PASSWORD_NEW, IDC_PASSWORD_AGAIN}) {
+                    SetEdit(dialog, id, "pw");
+                    SetWindowSubclass(GetDlgItem(dialog, id), RecordLengthAtDestroy, 1, 0);
+                }
+                SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
+                stayed = IsWindow(dialog) && IsWindowVisible(dialog);
+                if (stayed)
+                    SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
+            });
+            SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
+            EXPECT_TRUE(opened);
+            EXPECT_FALSE(stayed);
+            EXPECT_EQ(g_lengthsAtDestroy, std::vector<int>(3, 0));
+        }
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+
+        Open();
+        g_lengthsAtDestroy.clear();
+        beforeAnswer = [&](size_t) {
+            const HWND dialog = FindOwnWindow(kOpenCaption);
+            SetWindowSubclass(GetDlgItem(dialog, IDC_OPEN_PASSWORD), RecordLengthAtDestroy, 1, 0);
+        };
+        chosen = path;
+        const auto answering =
+            AnswerOpenDiary({button == IDOK ? std::optional<std::string>("pw") : std::nullopt});
+        Click(IDC_LOAD);
+        beforeAnswer = nullptr;
+        EXPECT_EQ(g_strFileName == path.c_str(), button == IDOK);
+        EXPECT_EQ(g_lengthsAtDestroy, std::vector<int>{0});
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
     }
 }
 
