@@ -33,6 +33,7 @@ add_executable(native_tests
     tests/native/DiaryCheckTest.cpp
     tests/native/RecoveryCopyTest.cpp
     tests/native/ProtectedFileTest.cpp
+    tests/native/VersionNamesTest.cpp
 )
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
