@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/DiaryVersions.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "framework/FileIo.h"
 #include "framework/SystemCodePage.h"
@@ -144,6 +145,8 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
     // that the next start asks again.
     if (result == LoadResult::Loaded || result == LoadResult::Cancelled)
         return result;
+    if (result == LoadResult::Damaged && OfferVersionInstead(FullPathOf(path)))
+        return LoadResult::Loaded;
     // A file that cannot be opened unnames the diary; a damaged one has had
     // its own message and leaves the diary, name included, as it was.
     if (result == LoadResult::CannotOpen) {
@@ -157,8 +160,14 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
 }
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
-    if (WriteFileSafely(path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); }))
+    // The file replaced is kept as a version: nothing a Save does is final.
+    if (WriteFileSafely(
+            path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); }, KeepVersionOf)) {
+        SYSTEMTIME now;
+        AfxGetLocalTime(&now);
+        PruneVersionsOf(FullPathOf(path), now);
         return true;
+    }
     AfxMessageBox("Error Writing To Disk", MB_ICONERROR);
     return false;
 }

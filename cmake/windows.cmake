@@ -42,6 +42,8 @@ add_library(diary_win STATIC
     framework/SecretText.cpp
     framework/RecoveryFiles.cpp
     framework/FileVersion.cpp
+    framework/VersionFiles.cpp
+    app/DiaryVersions.cpp
     app/DiaryDlg.cpp
     app/DiaryDlgFile.cpp
     app/DiaryDlgCleanUp.cpp
@@ -50,6 +52,7 @@ add_library(diary_win STATIC
     app/DiaryDlgFind.cpp
     app/DiaryDlgExport.cpp
     app/DiaryDlgRecovery.cpp
+    app/DiaryDlgVersions.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -58,6 +61,7 @@ add_library(diary_win STATIC
     dialogs/FindDlg.cpp
     dialogs/PasswordDlg.cpp
     dialogs/OpenDiaryDlg.cpp
+    dialogs/VersionsDlg.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
 
@@ -78,6 +82,9 @@ target_link_libraries(diary PRIVATE diary_win)
 # The cost of a password, which scripts/bench.sh also runs under Wine.
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
 target_link_libraries(protected_bench PRIVATE diary_core)
+# The cost of keeping versions: hard links need the Windows calls.
+add_executable(versions_bench EXCLUDE_FROM_ALL bench/VersionsBench.cpp framework/SeamsOs.cpp)
+target_link_libraries(versions_bench PRIVATE diary_win)
 
 if(NOT DIARY_TESTS)
     return()
@@ -108,6 +115,7 @@ add_executable(win_tests
     tests/win/ProtectedFileTest.cpp
     tests/win/RecoveryTest.cpp
     tests/win/PasswordTest.cpp
+    tests/win/VersionsTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest)

@@ -23,6 +23,7 @@ std::optional<std::string> failClose;
 std::vector<WriteFault> writeFaults;
 std::string recoveryFolder;
 bool recordWrites = false;
+bool failHardLink = false;
 std::vector<RecordedWrite> recordedWrites;
 
 bool NamesFile(const std::string& name, const std::string& written) {
@@ -92,6 +93,7 @@ void Reset() {
     writeFaults.clear();
     recordWrites = false;
     recordedWrites.clear();
+    failHardLink = false;
 }
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -183,6 +185,14 @@ BOOL AfxCloseFile(HANDLE file) {
     const bool fails = fake::failClose && fake::NamesFile(*fake::failClose, fake::NameOfFile(file));
     const BOOL closed = ::CloseHandle(file);
     return fails ? FALSE : closed;
+}
+
+BOOL AfxCreateHardLink(const wchar_t* link, const wchar_t* existing) {
+    if (fake::failHardLink) {
+        ::SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    return ::CreateHardLinkW(link, existing, nullptr);
 }
 
 std::string AfxRecoveryFolder() {
