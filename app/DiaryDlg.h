@@ -255,6 +255,27 @@ private:
     void OnDpiChanged(WPARAM dpi, LPARAM suggested);
     ComApartment m_com;
     CDpiLayout m_dpiLayout;
+    // Kept versions (DiaryDlgVersions.cpp). Keys opened for versions under
+    // another password, kept while the versions are looked at.
+    using VersionKeys = std::vector<std::unique_ptr<protect::DiaryKey>>;
+    void OnVersions();
+    // The version's plain diary bytes, decrypted whole; Loaded, Damaged,
+    // CannotOpen, or Cancelled when its password was not given. key: the one
+    // it was read through, if any. (The list is the window's own: a version
+    // is read as bytes, never into a second list.)
+    LoadResult ReadVersion(const CString& path, std::string& plain, VersionKeys& keys,
+                           const protect::DiaryKey** key);
+    // The whole diary becomes the version's, unsaved; true when it was read.
+    // The key it was read through becomes the diary's when takeKey says so,
+    // else only when the diary has none: a version never makes the diary
+    // less protected.
+    enum class VersionKey { Take, KeepDiarys };
+    bool OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey);
+    // The day's entry becomes the text, as if typed.
+    void RestoreDay(const CString& text);
+    // After a damaged diary file's message: offers its newest readable
+    // version; true when the user took it, which is then open.
+    bool OfferVersionInstead(const CString& diaryPath);
 
     // The data key of a protected diary; null while the diary has no
     // password. Held in guarded memory, wiped when it goes.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/DiaryVersions.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "framework/FileIo.h"
 #include "framework/LeftoverFiles.h"
@@ -214,6 +215,8 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
     if (result == LoadResult::Loaded || result == LoadResult::Cancelled ||
         result == LoadResult::NoMemory)
         return result;
+    if (result == LoadResult::Damaged && OfferVersionInstead(FullPathOf(path)))
+        return LoadResult::Loaded;
     // A file that cannot be opened unnames the diary; a damaged one (or one
     // of a newer layout) has had its own message and leaves the diary, name
     // included, as it was.
@@ -228,9 +231,14 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
 }
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
-    if (WriteFileSafely(path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); })) {
+    // The file replaced is kept as a version: nothing a Save does is final.
+    if (WriteFileSafely(
+            path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); }, KeepVersionOf)) {
         // Earlier saves of it that a crash cut short leave nothing behind.
         RemoveLeftoverTemporaryFiles(path);
+        SYSTEMTIME now;
+        AfxGetLocalTime(&now);
+        PruneVersionsOf(FullPathOf(path), now);
         return true;
     }
     AfxMessageBox("Error Writing To Disk", MB_ICONERROR);

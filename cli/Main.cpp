@@ -8,6 +8,7 @@
 #include "cli/Console.h"
 #include "cli/LetterCase.h"
 #include "cli/ToolCommands.h"
+#include "cli/ToolVersions.h"
 #include "base/CodePage.h"
 
 namespace {
@@ -128,6 +129,17 @@ int main(int argc, char** argv) {
     AddPasswordFile(merge, passwordFile, "the password of the protected copies");
     AddCodePage(merge, codePage);
     merge->footer(kExitCodes);
+    std::string day;
+    CLI::App* const versions = app.add_subcommand(
+        "versions", "List the versions kept of FILE in its versions folder (\"<name> Versions\" "
+                    "beside it), newest first: when each was saved, its size, its number of "
+                    "entries and whether it is protected. With --day, print that day's text in "
+                    "FILE and in each version where it differs from the next newer one.");
+    versions->add_option("FILE", file, "the diary file")->required();
+    versions->add_option("--day", day, "a day, as YYYY-MM-DD: the history of its entry");
+    AddPasswordFile(versions, passwordFile, itsPassword);
+    AddCodePage(versions, codePage);
+    versions->footer(kExitCodes);
 
     // CLI11 takes the arguments as they come: they are made UTF-8 first.
     std::vector<std::string> arguments = CommandLineArguments(argc, argv);
@@ -148,6 +160,8 @@ int main(int argc, char** argv) {
     }
     const CodePage1252 codePage1252;
 
+    if (versions->parsed())
+        return VersionsCommand(file, day, passwordFile, codePage1252);
     if (check->parsed())
         return CheckCommand(file, passwordFile, codePage1252);
     if (repair->parsed())

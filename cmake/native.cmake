@@ -37,6 +37,7 @@ add_executable(native_tests
     tests/native/ProtectedFileTest.cpp
     tests/native/MergeTest.cpp
     tests/native/ConflictCopiesTest.cpp
+    tests/native/VersionNamesTest.cpp
 )
 target_link_libraries(native_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)

@@ -46,6 +46,8 @@ add_library(diary_win STATIC
     framework/AccessibleName.cpp
     framework/ToolTips.cpp
     framework/DpiLayout.cpp
+    framework/VersionFiles.cpp
+    app/DiaryVersions.cpp
     app/DiaryDlg.cpp
     app/DiaryDlgFile.cpp
     app/DiaryDlgMerge.cpp
@@ -57,6 +59,7 @@ add_library(diary_win STATIC
     app/DiaryDlgExport.cpp
     app/DiaryDlgRecovery.cpp
     app/DiaryDlgKeys.cpp
+    app/DiaryDlgVersions.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -65,6 +68,7 @@ add_library(diary_win STATIC
     dialogs/FindDlg.cpp
     dialogs/PasswordDlg.cpp
     dialogs/OpenDiaryDlg.cpp
+    dialogs/VersionsDlg.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
 
@@ -85,6 +89,9 @@ target_link_libraries(diary PRIVATE diary_win)
 # The cost of a password, which scripts/bench.sh also runs under Wine.
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
 target_link_libraries(protected_bench PRIVATE diary_core)
+# The cost of keeping versions: hard links need the Windows calls.
+add_executable(versions_bench EXCLUDE_FROM_ALL bench/VersionsBench.cpp framework/SeamsOs.cpp)
+target_link_libraries(versions_bench PRIVATE diary_win)
 
 if(NOT DIARY_TESTS)
     return()
@@ -119,6 +126,7 @@ add_executable(win_tests
     tests/win/KeysTest.cpp
     tests/win/AtHomeTest.cpp
     tests/win/DialogAnswersTest.cpp
+    tests/win/VersionsTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)

@@ -175,7 +175,10 @@ bool WriteFileSafely(const CString& path, const std::string& bytes) {
     return WriteFileSafely(path, [&bytes](ByteSink& sink) { return sink.Write(bytes); });
 }
 
-bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce) {
+namespace {
+
+bool WriteSafely(const CString& path, const std::function<bool(ByteSink&)>& produce, bool replace,
+                 const BeforeReplace& beforeReplace) {
     // Full paths: the final rename must not depend on the current folder.
     size_t namePart = std::wstring::npos;
     const std::wstring target = FullWidePath(WideFromUtf8(path.Str()), &namePart);
@@ -189,9 +192,30 @@ bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& 
     FileSink sink(file.Get());
     if (!produce(sink) || !::FlushFileBuffers(file.Get()) || !file.Close())
         return false;
+    std::function<void()> undo;
+    if (beforeReplace && ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+        undo = beforeReplace(CString(Utf8FromWide(target).c_str()));
     if (!::MoveFileExW(temporary.Path().c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                       (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH)) {
+        if (undo)
+            undo();
         return false;
+    }
     temporary.Keep();
     return true;
+}
+
+} // namespace
+
+bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce) {
+    return WriteSafely(path, produce, true, nullptr);
+}
+
+bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce,
+                     const BeforeReplace& beforeReplace) {
+    return WriteSafely(path, produce, true, beforeReplace);
+}
+
+bool WriteNewFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce) {
+    return WriteSafely(path, produce, false, nullptr);
 }

@@ -57,3 +57,13 @@ bool WriteFileSafely(const CString& path, const std::string& bytes);
 // The same, with the bytes handed to the file as produce makes them; a
 // false from produce fails the save like a failed write.
 bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce);
+// The same, with beforeReplace given the target's full path just before the
+// new file takes the place of one that exists: the moment to keep the old
+// one under another name. What it returns undoes that when the replace
+// then fails, so that a failed save leaves nothing new behind.
+using BeforeReplace = std::function<std::function<void()>(const CString& target)>;
+bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce,
+                     const BeforeReplace& beforeReplace);
+// The same for a file that must not exist yet: fails, leaving what is there,
+// when it does.
+bool WriteNewFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce);

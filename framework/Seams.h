@@ -24,6 +24,8 @@ BOOL AfxShowFileDialog(OPENFILENAMEW* ofn, BOOL openDialog);
 UINT AfxWinExec(const char* commandLine, UINT show);
 BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written);
 BOOL AfxCloseFile(HANDLE file);
+// A second name for a file, so a test can stand for a volume without links.
+BOOL AfxCreateHardLink(const wchar_t* link, const wchar_t* existing);
 // The folder of recovery copies, in UTF-8: Corvane\Tamsel Diary\Recovery in
 // the user's local application data; "" when the system names none.
 std::string AfxRecoveryFolder();

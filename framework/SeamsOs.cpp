@@ -41,6 +41,10 @@ BOOL AfxCloseFile(HANDLE file) {
     return ::CloseHandle(file);
 }
 
+BOOL AfxCreateHardLink(const wchar_t* link, const wchar_t* existing) {
+    return ::CreateHardLinkW(link, existing, nullptr);
+}
+
 std::string AfxRecoveryFolder() {
     PWSTR folder = nullptr;
     std::string path;

@@ -29,10 +29,13 @@ echo
 
 echo
 say "the password benchmark of the Windows build, under Wine"
-build_windows --target protected_bench
+build_windows --target protected_bench versions_bench
 unset DISPLAY
 trap stop_all EXIT
 start_display
 start_wine
 mkdir -p "$BUILD/win/files"
 (cd "$BUILD/win" && DIARY_BENCH_DIR="$BUILD/win/files" wine ./protected_bench.exe </dev/null)
+echo
+say "the cost of keeping versions, under Wine"
+(cd "$BUILD/win" && DIARY_BENCH_DIR="$BUILD/win/files" wine ./versions_bench.exe </dev/null)

@@ -182,11 +182,11 @@ help)
     expect 0 '5 wrong password' "${tmb[@]}" --help
     ;;
 command_help)
-    for command in check repair export import search encrypt decrypt merge; do
+    for command in check repair export import search encrypt decrypt merge versions; do
         expect 0 'Exit codes' "${tmb[@]}" $command --help
     done
     expect 0 'html, md, txt or json' "${tmb[@]}" export --help
-    for command in check repair export search encrypt decrypt; do
+    for command in check repair export search encrypt decrypt versions; do
         expect 0 '--password-file' "${tmb[@]}" $command --help
     done
     ;;
@@ -792,6 +792,59 @@ exchange)
     expect 0 '' "$native" repair windows.tmb repaired.tmb --password-file bird.txt
     expect 0 'repaired.tmb: protected by a password: sound: 40 entries' \
         "${tmb[@]}" check repaired.tmb --password-file bird.txt
+    ;;
+versions_list)
+    # Versions beside "My Diary.tmb", newest first; foreign and damaged
+    # files as they are.
+    mkdir "My Diary Versions"
+    cp sound.tmb "My Diary.tmb"
+    v="My Diary Versions/My Diary"
+    printf '1\x805\x803\x802002\x80old\x80' >"$v 2026-12-13 09-00-00.tmb"
+    cp sound.tmb "$v 2026-12-14 10-42-05.tmb"
+    cp sound.tmb "$v 2026-12-14 10-42-05 (2).tmb"
+    cp cut.tmb "$v 2026-01-02 03-04-05.tmb"
+    cp sound.tmb "My Diary Versions/notes.tmb"
+    cp sound.tmb "$v 2026-13-01 00-00-00.tmb"
+    expect 0 '' "${tmb[@]}" versions "My Diary.tmb"
+    printf '%s\n' \
+        '2026-12-14 10:42:05  50 bytes  1 entry  not protected' \
+        '2026-12-14 10:42:05  50 bytes  1 entry  not protected' \
+        '2026-12-13 09:00:00  15 bytes  1 entry  not protected' \
+        '2026-01-02 03:04:05  38 bytes  entries unknown (damaged)  not protected' >want.txt
+    diff want.txt out.txt >>out.txt || fail "the list differs"
+    expect 0 'no earlier versions of other.tmb are kept' "${tmb[@]}" versions other.tmb
+    ;;
+versions_day)
+    # The history of one day: the diary's text, then each version's where it
+    # differs from the next newer one.
+    mkdir "d Versions"
+    day() { printf '1\x805\x803\x802002\x80%s\x80' "$1"; }
+    day "third" >d.tmb
+    day "third" >"d Versions/d 2002-03-05 12-00-00.tmb"
+    day "second" >"d Versions/d 2002-03-05 11-00-00.tmb"
+    printf '0\x80' >"d Versions/d 2002-03-05 10-00-00.tmb"
+    day "first" >"d Versions/d 2002-03-05 09-00-00.tmb"
+    expect 0 '' "${tmb[@]}" versions d.tmb --day 2002-03-05
+    printf '%s\n' '== d.tmb (the diary file)' 'third' '== 2002-03-05 11:00:00' 'second' \
+        '== 2002-03-05 10:00:00' '(no entry that day)' '== 2002-03-05 09:00:00' 'first' >want.txt
+    diff want.txt out.txt >>out.txt || fail "the history differs"
+    expect 2 'give the day as YYYY-MM-DD' "${tmb[@]}" versions d.tmb --day 5.3.2002
+    ;;
+versions_protected)
+    # Each version marked protected or not; their entries read with the
+    # password given, one under another password told as such.
+    mkdir "p Versions"
+    cp sound.tmb p.tmb
+    cp sound.tmb "p Versions/p 2026-01-01 00-00-00.tmb"
+    protect sound.tmb "p Versions/p 2026-01-02 00-00-00.tmb"
+    protect sound.tmb "p Versions/p 2026-01-03 00-00-00.tmb" wrong.txt
+    expect 0 '' "${tmb[@]}" versions p.tmb --password-file pw.txt
+    printf '%s\n' \
+        '2026-01-03 00:00:00  234 bytes  entries unknown (another password)  protected' \
+        '2026-01-02 00:00:00  234 bytes  1 entry  protected' \
+        '2026-01-01 00:00:00  50 bytes  1 entry  not protected' >want.txt
+    diff want.txt out.txt >>out.txt || fail "the list differs"
+    expect 0 'entries unknown \(no password given\)  protected' "${tmb[@]}" versions p.tmb
     ;;
 *) echo "unknown case $case_name"; exit 1 ;;
 esac

@@ -69,7 +69,9 @@ TEST_F(AnyScriptName, TheChangedOnDiskQuestionNamesTheFileWhole) {
     EXPECT_EQ(fake::messageBoxes[0].text,
               "File " + path + " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
     EXPECT_NE(ReadFileBytes(path).find("mine"), std::string::npos);
-    EXPECT_EQ(FolderFiles(diaryFolder), std::vector<std::string>{kAnyScriptName + ".tmb"});
+    // Beside it only the folder of the version the Save kept.
+    EXPECT_EQ(FolderFiles(diaryFolder),
+              (std::vector<std::string>{kAnyScriptName + " Versions", kAnyScriptName + ".tmb"}));
 }
 
 TEST_F(AnyScriptName, AStartUpPathTypedInTheSettingsDialogIsStoredAndOpened) {

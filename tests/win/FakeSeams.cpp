@@ -29,6 +29,7 @@ std::string recoveryFolder;
 bool recordWrites = false;
 std::map<HWND, std::string> accessibleNames;
 bool refuseAccessibleNames = false;
+bool failHardLink = false;
 std::vector<RecordedWrite> recordedWrites;
 
 bool NamesFile(const std::string& name, const std::string& written) {
@@ -136,6 +137,7 @@ void Reset() {
     recordedWrites.clear();
     accessibleNames.clear();
     refuseAccessibleNames = false;
+    failHardLink = false;
 }
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -260,6 +262,14 @@ BOOL AfxCloseFile(HANDLE file) {
     const bool fails = fake::failClose && fake::NamesFile(*fake::failClose, fake::NameOfFile(file));
     const BOOL closed = ::CloseHandle(file);
     return fails ? FALSE : closed;
+}
+
+BOOL AfxCreateHardLink(const wchar_t* link, const wchar_t* existing) {
+    if (fake::failHardLink) {
+        ::SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    return ::CreateHardLinkW(link, existing, nullptr);
 }
 
 std::string AfxRecoveryFolder() {

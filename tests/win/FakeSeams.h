@@ -108,6 +108,9 @@ struct RecordedWrite {
 };
 extern std::vector<RecordedWrite> recordedWrites;
 
+// While on, no hard link can be made, as on a volume that has none.
+extern bool failHardLink;
+
 // The folder of recovery copies the program uses: one of the test
 // process's own in the temporary folder, emptied for every test.
 extern std::string recoveryFolder;

@@ -176,10 +176,10 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
     }
 }
 
-TEST_F(MainWindow, SystemMenuEndsWithFindExportPasswordAndAboutUnderASeparator) {
+TEST_F(MainWindow, SystemMenuEndsWithFindExportVersionsPasswordAndAboutUnderASeparator) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 5);
+    ASSERT_GE(count, 6);
     struct Item {
         const char* text;
         UINT id;
@@ -187,6 +187,7 @@ TEST_F(MainWindow, SystemMenuEndsWithFindExportPasswordAndAboutUnderASeparator) 
     // From the last item up: About stays last.
     const Item items[] = {{"&About Diary...", IDM_ABOUTBOX},
                           {"&Password...", IDM_PASSWORD},
+                          {"&Versions...", IDM_VERSIONS},
                           {"&Export...", IDM_EXPORT},
                           {"&Find...\tCtrl+F", IDM_FIND}};
     int position = count - 1;
@@ -213,7 +214,8 @@ char MenuLetter(HMENU menu, int position) {
 TEST_F(MainWindow, ExportAndFindHaveLettersOfTheirOwnOnTheSystemMenu) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    for (const UINT id : {static_cast<UINT>(IDM_EXPORT), static_cast<UINT>(IDM_FIND)}) {
+    for (const UINT id : {static_cast<UINT>(IDM_EXPORT), static_cast<UINT>(IDM_FIND),
+                          static_cast<UINT>(IDM_VERSIONS)}) {
         int ours = -1;
         for (int i = 0; i < count; ++i)
             if (GetMenuItemID(menu, i) == id)

@@ -1,0 +1,228 @@
+// The main window's kept versions: the "Diary Versions" dialog, restoring a
+// day or a whole version from it, and the offer of a version when the diary
+// file is damaged.
+#include "app/DiaryDlg.h"
+
+#include <functional>
+#include <string>
+
+#include "app/DiaryVersions.h"
+#include "data/DiaryCheck.h"
+#include "dialogs/VersionsDlg.h"
+#include "framework/SystemCodePage.h"
+
+namespace {
+
+// The plain diary bytes of the file, through the key when there is one;
+// false when a protected file's stream is not whole and authentic.
+bool ReadPlainBytes(ByteSource& source, const protect::DiaryKey* key, std::string& plain) {
+    char buffer[1 << 16];
+    if (!key) {
+        for (size_t read; (read = source.Read(buffer, sizeof buffer)) != 0;)
+            plain.append(buffer, read);
+        return true;
+    }
+    protect::ProtectedSource decrypted(source, *key);
+    for (size_t read; (read = decrypted.Read(buffer, sizeof buffer)) != 0;)
+        plain.append(buffer, read);
+    return decrypted.Finish();
+}
+
+// The day's text in a diary's records, as the reader stores them: a later
+// record of the same key replaces an earlier one.
+CString DayText(const std::vector<DiaryRecord>& records, short day, short month, short year) {
+    CString text;
+    for (const DiaryRecord& record : records)
+        if (record.day == day && record.month == month && record.year == year)
+            text = record.text;
+    return text;
+}
+
+// "12,345 bytes"
+std::string SizeText(unsigned long long size) {
+    std::string digits = std::to_string(size);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits + " bytes";
+}
+
+// The dialog's reads, answered by the window.
+class VersionDays : public CVersionsTarget {
+public:
+    explicit VersionDays(std::function<DayRead(size_t, CString&)> read) : m_read(std::move(read)) {}
+    DayRead ReadVersionDay(size_t index, CString& text) override { return m_read(index, text); }
+
+private:
+    std::function<DayRead(size_t, CString&)> m_read;
+};
+
+} // namespace
+
+CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& plain,
+                                             VersionKeys& keys, const protect::DiaryKey** key) {
+    std::string start;
+    {
+        FileSource file(path);
+        if (!file.IsOpen())
+            return LoadResult::CannotOpen;
+        start = protect::ReadFileStart(file);
+    }
+    const protect::DiaryKey* use = nullptr;
+    if (protect::IsProtected(start)) {
+        // The same diary key opens it without a question.
+        const std::string_view header = std::string_view(start).substr(0, protect::kKeyHeaderSize);
+        if (m_pKey && header == m_pKey->Header())
+            use = m_pKey.get();
+        for (const std::unique_ptr<protect::DiaryKey>& held : keys)
+            if (!use && header == held->Header())
+                use = held.get();
+        if (!use) {
+            std::unique_ptr<protect::DiaryKey> asked;
+            const LoadResult result = AskDiaryKey(start, path, asked);
+            if (result != LoadResult::Loaded)
+                return result;
+            keys.push_back(std::move(asked));
+            use = keys.back().get();
+        }
+    }
+    FileSource file(path);
+    if (!file.IsOpen())
+        return LoadResult::CannotOpen;
+    plain.clear();
+    if (!ReadPlainBytes(file, use, plain))
+        return LoadResult::Damaged;
+    if (key)
+        *key = use;
+    return LoadResult::Loaded;
+}
+
+bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey) {
+    const protect::DiaryKey* key = nullptr;
+    std::string plain;
+    LoadResult result = ReadVersion(path, plain, keys, &key);
+    if (result == LoadResult::Loaded) {
+        // The list is replaced only when the whole version was read.
+        StringSource source(plain);
+        if (!ReadDiaryBytes(source, nullptr))
+            result = LoadResult::Damaged;
+    }
+    if (result == LoadResult::Cancelled)
+        return false;
+    if (result != LoadResult::Loaded) {
+        AfxMessageBox(result == LoadResult::CannotOpen ? "Error Reading From Disk"
+                                                       : "Unexpected End Of File",
+                      MB_ICONERROR);
+        return false;
+    }
+    if (key != m_pKey.get() && (takeKey == VersionKey::Take || !m_pKey)) {
+        std::unique_ptr<protect::DiaryKey> taken;
+        for (std::unique_ptr<protect::DiaryKey>& held : keys)
+            if (held.get() == key)
+                taken = std::move(held);
+        m_pKey = std::move(taken);
+    }
+    // Unsaved: the next Save makes it current and keeps what it replaces.
+    m_bModified = TRUE;
+    ShowSelectedEntry();
+    ArmAlarm();
+    return true;
+}
+
+void CDiaryDlg::RestoreDay(const CString& text) {
+    SetDlgItemTextUtf8(IDC_ENTRY_EDIT, text);
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    WriteRecoveryCopy();
+}
+
+void CDiaryDlg::OnVersions() {
+    // The day as it stands now, typing included, is what a version is
+    // compared with and what Open This Version asks about.
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    const short day = m_nCurDay, month = m_nCurMonth, year = m_nCurYear;
+    const std::vector<DiaryVersion> versions = VersionsOf(g_strFileName);
+    std::vector<std::string> lines;
+    for (const DiaryVersion& version : versions)
+        lines.push_back(VersionTimeText(version.name.time) + "\t" + SizeText(version.size));
+
+    VersionKeys keys;
+    using DayRead = CVersionsTarget::DayRead;
+    // Only the selected version's body is read, when it is selected.
+    const auto readDay = [&](size_t index, CString& text) {
+        std::string plain;
+        switch (ReadVersion(versions[index].path, plain, keys, nullptr)) {
+        case LoadResult::Loaded:
+            break;
+        case LoadResult::Cancelled:
+            return DayRead::NotOpened;
+        default:
+            return DayRead::Damaged;
+        }
+        const DiaryCheck check = CheckDiaryFile(plain, SystemCodePage());
+        if (!check.sound)
+            return DayRead::Damaged;
+        text = DayText(check.records, day, month, year);
+        return text.IsEmpty() ? DayRead::NoEntry : DayRead::Entry;
+    };
+    VersionDays days(readDay);
+    CVersionsDlg dialog(lines, days, this);
+    const INT_PTR choice = dialog.DoModal();
+    if (choice != IDC_VERSIONS_RESTORE && choice != IDC_VERSIONS_OPEN)
+        return;
+    const CString& path = versions[dialog.Chosen()].path;
+    if (choice == IDC_VERSIONS_RESTORE) {
+        CString text;
+        const DayRead read = readDay(dialog.Chosen(), text);
+        if (read == DayRead::Damaged)
+            AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
+        if (read == DayRead::Entry || read == DayRead::NoEntry)
+            RestoreDay(text);
+        return;
+    }
+    // Held open, so that the prune after a Save at the question cannot
+    // delete the version chosen.
+    const FileSource held(path);
+    if (!PromptSaveChanges())
+        return;
+    if (OpenVersion(path, keys, VersionKey::KeepDiarys))
+        WriteRecoveryCopy();
+}
+
+bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath) {
+    for (const DiaryVersion& version : VersionsOf(diaryPath)) {
+        // Readable: a plain version read whole, or a protected one whose
+        // header is sound (its password is asked when it is taken).
+        std::string start;
+        {
+            FileSource file(version.path);
+            if (!file.IsOpen())
+                continue;
+            start = protect::ReadFileStart(file);
+        }
+        if (protect::IsProtected(start)) {
+            if (protect::CheckHeader(start).state != protect::HeaderState::kSound)
+                continue;
+        } else {
+            std::string plain;
+            FileSource file(version.path);
+            if (!file.IsOpen() || !ReadPlainBytes(file, nullptr, plain) ||
+                !CheckDiaryFile(plain, SystemCodePage()).sound)
+                continue;
+        }
+        CString question;
+        question.Format("Open The Version Saved %s Instead ?",
+                        VersionTimeText(version.name.time).c_str());
+        if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
+            return false;
+        VersionKeys keys;
+        if (!OpenVersion(version.path, keys, VersionKey::Take))
+            return false;
+        // Named as the damaged diary, which stays as it is until a Save
+        // keeps it as a version in turn.
+        g_strFileName = diaryPath;
+        m_fileStamp = StampOfFile(diaryPath);
+        UpdateLastFileSetting();
+        WriteRecoveryCopy();
+        return true;
+    }
+    return false;
+}

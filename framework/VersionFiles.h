@@ -1,0 +1,38 @@
+// The file work behind a diary's kept versions: a second name for a file at
+// next to no cost (a hard link, or a copy where the volume has none), the
+// files of a folder, and a file's last write in local time.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/CString.h"
+
+enum class KeepResult { Linked, Copied, NameTaken, Failed };
+
+// Keeps the file existing also under the path kept, which must not exist
+// yet: a hard link, else a copy written whole before it takes the name.
+KeepResult KeepFileAs(const CString& existing, const CString& kept);
+
+// Whether the file could now be deleted or replaced: not held open by a
+// program that shares no deletion.
+bool MayBeReplaced(const CString& path);
+
+// Whether a folder is at path, made now if nothing was there.
+bool MakeFolder(const CString& path);
+
+struct FolderFile {
+    std::string name; // UTF-8
+    unsigned long long size = 0;
+};
+// The files (not folders) in the folder; none when it cannot be read.
+std::vector<FolderFile> FilesInFolder(const CString& folder);
+
+bool RemoveFile(const CString& path);
+// Removes the folder only when nothing is in it.
+void RemoveEmptyFolder(const CString& path);
+
+// The file's last write in local time; false when it cannot be had.
+bool LocalWriteTime(const CString& path, SYSTEMTIME* local);
