@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DiaryVersions.h"
 #include "data/ConflictCopies.h"
 #include "framework/SystemCaseFold.h"
 #include "framework/WideText.h"
@@ -55,14 +56,23 @@ std::vector<FoundCopy> FindConflictCopies(const std::string& path) {
     return copies;
 }
 
-// Renames the merged copy to "<name>.merged", or "<name>.merged-2" and on
-// when that is taken, so that it is never offered again and nothing is lost.
-bool SetMergedCopyAside(const std::string& path) {
+// Moves the merged copy out of the way, so that it is never offered again
+// and nothing is lost: into the diary's versions folder where one exists
+// (under its own name, which pruning never touches), else beside itself as
+// "<name>.merged"; "-2" and on when that name is taken.
+bool SetMergedCopyAside(const std::string& path, const CString& versionsFolder) {
     const std::wstring from = WideFromUtf8(path);
+    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(versionsFolder.Str()).c_str());
+    const bool intoFolder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const size_t slash = path.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string base =
+        intoFolder ? std::string(versionsFolder.Str()) + "\\" + name : path + ".merged";
     for (int n = 1; n < 100; ++n) {
-        std::string to = path + ".merged";
+        std::string to = base;
         if (n > 1)
-            to += "-" + std::to_string(n);
+            to += (intoFolder ? ".merged-" : "-") + std::to_string(n);
         if (::MoveFileExW(from.c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH))
             return true;
         if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
@@ -102,7 +112,7 @@ void CDiaryDlg::OfferConflictCopies() {
         const MergeSummary summary = MergeIntoDiary(*this, std::move(theirs), nullptr);
         m_bModified = TRUE;
         ShowMerge();
-        if (!SetMergedCopyAside(copy.path)) {
+        if (!SetMergedCopyAside(copy.path, VersionsFolderOf(g_strFileName))) {
             CString message;
             message.Format("File %s Was Merged But Could Not Be Renamed: It Will Be Offered Again.",
                            copy.path.c_str());
