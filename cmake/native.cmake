@@ -3,6 +3,11 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 add_library(sodium ALIAS PkgConfig::SODIUM)
+# The import's readers: Debian's libminizip-dev and libyaml-dev.
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+add_library(minizip ALIAS PkgConfig::MINIZIP)
+pkg_check_modules(YAML REQUIRED IMPORTED_TARGET yaml-0.1)
+add_library(yaml ALIAS PkgConfig::YAML)
 
 option(DIARY_SANITIZE "Build the native tests with AddressSanitizer and UBSan" ON)
 option(DIARY_FUZZ "Build the libFuzzer targets of the diary readers (clang only)" OFF)
@@ -33,8 +38,12 @@ add_executable(native_tests
     tests/native/DiaryCheckTest.cpp
     tests/native/RecoveryCopyTest.cpp
     tests/native/ProtectedFileTest.cpp
+    tests/native/ImportTestUtil.cpp
+    tests/native/ImportFormatsTest.cpp
+    tests/native/ImportMergeTest.cpp
 )
-target_link_libraries(native_tests PRIVATE diary_core gtest_main)
+# The import tests write ZIP archives with minizip and zlib.
+target_link_libraries(native_tests PRIVATE diary_core gtest_main z)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
 if(DIARY_FUZZ)
