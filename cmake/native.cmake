@@ -56,6 +56,14 @@ if(DIARY_FUZZ)
     target_compile_options(protected_reader_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_options(protected_reader_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_libraries(protected_reader_fuzzer PRIVATE diary_core)
+    # The import's readers, one target each.
+    foreach(reader ImportJson RedNotebook DatedFile Zip)
+        string(TOLOWER ${reader} name)
+        add_executable(${name}_fuzzer EXCLUDE_FROM_ALL tests/fuzz/${reader}Fuzzer.cpp)
+        target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+        target_link_libraries(${name}_fuzzer PRIVATE diary_core)
+    endforeach()
 endif()
 
 find_package(benchmark QUIET)
@@ -72,6 +80,10 @@ target_link_libraries(process_bench PRIVATE diary_core)
 # Export and import of the largest diary against plain writes and reads.
 add_executable(export_bench EXCLUDE_FROM_ALL bench/ExportBench.cpp)
 target_link_libraries(export_bench PRIVATE diary_core)
+
+# 10,000 entries imported from each format against a plain read of the files.
+add_executable(import_bench EXCLUDE_FROM_ALL bench/ImportBench.cpp)
+target_link_libraries(import_bench PRIVATE diary_core z)
 
 # What a password costs: the key derivation, and protected against plain
 # load and save of the largest diary, in memory and as fresh processes with

@@ -99,6 +99,8 @@ add_library(diary_win STATIC
     app/DiaryDlgSettings.cpp
     app/DiaryDlgFind.cpp
     app/DiaryDlgExport.cpp
+    app/DiaryDlgImport.cpp
+    framework/WindowsTimeZones.cpp
     app/DiaryDlgRecovery.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
@@ -110,6 +112,8 @@ add_library(diary_win STATIC
     dialogs/OpenDiaryDlg.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
+# The zone tables made above, for the import.
+target_include_directories(diary_win PRIVATE ${ZONE_TABLES_DIR})
 
 # The real registry behind the core's settings store. The core names it but
 # cannot depend on Windows, so its object goes straight into every program
@@ -145,6 +149,7 @@ add_executable(win_tests
     tests/win/AnyScriptNameTest.cpp
     tests/win/LeaveSafelyTest.cpp
     tests/win/ExportCommandTest.cpp
+    tests/win/ImportCommandTest.cpp
     tests/win/CleanUpTest.cpp
     tests/win/CrtTextModeTest.cpp
     tests/win/AlarmDlgTest.cpp

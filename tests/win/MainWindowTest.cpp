@@ -176,10 +176,10 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
     }
 }
 
-TEST_F(MainWindow, SystemMenuEndsWithFindExportPasswordAndAboutUnderASeparator) {
+TEST_F(MainWindow, SystemMenuEndsWithFindExportImportPasswordAndAboutUnderASeparator) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 5);
+    ASSERT_GE(count, 6);
     struct Item {
         const char* text;
         UINT id;
@@ -187,6 +187,7 @@ TEST_F(MainWindow, SystemMenuEndsWithFindExportPasswordAndAboutUnderASeparator) 
     // From the last item up: About stays last.
     const Item items[] = {{"&About Diary...", IDM_ABOUTBOX},
                           {"&Password...", IDM_PASSWORD},
+                          {"&Import...", IDM_IMPORT},
                           {"&Export...", IDM_EXPORT},
                           {"&Find...\tCtrl+F", IDM_FIND}};
     int position = count - 1;
