@@ -67,7 +67,7 @@ void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-char Date[16];
+char Date[32];
 const char* DateText(int i, const char* format) {
     int year, month, day;
     Day(i, year, month, day);
@@ -109,7 +109,8 @@ int main() {
         Write(root / "texts" / (std::string(DateText(i, "%04d-%02d-%02d")) + ".txt"), text);
         int year, month, day;
         Day(i, year, month, day);
-        Write(root / "rednotebook" / DateText(i, "%04d-%02d.txt"), "");
+        if (day == 1 || i == 0)
+            Write(root / "rednotebook" / DateText(i, "%04d-%02d.txt"), "");
         std::ofstream(root / "rednotebook" / DateText(i, "%04d-%02d.txt"),
                       std::ios::binary | std::ios::app)
             << day << ": {text: \"" << text << "\"}\n";

@@ -198,25 +198,10 @@ std::string TimeLine(int64_t local) {
     return line;
 }
 
-} // namespace
-
-bool LooksLikeJson(const std::string& bytes) {
-    size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (at < bytes.size() &&
-           (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
-        ++at;
-    return at < bytes.size() && (bytes[at] == '{' || bytes[at] == '[');
-}
-
-bool DayOneEntries::Add(const std::string& bytes, const std::string& file, TimeZones& zones,
-                        std::vector<std::string>& notes, std::string& error) {
-    Json root;
-    if (!ParseChecked(bytes, root, error))
-        return false;
-    if (!root.is_object() || !IsDayOne(root)) {
-        error = "not a Day One export";
-        return false;
-    }
+// The entries of a parsed Day One export into into; false when one breaks
+// the form.
+bool AddDayOne(const Json& root, const std::string& file, TimeZones& zones, DayOneEntries& into,
+               std::vector<std::string>& notes, std::string& error) {
     const Json& entries = *Field(root, "entries");
     std::set<std::string> unknownZones;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -258,8 +243,8 @@ bool DayOneEntries::Add(const std::string& bytes, const std::string& file, TimeZ
             notes.push_back(where + " (" + createdText + "): no such day in the calendar");
             continue;
         }
-        m_days[std::make_tuple(year, month, day)].push_back(
-            {local, m_count++, text->get<std::string>()});
+        into.days[std::make_tuple(year, month, day)].push_back(
+            {local, into.count++, text->get<std::string>()});
     }
     for (const std::string& zone : unknownZones)
         notes.push_back((file.empty() ? "" : file + ": ") + "the time zone \"" + zone +
@@ -267,8 +252,30 @@ bool DayOneEntries::Add(const std::string& bytes, const std::string& file, TimeZ
     return true;
 }
 
+} // namespace
+
+bool LooksLikeJson(const std::string& bytes) {
+    size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < bytes.size() &&
+           (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
+        ++at;
+    return at < bytes.size() && (bytes[at] == '{' || bytes[at] == '[');
+}
+
+bool DayOneEntries::Add(const std::string& bytes, const std::string& file, TimeZones& zones,
+                        std::vector<std::string>& notes, std::string& error) {
+    Json root;
+    if (!ParseChecked(bytes, root, error))
+        return false;
+    if (!root.is_object() || !IsDayOne(root)) {
+        error = "not a Day One export";
+        return false;
+    }
+    return AddDayOne(root, file, zones, *this, notes, error);
+}
+
 void DayOneEntries::MoveTo(DiaryContent& content) {
-    for (auto& [key, parts] : m_days) {
+    for (auto& [key, parts] : days) {
         std::stable_sort(parts.begin(), parts.end(),
                          [](const Timed& a, const Timed& b) { return a.local < b.local; });
         std::string text;
@@ -290,7 +297,7 @@ void DayOneEntries::MoveTo(DiaryContent& content) {
         entry.text = std::move(text);
         content.entries.push_back(std::move(entry));
     }
-    m_days.clear();
+    days.clear();
 }
 
 bool ReadImportJson(const std::string& bytes, TimeZones& zones, ImportedDays& days,
@@ -302,7 +309,7 @@ bool ReadImportJson(const std::string& bytes, TimeZones& zones, ImportedDays& da
     if (root.is_object() && IsDayOne(root)) {
         days.format = "Day One";
         DayOneEntries entries;
-        if (!entries.Add(bytes, std::string(), zones, days.notes, error))
+        if (!AddDayOne(root, std::string(), zones, entries, days.notes, error))
             return false;
         entries.MoveTo(days.content);
         return true;

@@ -23,14 +23,14 @@ public:
              std::vector<std::string>& notes, std::string& error);
     void MoveTo(DiaryContent& content);
 
-private:
     struct Timed {
         int64_t local;
         size_t order;
         std::string text;
     };
-    std::map<std::tuple<int, int, int>, std::vector<Timed>> m_days;
-    size_t m_count = 0;
+    // Entries by their local day, each with its place in the files.
+    std::map<std::tuple<int, int, int>, std::vector<Timed>> days;
+    size_t count = 0;
 };
 
 // Whether the bytes look like JSON at all: '{' or '[' first, after white
