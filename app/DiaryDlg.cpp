@@ -72,6 +72,7 @@ BOOL CDiaryDlg::OnInitDialog() {
         ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
         AppendMenuString(systemMenu, IDM_FIND, IDS_FIND);
         AppendMenuString(systemMenu, IDM_EXPORT, IDS_EXPORT);
+        AppendMenuString(systemMenu, IDM_IMPORT, IDS_IMPORT);
         AppendMenuString(systemMenu, IDM_VERSIONS, IDS_VERSIONS);
         AppendMenuString(systemMenu, IDM_PASSWORD, IDS_PASSWORD);
         AppendMenuString(systemMenu, IDM_ABOUTBOX, IDS_ABOUTBOX);
@@ -210,6 +211,10 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
     }
     if ((id & 0xFFF0) == IDM_EXPORT) {
         OnExport();
+        return;
+    }
+    if ((id & 0xFFF0) == IDM_IMPORT) {
+        OnImport();
         return;
     }
     if ((id & 0xFFF0) == IDM_FIND) {

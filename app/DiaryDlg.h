@@ -138,6 +138,7 @@ private:
     void OnOK() override;
     void OnCancel() override;
     void OnExport();
+    void OnImport();
     void OnFind();
     void OnGetDayState(NMHDR* header, LRESULT* result);
     void OnEnable(BOOL enable);

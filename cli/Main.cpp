@@ -81,11 +81,21 @@ int main(int argc, char** argv) {
     AddCodePage(exporter, codePage);
     exporter->footer(kExitCodes);
 
+    std::string into;
+    bool dryRun = false;
     CLI::App* const importer = app.add_subcommand(
-        "import", "Make the diary file OUT from JSON: tmb's own export, or a jrnl export (the "
-                  "entries of one day joined in time order). An existing OUT is refused.");
-    importer->add_option("JSON", json, "the JSON file")->required();
+        "import", "Make the diary file OUT from another diary's files: tmb's own JSON export, "
+                  "jrnl's JSON, Day One's export (ZIP or JSON), Mini Diary's JSON, RedNotebook's "
+                  "data folder or backup ZIP, or a folder of .txt or .md files named by their "
+                  "dates; recognised by what they hold. With --into, OUT is DIARY with the "
+                  "import added: a day with text gets the imported text after a line "
+                  "\"----- Imported -----\", unless it holds it already. An existing OUT is "
+                  "refused.");
+    importer->add_option("FILE", json, "the file or folder to import")->required();
     importer->add_option("OUT", out, "the new diary file")->required();
+    importer->add_option("--into", into, "the diary to import into (it is never written)");
+    importer->add_flag("--dry-run", dryRun, "print what the import would do, and write nothing");
+    AddPasswordFile(importer, passwordFile, "the password of the --into diary");
     AddCodePage(importer, codePage);
     importer->footer(kExitCodes);
 
@@ -175,7 +185,7 @@ int main(int argc, char** argv) {
     if (merge->parsed())
         return MergeCommand(file, theirs, base, out, passwordFile, codePage1252);
     if (importer->parsed())
-        return ImportCommand(json, out, codePage1252);
+        return ImportCommand(json, out, into, dryRun, passwordFile, codePage1252);
     std::string phrase;
     for (const std::string& word : words)
         phrase += (phrase.empty() ? "" : " ") + word;

@@ -16,6 +16,9 @@
 #include "data/DiaryExport.h"
 #include "data/DiaryImport.h"
 #include "data/DiaryMerge.h"
+#include "data/ImportMerge.h"
+#include "data/ImportSource.h"
+#include "cli/ToolTimeZones.h"
 #include "data/ProtectedFile.h"
 #include "data/RecoveryCopy.h"
 
@@ -385,26 +388,53 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
     return kExitOk;
 }
 
-int ImportCommand(const std::string& json, const std::string& out, const CodePage& codePage) {
-    std::string bytes;
-    if (!ReadOrSay(json, bytes))
-        return kExitFile;
+int ImportCommand(const std::string& file, const std::string& out, const std::string& into,
+                  bool dryRun, const std::string& passwordFile, const CodePage& codePage) {
     std::string error;
-    DiaryContent content;
-    if (!ParseDiaryJson(bytes, content, error)) {
-        Say(json + ": " + error);
-        return kExitContent;
-    }
-    Diary diary;
-    if (!ContentToList(content, diary, error)) {
-        Say(json + ": " + error);
-        return kExitContent;
-    }
-    if (!WriteNewFile(out, diary.Bytes(codePage), error)) {
+    // An existing OUT is refused, so OUT is never FILE nor the diary imported into.
+    if (!dryRun && !MayCreate(out, error)) {
         Say(error);
         return kExitFile;
     }
-    Say("wrote " + Plural(content.entries.size(), "entry", "entries") + " to " + out);
+    Diary diary;
+    Loaded loaded;
+    if (!into.empty()) {
+        if (const int code = LoadSound(into, passwordFile, Reading::kContent, codePage, loaded))
+            return code;
+        diary.Take(loaded.check.records);
+    }
+    const std::unique_ptr<TimeZones> zones = SystemTimeZones();
+    ImportedDays days;
+    if (!ReadImport(file, *zones, days, error)) {
+        Say(file + ": " + error);
+        return kExitContent;
+    }
+    ImportPlan plan;
+    PlanImport(diary, days, plan);
+    Say(std::string(dryRun ? "would import " : "importing ") + Plural(plan.Days(), "day", "days") +
+        " from " + days.format + ": " + std::to_string(plan.newDays) + " new, " +
+        std::to_string(plan.addedDays) + " added to existing entries, " +
+        std::to_string(plan.alreadyThere) + " already there");
+    for (const std::string& refused : plan.refused)
+        Say(file + ": " + refused);
+    if (dryRun)
+        return kExitOk;
+    ApplyImport(diary, plan);
+    std::string bytes = diary.Bytes(codePage);
+    if (loaded.isProtected) {
+        // Nothing of a protected diary is written in plain.
+        std::string protectedBytes;
+        if (!Protect(bytes, loaded.password, loaded.limits, protectedBytes))
+            return kExitFile;
+        bytes.swap(protectedBytes);
+    }
+    if (!WriteNewFile(out, bytes, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    Say("wrote " + Plural(plan.newDays + plan.addedDays, "entry", "entries") +
+        (into.empty() ? "" : " into a copy of " + into) + " to " + out +
+        (loaded.isProtected ? ", protected by the same password" : ""));
     return kExitOk;
 }
 

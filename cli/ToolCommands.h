@@ -24,7 +24,10 @@ int RepairCommand(const std::string& file, const std::string& out, const std::st
                   const CodePage& codePage);
 int ExportCommand(const std::string& file, const std::string& format, const std::string& out,
                   const std::string& passwordFile, const CodePage& codePage);
-int ImportCommand(const std::string& json, const std::string& out, const CodePage& codePage);
+// FILE in any format the import reads; into, when given, names the diary
+// that OUT is written as, with the import added; dryRun writes nothing.
+int ImportCommand(const std::string& file, const std::string& out, const std::string& into,
+                  bool dryRun, const std::string& passwordFile, const CodePage& codePage);
 int SearchCommand(const std::string& file, const std::string& words,
                   const std::string& passwordFile, const CodePage& codePage);
 int EncryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,

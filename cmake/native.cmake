@@ -3,6 +3,11 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 add_library(sodium ALIAS PkgConfig::SODIUM)
+# The import's readers: Debian's libminizip-dev and libyaml-dev.
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+add_library(minizip ALIAS PkgConfig::MINIZIP)
+pkg_check_modules(YAML REQUIRED IMPORTED_TARGET yaml-0.1)
+add_library(yaml ALIAS PkgConfig::YAML)
 
 option(DIARY_SANITIZE "Build the native tests with AddressSanitizer and UBSan" ON)
 option(DIARY_FUZZ "Build the libFuzzer targets of the diary readers (clang only)" OFF)
@@ -38,8 +43,12 @@ add_executable(native_tests
     tests/native/MergeTest.cpp
     tests/native/ConflictCopiesTest.cpp
     tests/native/VersionNamesTest.cpp
+    tests/native/ImportTestUtil.cpp
+    tests/native/ImportFormatsTest.cpp
+    tests/native/ImportMergeTest.cpp
 )
-target_link_libraries(native_tests PRIVATE diary_core gtest_main)
+# The import tests write ZIP archives with minizip and zlib.
+target_link_libraries(native_tests PRIVATE diary_core gtest_main z)
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
 # tmb's commands in process, where a test can put in the core's seams.
@@ -59,6 +68,14 @@ if(DIARY_FUZZ)
     target_compile_options(protected_reader_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_options(protected_reader_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_libraries(protected_reader_fuzzer PRIVATE diary_core)
+    # The import's readers, one target each.
+    foreach(reader ImportJson RedNotebook DatedFile Zip)
+        string(TOLOWER ${reader} name)
+        add_executable(${name}_fuzzer EXCLUDE_FROM_ALL tests/fuzz/${reader}Fuzzer.cpp)
+        target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+        target_link_libraries(${name}_fuzzer PRIVATE diary_core)
+    endforeach()
 endif()
 
 find_package(benchmark QUIET)
@@ -79,6 +96,9 @@ target_link_libraries(export_bench PRIVATE diary_core)
 # The merge's base and a merge of the largest diary against a load.
 add_executable(merge_bench EXCLUDE_FROM_ALL bench/MergeBench.cpp)
 target_link_libraries(merge_bench PRIVATE diary_core)
+# 10,000 entries imported from each format against a plain read of the files.
+add_executable(import_bench EXCLUDE_FROM_ALL bench/ImportBench.cpp)
+target_link_libraries(import_bench PRIVATE diary_core z)
 
 # What a password costs: the key derivation, and protected against plain
 # load and save of the largest diary, in memory and as fresh processes with

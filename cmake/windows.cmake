@@ -24,6 +24,56 @@ set_target_properties(sodium PROPERTIES
     # The random source: RtlGenRandom.
     INTERFACE_LINK_LIBRARIES advapi32)
 
+# zlib, minizip and libyaml, which scripts/import-libs-win.sh cross-compiles
+# once from Debian's sources into the build folder, for the import.
+set(IMPORT_LIBS_ROOT "" CACHE PATH "The cross-built import libraries' prefix (scripts/import-libs-win.sh)")
+foreach(lib z minizip yaml)
+    find_library(IMPORT_LIB_${lib} NAMES lib${lib}.a PATHS ${IMPORT_LIBS_ROOT}/lib
+        NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+    if(NOT IMPORT_LIB_${lib})
+        message(FATAL_ERROR "No static lib${lib} in IMPORT_LIBS_ROOT='${IMPORT_LIBS_ROOT}': run "
+            "scripts/import-libs-win.sh and pass -DIMPORT_LIBS_ROOT=<its prefix>, as build_windows "
+            "in scripts/common.sh does")
+    endif()
+    add_library(${lib} STATIC IMPORTED)
+    set_target_properties(${lib} PROPERTIES IMPORTED_LOCATION ${IMPORT_LIB_${lib}}
+        INTERFACE_INCLUDE_DIRECTORIES ${IMPORT_LIBS_ROOT}/include)
+endforeach()
+set_target_properties(minizip PROPERTIES INTERFACE_LINK_LIBRARIES z)
+# Its header otherwise declares the functions as imported from a DLL.
+set_target_properties(yaml PROPERTIES INTERFACE_COMPILE_DEFINITIONS YAML_DECLARE_STATIC)
+
+# The IANA zone names mapped to Windows' zones: CLDR's public table (Debian's
+# unicode-cldr-core) and the tz database's links between old and new names
+# (tzdata), made into two C++ tables at configure time.
+set(WINDOWS_ZONES_XML /usr/share/unicode/cldr/common/supplemental/windowsZones.xml)
+set(TZDATA_ZI /usr/share/zoneinfo/tzdata.zi)
+if(NOT EXISTS ${WINDOWS_ZONES_XML} OR NOT EXISTS ${TZDATA_ZI})
+    message(FATAL_ERROR "${WINDOWS_ZONES_XML} or ${TZDATA_ZI} is missing: install unicode-cldr-core and tzdata")
+endif()
+file(STRINGS ${WINDOWS_ZONES_XML} zone_lines REGEX "<mapZone ")
+set(zone_table "")
+foreach(line IN LISTS zone_lines)
+    string(REGEX MATCH "other=\"([^\"]+)\"" _ "${line}")
+    set(windows_name "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "type=\"([^\"]+)\"" _ "${line}")
+    string(REPLACE " " ";" iana_names "${CMAKE_MATCH_1}")
+    foreach(name IN LISTS iana_names)
+        string(APPEND zone_table "    {\"${name}\", \"${windows_name}\"},\n")
+    endforeach()
+endforeach()
+file(STRINGS ${TZDATA_ZI} link_lines REGEX "^L ")
+set(link_table "")
+foreach(line IN LISTS link_lines)
+    string(REPLACE " " ";" parts "${line}")
+    list(GET parts 1 target)
+    list(GET parts 2 link)
+    string(APPEND link_table "    {\"${target}\", \"${link}\"},\n")
+endforeach()
+set(ZONE_TABLES_DIR ${CMAKE_BINARY_DIR}/zone-tables)
+file(CONFIGURE OUTPUT ${ZONE_TABLES_DIR}/WindowsZoneTable.inc CONTENT "${zone_table}")
+file(CONFIGURE OUTPUT ${ZONE_TABLES_DIR}/ZoneLinkTable.inc CONTENT "${link_table}")
+
 set(WIN_LIBS comctl32 comdlg32 version shell32 ole32 oleaut32 uuid oleacc advapi32 gdi32 user32 kernel32)
 
 # The Win32 framework and the program's windows, shared by diary.exe and the tests.
@@ -57,6 +107,8 @@ add_library(diary_win STATIC
     app/DiaryDlgSettings.cpp
     app/DiaryDlgFind.cpp
     app/DiaryDlgExport.cpp
+    app/DiaryDlgImport.cpp
+    framework/WindowsTimeZones.cpp
     app/DiaryDlgRecovery.cpp
     app/DiaryDlgKeys.cpp
     app/DiaryDlgVersions.cpp
@@ -71,6 +123,8 @@ add_library(diary_win STATIC
     dialogs/VersionsDlg.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
+# The zone tables made above, for the import.
+target_include_directories(diary_win PRIVATE ${ZONE_TABLES_DIR})
 
 # The real registry behind the core's settings store. The core names it but
 # cannot depend on Windows, so its object goes straight into every program
@@ -110,6 +164,7 @@ add_executable(win_tests
     tests/win/LeaveSafelyTest.cpp
     tests/win/MergeAtSaveTest.cpp
     tests/win/ExportCommandTest.cpp
+    tests/win/ImportCommandTest.cpp
     tests/win/CleanUpTest.cpp
     tests/win/CrtTextModeTest.cpp
     tests/win/AlarmDlgTest.cpp

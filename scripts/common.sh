@@ -18,7 +18,8 @@ PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev libcli11-dev n
           mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
           wine wine64 fonts-wine xvfb xauth imagemagick xdotool x11-utils
           clang libclang-rt-14-dev
-          libsodium-dev pkg-config dpkg-dev autoconf automake libtool)
+          libsodium-dev pkg-config dpkg-dev autoconf automake libtool
+          libminizip-dev libyaml-dev unicode-cldr-core zip)
 
 say() { echo "==> $*" >&2; }
 
@@ -39,9 +40,12 @@ build_windows() {
     use_build_dir
     # The static libsodium, built once into the build folder.
     DIARY_BUILD_DIR=$BUILD "$ROOT/scripts/sodium-win.sh"
+    # zlib, minizip and libyaml for the import, the same way.
+    DIARY_BUILD_DIR=$BUILD "$ROOT/scripts/import-libs-win.sh"
     cmake -S "$ROOT" -B "$BUILD/win" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DSODIUM_ROOT="$BUILD/libsodium-win/prefix" -DNATIVE_TMB="$BUILD/native/tmb" >/dev/null
+        -DSODIUM_ROOT="$BUILD/libsodium-win/prefix" -DNATIVE_TMB="$BUILD/native/tmb" \
+        -DIMPORT_LIBS_ROOT="$BUILD/import-libs-win/prefix" >/dev/null
     cmake --build "$BUILD/win" -j"$(nproc)" "$@"
 }
 

@@ -10,10 +10,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 seconds=${1:-60}
 build=$BUILD/fuzz
 
-ensure_packages cmake make clang libclang-rt-14-dev libsodium-dev pkg-config
+ensure_packages cmake make clang libclang-rt-14-dev libsodium-dev pkg-config libminizip-dev libyaml-dev
 cmake -S "$ROOT" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIARY_FUZZ=ON >/dev/null
-cmake --build "$build" --target read_diary_fuzzer protected_reader_fuzzer -j2
+cmake --build "$build" --target read_diary_fuzzer protected_reader_fuzzer importjson_fuzzer \
+    rednotebook_fuzzer datedfile_fuzzer zip_fuzzer -j2
 
 # The committed seeds stay as they are; what the fuzzer learns grows here.
 mkdir -p "$build/corpus" "$build/artifacts"
@@ -40,3 +41,12 @@ done
 protected_seconds=$((seconds / 4 > 5 ? seconds / 4 : 5))
 "$build/protected_reader_fuzzer" -max_total_time="$protected_seconds" -timeout=10 -max_len=8192 \
     -artifact_prefix="$build/artifacts/" -print_final_stats=1 "$build/protected-corpus"
+
+# The import's readers, a quarter of the time each (at least 5 s), each from
+# an empty corpus of its own.
+for reader in importjson rednotebook datedfile zip; do
+    mkdir -p "$build/$reader-corpus"
+    "$build/${reader}_fuzzer" -max_total_time="$protected_seconds" -timeout=10 -max_len=8192 \
+        -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
+        "$build/$reader-corpus"
+done

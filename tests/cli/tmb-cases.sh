@@ -308,6 +308,108 @@ import_long_alarm_message)
     printf '{"format": "tamsel-diary", "version": 1, "entries": [], "alarm": {"date": "2026-12-13", "time": "09:05", "enabled": true, "message": "%s\xf0\x9f\x98\x80"}}' "${long:3}" >full.json
     expect 0 'wrote 0 entries to new.tmb' "${tmb[@]}" import full.json new.tmb
     ;;
+import_day_one)
+    # Day One's export: a ZIP of the journal's JSON and its photos. 23:30 UTC
+    # is the next day in Berlin; two entries of a day join in time order.
+    mkdir dayone
+    printf '{"metadata": {"version": "1.0"}, "entries": [
+      {"creationDate": "2026-12-14T23:30:00Z", "timeZone": "Europe/Berlin", "text": "Late night"},
+      {"creationDate": "2026-12-15T12:00:00Z", "timeZone": "Europe/Berlin", "text": "Lunch"},
+      {"creationDate": "2026-06-01T10:00:00Z", "timeZone": "Asia/Calcutta", "text": "Old name"},
+      {"creationDate": "2026-06-02T10:00:00Z", "timeZone": "Nowhere/Land", "text": "Lost"}]}' >dayone/Journal.json
+    printf '\xff\xd8' >dayone/photo.jpeg
+    (cd dayone && zip -q ../dayone.zip Journal.json photo.jpeg)
+    expect 0 'importing 3 days from Day One: 3 new, 0 added' "${tmb[@]}" import dayone.zip new.tmb
+    grep -q 'the time zone "Nowhere/Land" is not known here' out.txt || fail "the unknown zone is not named"
+    expect 0 '^2026-12-15: ----- 00:30 -----$' "${tmb[@]}" search new.tmb "00:30"
+    expect 0 '^2026-12-15: ----- 13:00 -----$' "${tmb[@]}" search new.tmb "13:00"
+    expect 0 '^2026-06-01: Old name$' "${tmb[@]}" search new.tmb "Old name"
+    expect 0 '^2026-06-02: Lost$' "${tmb[@]}" search new.tmb "Lost"
+    # The JSON alone gives the same diary.
+    expect 0 'importing 3 days from Day One' "${tmb[@]}" import dayone/Journal.json json.tmb
+    cmp new.tmb json.tmb >>out.txt || fail "the ZIP and its JSON give different diaries"
+    ;;
+import_mini_diary)
+    printf '{"metadata": {"application": "Mini Diary"}, "entries": {
+      "2026-12-14": {"dateUpdated": "x", "title": "Snow", "text": "Cold \\u03a9"},
+      "2026-02-30": {"dateUpdated": "x", "title": "", "text": "Never"}}}' >mini.json
+    expect 0 'importing 1 day from Mini Diary: 1 new' "${tmb[@]}" import mini.json new.tmb
+    grep -q 'mini.json: 2026-02-30: no such day in the calendar' out.txt || fail "the impossible day is not named"
+    expect 0 '^2026-12-14: Snow$' "${tmb[@]}" search new.tmb snow
+    expect 0 '^2026-12-14: Cold Ω$' "${tmb[@]}" search new.tmb cold
+    ;;
+import_rednotebook)
+    mkdir -p rn/data
+    printf '14: {text: "First\\nSecond"}\n3:\n  text: |\n    Block\n' >rn/data/2026-12.txt
+    printf '1: {text: Jan}\n' >rn/data/2027-01.txt
+    expect 0 'importing 3 days from RedNotebook: 3 new' "${tmb[@]}" import rn/data folder.tmb
+    (cd rn/data && zip -q ../../backup.zip 2026-12.txt 2027-01.txt)
+    expect 0 'importing 3 days from RedNotebook: 3 new' "${tmb[@]}" import backup.zip zip.tmb
+    cmp folder.tmb zip.tmb >>out.txt || fail "the folder and its backup give different diaries"
+    expect 0 '^2026-12-14: Second$' "${tmb[@]}" search zip.tmb second
+    ;;
+import_text_folder)
+    mkdir -p texts/2026/12
+    printf '\xef\xbb\xbf# Monday\nwords\n' >texts/2026/12/14.md
+    printf 'Tuesday\r\n' >texts/20261215.txt
+    printf 'Wednesday' >texts/2026-12-16.txt
+    printf 'no date' >texts/readme.txt
+    expect 0 'importing 3 days from text files: 3 new' "${tmb[@]}" import texts new.tmb
+    grep -q 'readme.txt: not named by a date, left out' out.txt || fail "the undated file is not named"
+    expect 0 '^2026-12-14: # Monday$' "${tmb[@]}" search new.tmb monday
+    printf 'bad \xc3\x28' >texts/2026-12-17.txt
+    expect 4 'texts: 2026-12-17.txt: not valid UTF-8 at byte 4' "${tmb[@]}" import texts bad.tmb
+    [ ! -e bad.tmb ] || fail "a diary was written"
+    ;;
+import_into)
+    # 2002-03-05 holds "Hi there" already: the imported text joins it once.
+    mkdir texts
+    printf 'Imported words' >texts/2002-03-05.txt
+    printf 'A new day' >texts/2002-03-06.txt
+    cp sound.tmb before.tmb
+    expect 0 'importing 2 days from text files: 1 new, 1 added to existing entries, 0 already there' \
+        "${tmb[@]}" import texts once.tmb --into sound.tmb
+    cmp sound.tmb before.tmb >>out.txt || fail "the diary imported into was written"
+    expect 0 '^2002-03-05: ----- Imported -----$' "${tmb[@]}" search once.tmb imported
+    expect 0 '^2002-03-05: Hi there$' "${tmb[@]}" search once.tmb "hi there"
+    expect 0 'sound: 2 entries, a to-do list' "${tmb[@]}" check once.tmb
+    # Twice changes nothing.
+    expect 0 'importing 2 days from text files: 0 new, 0 added to existing entries, 2 already there' \
+        "${tmb[@]}" import texts twice.tmb --into once.tmb
+    cmp once.tmb twice.tmb >>out.txt || fail "a second import changed the diary"
+    # OUT is never the file or the diary.
+    expect 3 'once.tmb: already exists' "${tmb[@]}" import texts once.tmb --into once.tmb
+    cmp once.tmb twice.tmb >>out.txt || fail "the diary was written over"
+    ;;
+import_dry_run)
+    mkdir texts
+    printf 'Imported words' >texts/2002-03-05.txt
+    expect 0 'would import 1 day from text files: 0 new, 1 added to existing entries' \
+        "${tmb[@]}" import texts out.tmb --into sound.tmb --dry-run
+    [ ! -e out.tmb ] || fail "a dry run wrote OUT"
+    ;;
+import_into_protected)
+    protect sound.tmb p.tmb
+    mkdir texts
+    printf 'Secret words' >texts/2002-03-06.txt
+    expect 2 'give the password' "${tmb[@]}" import texts out.tmb --into p.tmb
+    [ ! -e out.tmb ] || fail "a diary was written without the password"
+    expect 0 'protected by the same password' "${tmb[@]}" import texts out.tmb --into p.tmb --password-file pw.txt
+    ! grep -aq 'Secret words' out.tmb || fail "the imported text is in plain"
+    expect 0 '^2002-03-06: Secret words$' "${tmb[@]}" search out.tmb secret --password-file pw.txt
+    ;;
+import_bad_zip)
+    printf '2026-12-14' >inside.txt
+    zip -q plain.zip inside.txt
+    # The entry's name made to climb out: "inside.txt" becomes "../ide.txt".
+    sed 's#inside\.txt#\.\./ide\.txt#g' plain.zip >climb.zip
+    expect 4 'climb.zip: the entry "../ide.txt" points out of the archive' "${tmb[@]}" import climb.zip new.tmb
+    head -c 30 plain.zip >cut.zip
+    expect 4 'cut.zip: a damaged ZIP archive' "${tmb[@]}" import cut.zip new.tmb
+    zip -q -P secret locked.zip inside.txt
+    expect 4 'locked.zip: the entry "inside.txt" is encrypted' "${tmb[@]}" import locked.zip new.tmb
+    [ ! -e new.tmb ] || fail "a diary was written"
+    ;;
 search_found)
     expect 0 '^2002-03-05: second line$' "${tmb[@]}" search sound.tmb SECOND Line
     ;;

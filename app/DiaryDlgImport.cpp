@@ -1,0 +1,80 @@
+// The system menu's Import: another diary's export (a file, or a folder
+// through the "Folder..." choice) read, its days counted against the open
+// diary in a preview, and on Yes added to the diary, which is then modified
+// and not yet saved.
+#include "app/DiaryDlg.h"
+
+#include <string>
+
+#include "data/Dates.h"
+#include "data/ImportMerge.h"
+#include "data/ImportSource.h"
+#include "framework/WindowsTimeZones.h"
+
+namespace {
+
+// The last choice takes the folder that holds the file chosen: the dialog
+// opens files, and a folder of dated files or RedNotebook's data folder is
+// chosen through any file in it (see ImportFolderOf).
+const char* const kImportFilter =
+    "Diary exports (*.zip;*.json;*.txt;*.md)|*.zip;*.json;*.txt;*.md|All files (*.*)|*.*|"
+    "Folder... (any file in it)|*.*|";
+constexpr DWORD kFolderChoice = 3;
+
+bool IsDateFolderName(const std::string& name) {
+    return (name.size() == 2 || name.size() == 4) &&
+           name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The folder of the chosen file, above the folders named by a year or a
+// month ("2026\12\14.md"), so that any day's file brings the whole tree.
+std::string ImportFolderOf(const std::string& file) {
+    std::string folder = file.substr(0, file.find_last_of('\\'));
+    while (true) {
+        const size_t slash = folder.find_last_of('\\');
+        if (slash == std::string::npos || !IsDateFolderName(folder.substr(slash + 1)))
+            return folder.back() == ':' ? folder + "\\" : folder;
+        folder.erase(slash);
+    }
+}
+
+} // namespace
+
+void CDiaryDlg::OnImport() {
+    // What is typed but not yet stored counts as the diary's text.
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kImportFilter);
+    dialog.m_ofn.lpstrTitle = L"Import Diary";
+    if (dialog.DoModal() != IDOK)
+        return;
+    std::string path = dialog.GetPathName().Str();
+    if (dialog.m_ofn.nFilterIndex == kFolderChoice)
+        path = ImportFolderOf(path);
+
+    WindowsTimeZones zones;
+    ImportedDays days;
+    std::string error;
+    if (!ReadImport(path, zones, days, error)) {
+        AfxMessageBox(("Cannot Import " + path + ":\n" + error).c_str(), MB_ICONERROR);
+        return;
+    }
+    ImportPlan plan;
+    PlanImport(*this, days, plan);
+    if (AfxMessageBox(ImportQuestion(plan).c_str(), MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    DatedText first;
+    if (!ApplyImport(*this, plan, &first))
+        return;
+    NoteChange();
+    RefreshDayState();
+    if (first.day == 0)
+        return;
+    SYSTEMTIME day = {};
+    day.wYear = static_cast<WORD>(first.year);
+    day.wMonth = static_cast<WORD>(first.month);
+    day.wDay = static_cast<WORD>(first.day);
+    day.wDayOfWeek = static_cast<WORD>(DayOfWeek(first.day, first.month, first.year));
+    m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
+    ShowSelectedEntry();
+    RefreshDayState();
+}

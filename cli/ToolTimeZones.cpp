@@ -1,0 +1,13 @@
+#include "cli/ToolTimeZones.h"
+
+#ifdef _WIN32
+#include "framework/WindowsTimeZones.h"
+#endif
+
+std::unique_ptr<TimeZones> SystemTimeZones() {
+#ifdef _WIN32
+    return std::make_unique<WindowsTimeZones>();
+#else
+    return std::make_unique<ZoneInfoFiles>();
+#endif
+}

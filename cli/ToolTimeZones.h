@@ -1,0 +1,8 @@
+// The time zones the tool dates imported entries by: the system's own.
+#pragma once
+
+#include <memory>
+
+#include "data/TimeZones.h"
+
+std::unique_ptr<TimeZones> SystemTimeZones();

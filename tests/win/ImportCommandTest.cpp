@@ -1,0 +1,113 @@
+// The system menu's Import through the real main window: the Open dialog
+// answered by the test, the preview's counts and refusals, Yes adding to the
+// open diary without saving it, No leaving it as it was, and a folder of
+// dated files chosen through any file in it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/win/FileCommandsFixture.h"
+
+namespace {
+
+// 5 March 2002 holds "Hi" in the fixture: one day added to, one new, one
+// refused.
+const std::string kMiniDiary = R"({"metadata": {"application": "Mini Diary"}, "entries": {)"
+                               R"("2002-03-05": {"title": "", "text": "From Mini Diary"},)"
+                               R"("2002-03-06": {"title": "Title", "text": "\u03a9 body"},)"
+                               R"("2002-02-30": {"title": "", "text": "Never"}}})";
+
+class ImportCommand : public FileCommands {
+protected:
+    void Import() {
+        SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_IMPORT, 0);
+        Pump();
+    }
+    std::string SelectedDay() const {
+        SYSTEMTIME day = {};
+        SendMessageA(calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
+        char text[16];
+        snprintf(text, sizeof text, "%04d-%02d-%02d", day.wYear, day.wMonth, day.wDay);
+        return text;
+    }
+};
+
+TEST_F(ImportCommand, ThePreviewCountsAndYesAddsToTheOpenDiaryWithoutSaving) {
+    const std::string diary = OpenFixture();
+    chosen = folder.File("export.json");
+    WriteFileBytes(chosen, kMiniDiary);
+    answer = IDYES;
+    Import();
+    ASSERT_EQ(fake::fileDialogs.size(), 1u);
+    EXPECT_TRUE(fake::fileDialogs[0].open);
+    EXPECT_EQ(fake::fileDialogs[0].title, "Import Diary");
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{
+                  "Import 2 Days: 1 New, 1 Added To Existing Entries, 0 Already There ?\n\n"
+                  "2002-02-30: no such day in the calendar"});
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi\r\n----- Imported -----\r\nFrom Mini Diary");
+    EXPECT_EQ(dlg.GetEntry(6, 3, 2002), "Title\r\n\xCE\xA9 body");
+    EXPECT_TRUE(dlg.m_bModified);
+    // The first imported day is shown; nothing is saved without Save.
+    EXPECT_EQ(SelectedDay(), "2002-03-05");
+    EXPECT_EQ(EditText(), "Hi\r\n----- Imported -----\r\nFrom Mini Diary");
+    EXPECT_EQ(ReadFileBytes(diary), kDiaryBytes);
+
+    // The same file again: everything is there already.
+    fake::messageBoxes.clear();
+    dlg.m_bModified = FALSE;
+    Import();
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{
+                  "Import 2 Days: 0 New, 0 Added To Existing Entries, 2 Already There ?\n\n"
+                  "2002-02-30: no such day in the calendar"});
+    EXPECT_FALSE(dlg.m_bModified);
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi\r\n----- Imported -----\r\nFrom Mini Diary");
+}
+
+TEST_F(ImportCommand, NoLeavesTheDiaryAsItWas) {
+    OpenFixture();
+    chosen = folder.File("export.json");
+    WriteFileBytes(chosen, kMiniDiary);
+    answer = IDNO;
+    Import();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+    EXPECT_EQ(dlg.GetEntry(6, 3, 2002), "");
+    EXPECT_FALSE(dlg.m_bModified);
+}
+
+TEST_F(ImportCommand, AFolderOfDatedFilesComesThroughAnyDaysFile) {
+    OpenFixture();
+    CreateDirectoryA(folder.File("texts").c_str(), nullptr);
+    CreateDirectoryA(folder.File("texts\\2002").c_str(), nullptr);
+    CreateDirectoryA(folder.File("texts\\2002\\03").c_str(), nullptr);
+    WriteFileBytes(folder.File("texts\\2002\\03\\07.md"), "Seventh");
+    WriteFileBytes(folder.File("texts\\2002-03-08.txt"), "Eighth");
+    chosen = folder.File("texts\\2002\\03\\07.md");
+    fake::chosenFilterIndex = 3;
+    answer = IDYES;
+    Import();
+    fake::chosenFilterIndex = 0;
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Import 2 Days: 2 New, 0 Added To Existing "
+                                                "Entries, 0 Already There ?"});
+    EXPECT_EQ(dlg.GetEntry(7, 3, 2002), "Seventh");
+    EXPECT_EQ(dlg.GetEntry(8, 3, 2002), "Eighth");
+    EXPECT_EQ(SelectedDay(), "2002-03-07");
+}
+
+TEST_F(ImportCommand, AFileItCannotReadIsNamedAndNothingChanges) {
+    OpenFixture();
+    chosen = folder.File("broken.json");
+    WriteFileBytes(chosen, R"({"entries": {"2002-03-06": {"title": "", "text": null}}})");
+    answer = IDYES;
+    Import();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("broken.json:\nthe entry \"2002-03-06\": expected"),
+              std::string::npos)
+        << Boxes()[0];
+    EXPECT_EQ(dlg.GetEntry(6, 3, 2002), "");
+    EXPECT_FALSE(dlg.m_bModified);
+}
+
+} // namespace
