@@ -257,10 +257,11 @@ void CDiaryDlg::OnPassword() {
         m_pKey.reset();
         break;
     case CPasswordDlg::Change::Set: {
-        // A new salt and a new data key at once, so that the next copy is
-        // already protected by it.
+        // A changed password rewraps the diary's data key, so that earlier
+        // copies keep opening; a diary not protected gets a new one.
         std::unique_ptr<protect::DiaryKey> key =
-            protect::DiaryKey::Create(View(dialog.NewPassword()));
+            m_pKey ? m_pKey->WithPassword(View(dialog.NewPassword()))
+                   : protect::DiaryKey::Create(View(dialog.NewPassword()));
         if (!key) {
             AfxMessageBox("Not Enough Memory To Set The Password", MB_ICONERROR);
             return;

@@ -70,11 +70,10 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
     const protect::DiaryKey* use = nullptr;
     if (protect::IsProtected(start)) {
         // The same diary key opens it without a question.
-        const std::string_view header = std::string_view(start).substr(0, protect::kKeyHeaderSize);
-        if (m_pKey && header == m_pKey->Header())
+        if (m_pKey && m_pKey->Opens(start))
             use = m_pKey.get();
         for (const std::unique_ptr<protect::DiaryKey>& held : keys)
-            if (!use && header == held->Header())
+            if (!use && held->Opens(start))
                 use = held.get();
         if (!use) {
             std::unique_ptr<protect::DiaryKey> asked;

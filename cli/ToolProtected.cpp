@@ -25,7 +25,8 @@ ProtectedHeaderCheck CheckProtectedHeader(std::string_view fileStart) {
         break;
     case HeaderState::kCut:
         check.problem = "the file ends at byte " + std::to_string(fileStart.size()) +
-                        ", inside the header of " + std::to_string(kKeyHeaderSize) + " bytes";
+                        ", inside the header of " + std::to_string(KeyHeaderSize(fileStart)) +
+                        " bytes";
         break;
     case HeaderState::kNoLibrary:
         check.problem = "the cryptography library cannot start";
@@ -40,6 +41,9 @@ ProtectedHeaderCheck CheckProtectedHeader(std::string_view fileStart) {
         break;
     case HeaderState::kUnknownVersion:
         check.problem = "version " + std::to_string(header.version) + " is not known";
+        break;
+    case HeaderState::kBadSlots:
+        check.problem = "its key slots are not any this program writes";
         break;
     case HeaderState::kUnknownKdf:
         check.problem = "key derivation " + std::to_string(header.kdf) + " is not known";
@@ -70,8 +74,10 @@ DecryptedDiary DecryptDiary(std::string_view fileBytes, const DiaryKey& key, siz
     // count them.
     const size_t size = fileBytes.size();
     const size_t chunks = diary.plain.size() / kPlainChunkSize;
-    const size_t at = kStreamAt + chunks * (kPlainChunkSize + kChunkOverhead);
-    if (size < kStreamAt)
+    const size_t headerSize = KeyHeaderSize(fileBytes);
+    const size_t streamAt = headerSize + kStreamHeaderSize;
+    const size_t at = streamAt + chunks * (kPlainChunkSize + kChunkOverhead);
+    if (size < streamAt)
         diary.damage = "byte " + std::to_string(base + size) +
                        ": the file ends inside the encrypted stream's header";
     else if (at >= size)
@@ -79,7 +85,7 @@ DecryptedDiary DecryptDiary(std::string_view fileBytes, const DiaryKey& key, siz
                        ": the file ends before the encrypted stream's final chunk";
     else if (chunks == 0)
         // A changed stream header shows only as a first chunk that fails.
-        diary.damage = "byte " + std::to_string(base + kKeyHeaderSize) +
+        diary.damage = "byte " + std::to_string(base + headerSize) +
                        ": the encrypted stream's header or first chunk does not authenticate "
                        "(changed, cut short or followed by other bytes)";
     else

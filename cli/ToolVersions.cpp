@@ -79,9 +79,8 @@ public:
     // in unknown, when there is none.
     const protect::DiaryKey* For(const std::string& file, const std::string& bytes,
                                  std::string& unknown) {
-        const std::string_view header = std::string_view(bytes).substr(0, protect::kKeyHeaderSize);
         for (const std::unique_ptr<protect::DiaryKey>& key : m_keys)
-            if (key->Header() == header)
+            if (key->Opens(bytes))
                 return key.get();
         if (!CheckProtectedHeader(bytes).sound) {
             unknown = "damaged header";

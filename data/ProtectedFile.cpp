@@ -12,22 +12,33 @@ namespace {
 
 constexpr char kMagic[kMagicSize] = {'9', '9', '9', '9', '9', '9', '9', '9', '\0'};
 constexpr size_t kKeySize = 32;
+constexpr size_t kWrapSize = kKeySize + 16;
 constexpr size_t kHashSize = kKeyHeaderSize - kHashAt;
+constexpr size_t kMacSize = kHashAt - kMacAt;
 constexpr size_t kCipherChunkSize = kPlainChunkSize + kChunkOverhead;
+constexpr size_t kGroupDigits = 6;
+constexpr char kMacContext[crypto_kdf_CONTEXTBYTES + 1] = "tmbheadr";
 
 static_assert(kSaltAt + crypto_pwhash_argon2id_SALTBYTES == kNonceAt, "salt size");
+static_assert(v1::kSaltAt + crypto_pwhash_argon2id_SALTBYTES == v1::kNonceAt, "v1 salt size");
 static_assert(kNonceAt + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES == kWrappedKeyAt,
               "nonce size");
-static_assert(kWrappedKeyAt + kKeySize + crypto_aead_xchacha20poly1305_ietf_ABYTES == kHashAt,
+static_assert(kWrapSize == kKeySize + crypto_aead_xchacha20poly1305_ietf_ABYTES,
               "wrapped key size");
+static_assert(kRecoverySaltAt + crypto_generichash_KEYBYTES_MIN == kRecoveryNonceAt,
+              "recovery salt size");
+static_assert(kMacSize >= crypto_generichash_BYTES_MIN && kMacSize <= crypto_generichash_BYTES_MAX,
+              "mac size");
 static_assert(kHashSize >= crypto_generichash_BYTES_MIN &&
                   kHashSize <= crypto_generichash_BYTES_MAX,
               "hash size");
+static_assert(v1::kKeyHeaderSize - v1::kHashAt == kHashSize, "v1 hash size");
 static_assert(kStreamHeaderSize == crypto_secretstream_xchacha20poly1305_HEADERBYTES,
               "stream header size");
 static_assert(kChunkOverhead == crypto_secretstream_xchacha20poly1305_ABYTES, "chunk overhead");
 static_assert(kKeySize == crypto_secretstream_xchacha20poly1305_KEYBYTES, "data key size");
 static_assert(kKeySize == crypto_aead_xchacha20poly1305_ietf_KEYBYTES, "wrap key size");
+static_assert(kKeySize == crypto_kdf_KEYBYTES, "mac subkey's master size");
 
 void DefaultRandom(void* buffer, size_t size) {
     randombytes_buf(buffer, size);
@@ -54,24 +65,175 @@ uint64_t GetLittleEndian(const unsigned char* in, size_t size) {
     return value;
 }
 
-void Hash(const std::string& header, unsigned char* out) {
-    crypto_generichash(out, kHashSize, Bytes(header), kHashAt, nullptr, 0);
+// The unkeyed hash of a header of size bytes, whose hash is at its end.
+void Hash(std::string_view header, size_t size, unsigned char* out) {
+    crypto_generichash(out, kHashSize, Bytes(header), size - kHashSize, nullptr, 0);
 }
 
-// The password's key for the header's salt and limits, in guarded memory;
-// invalid when the derivation failed.
-SecureBuffer DeriveKey(std::string_view password, const std::string& header) {
+// A wrap's associated data: magic, version and count, then the slot's
+// fields before its wrapped key.
+std::string WrapData(std::string_view header, size_t slotAt, size_t wrappedAt) {
+    std::string data(header.substr(0, kPasswordKindAt));
+    data.append(header.substr(slotAt, wrappedAt - slotAt));
+    return data;
+}
+
+// The password's key for the salt and limits at these offsets, in guarded
+// memory; invalid when the derivation failed.
+SecureBuffer DeriveKey(std::string_view password, std::string_view header, size_t opsAt,
+                       size_t memAt, size_t saltAt) {
     SecureBuffer key(kKeySize);
-    const unsigned char* h = reinterpret_cast<const unsigned char*>(header.data());
-    if (key.Valid() && g_derive(key.Data(), kKeySize, password.data(), password.size(), h + kSaltAt,
-                                GetLittleEndian(h + kOpsLimitAt, 4),
-                                static_cast<size_t>(GetLittleEndian(h + kMemLimitAt, 8)),
-                                crypto_pwhash_ALG_ARGON2ID13) != 0)
+    const unsigned char* h = Bytes(header);
+    if (key.Valid() &&
+        g_derive(key.Data(), kKeySize, password.data(), password.size(), h + saltAt,
+                 GetLittleEndian(h + opsAt, 4), static_cast<size_t>(GetLittleEndian(h + memAt, 8)),
+                 crypto_pwhash_ALG_ARGON2ID13) != 0)
         return SecureBuffer();
     return key;
 }
 
+// The recovery key's wrapping key: the key is high in entropy already, so a
+// keyed hash with the slot's salt is enough.
+SecureBuffer RecoveryWrapKey(const SecureBuffer& recovery, std::string_view header) {
+    SecureBuffer key(kKeySize);
+    if (key.Valid())
+        crypto_generichash(key.Data(), kKeySize, recovery.Data(), kRecoveryKeySize,
+                           Bytes(header) + kRecoverySaltAt, kRecoveryNonceAt - kRecoverySaltAt);
+    return key;
+}
+
+void Wrap(const SecureBuffer& dataKey, const SecureBuffer& wrapKey, std::string& header,
+          size_t slotAt, size_t nonceAt, size_t wrappedAt) {
+    const std::string data = WrapData(header, slotAt, wrappedAt);
+    unsigned char* h = Bytes(header);
+    crypto_aead_xchacha20poly1305_ietf_encrypt(h + wrappedAt, nullptr, dataKey.Data(), kKeySize,
+                                               Bytes(data), data.size(), nullptr, h + nonceAt,
+                                               wrapKey.Data());
+}
+
+bool Unwrap(std::string_view header, size_t slotAt, size_t nonceAt, size_t wrappedAt,
+            const SecureBuffer& wrapKey, SecureBuffer& dataKey) {
+    const std::string data = WrapData(header, slotAt, wrappedAt);
+    const unsigned char* h = Bytes(header);
+    return crypto_aead_xchacha20poly1305_ietf_decrypt(
+               dataKey.Data(), nullptr, nullptr, h + wrappedAt, kWrapSize, Bytes(data), data.size(),
+               h + nonceAt, wrapKey.Data()) == 0;
+}
+
+// Fills the password slot: a new salt and nonce, the data key wrapped under
+// the password's key (derived here unless given).
+bool PutPasswordSlot(std::string& header, const SecureBuffer& dataKey, std::string_view password,
+                     const KdfLimits& limits) {
+    unsigned char* h = Bytes(header);
+    h[kPasswordKindAt] = kPasswordSlot;
+    h[kKdfAt] = crypto_pwhash_ALG_ARGON2ID13;
+    PutLittleEndian(limits.opsLimit, 4, h + kOpsLimitAt);
+    PutLittleEndian(limits.memLimit, 8, h + kMemLimitAt);
+    g_random(h + kSaltAt, kNonceAt - kSaltAt);
+    g_random(h + kNonceAt, kWrappedKeyAt - kNonceAt);
+    const SecureBuffer passwordKey = DeriveKey(password, header, kOpsLimitAt, kMemLimitAt, kSaltAt);
+    if (!passwordKey.Valid())
+        return false;
+    Wrap(dataKey, passwordKey, header, kPasswordKindAt, kNonceAt, kWrappedKeyAt);
+    return true;
+}
+
+// Fills the recovery slot with a new recovery key, put in recovery.
+bool PutRecoverySlot(std::string& header, const SecureBuffer& dataKey, SecureBuffer& recovery) {
+    recovery = SecureBuffer(kRecoveryKeySize);
+    if (!recovery.Valid())
+        return false;
+    g_random(recovery.Data(), kRecoveryKeySize);
+    unsigned char* h = Bytes(header);
+    h[kRecoveryKindAt] = kRecoverySlot;
+    h[kRecoveryDerivationAt] = kRecoveryDerivation;
+    g_random(h + kRecoverySaltAt, kRecoveryNonceAt - kRecoverySaltAt);
+    g_random(h + kRecoveryNonceAt, kRecoveryWrappedKeyAt - kRecoveryNonceAt);
+    const SecureBuffer wrapKey = RecoveryWrapKey(recovery, header);
+    if (!wrapKey.Valid())
+        return false;
+    Wrap(dataKey, wrapKey, header, kRecoveryKindAt, kRecoveryNonceAt, kRecoveryWrappedKeyAt);
+    return true;
+}
+
+std::string NewHeader() {
+    std::string header(kKeyHeaderSize, '\0');
+    unsigned char* h = Bytes(header);
+    std::memcpy(h, kMagic, kMagicSize);
+    h[kVersionAt] = kVersion;
+    h[kSlotCountAt] = kSlotCount;
+    return header;
+}
+
+bool AllZero(const unsigned char* bytes, size_t size) {
+    return std::all_of(bytes, bytes + size, [](unsigned char c) { return c == 0; });
+}
+
 } // namespace
+
+size_t KeyHeaderSize(std::string_view fileStart) {
+    return fileStart.size() > kVersionAt &&
+                   static_cast<unsigned char>(fileStart[kVersionAt]) == v1::kVersion
+               ? v1::kKeyHeaderSize
+               : kKeyHeaderSize;
+}
+
+SecureBuffer RecoveryKeyText(const SecureBuffer& key) {
+    SecureBuffer text(kRecoveryTextSize + 1);
+    if (!text.Valid() || key.Size() < kRecoveryKeySize)
+        return SecureBuffer();
+    char* out = reinterpret_cast<char*>(text.Data());
+    for (size_t group = 0; group < kRecoveryGroups; ++group) {
+        unsigned long value =
+            (static_cast<unsigned long>(key.Data()[2 * group]) << 8 | key.Data()[2 * group + 1]) *
+            11;
+        for (size_t digit = kGroupDigits; digit-- > 0;) {
+            out[group * 7 + digit] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        if (group + 1 < kRecoveryGroups)
+            out[group * 7 + kGroupDigits] = '-';
+    }
+    out[kRecoveryTextSize] = '\0';
+    return text;
+}
+
+RecoveryKeyParse ParseRecoveryKey(std::string_view text, SecureBuffer& key, int& group) {
+    unsigned long values[kRecoveryGroups] = {};
+    size_t digits = 0;
+    for (const char c : text) {
+        if (c == '-' || c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (c < '0' || c > '9') {
+            sodium_memzero(values, sizeof values);
+            return RecoveryKeyParse::kNotDigits;
+        }
+        if (digits < kRecoveryGroups * kGroupDigits)
+            values[digits / kGroupDigits] = values[digits / kGroupDigits] * 10 + (c - '0');
+        ++digits;
+    }
+    RecoveryKeyParse result = RecoveryKeyParse::kOk;
+    if (digits != kRecoveryGroups * kGroupDigits)
+        result = RecoveryKeyParse::kWrongLength;
+    for (size_t i = 0; result == RecoveryKeyParse::kOk && i < kRecoveryGroups; ++i) {
+        if (values[i] % 11 != 0 || values[i] / 11 > 0xFFFF) {
+            group = static_cast<int>(i) + 1;
+            result = RecoveryKeyParse::kMistypedGroup;
+        }
+    }
+    if (result == RecoveryKeyParse::kOk) {
+        SecureBuffer parsed(kRecoveryKeySize);
+        if (parsed.Valid()) {
+            for (size_t i = 0; i < kRecoveryGroups; ++i) {
+                parsed.Data()[2 * i] = static_cast<unsigned char>(values[i] / 11 >> 8);
+                parsed.Data()[2 * i + 1] = static_cast<unsigned char>(values[i] / 11);
+            }
+        }
+        key = std::move(parsed);
+    }
+    sodium_memzero(values, sizeof values);
+    return result;
+}
 
 std::string ReadFileStart(ByteSource& source) {
     std::string start(kKeyHeaderSize, '\0');
@@ -98,36 +260,99 @@ KeyDerivation SetKeyDerivation(KeyDerivation derivation) {
     return std::exchange(g_derive, derivation ? derivation : crypto_pwhash);
 }
 
-DiaryKey::DiaryKey(SecureBuffer dataKey, std::string header)
-    : m_dataKey(std::move(dataKey)), m_header(std::move(header)) {
+DiaryKey::DiaryKey(SecureBuffer dataKey, std::string header, std::string earlier)
+    : m_dataKey(std::move(dataKey)), m_header(std::move(header)), m_earlier(std::move(earlier)) {
     m_dataKey.NoAccess();
 }
 
-std::unique_ptr<DiaryKey> DiaryKey::Create(std::string_view password, const KdfLimits& limits) {
+bool DiaryKey::Mac(std::string_view header, unsigned char* out) const {
+    SecureBuffer macKey(kKeySize);
+    if (!macKey.Valid() || !m_dataKey.Valid())
+        return false;
+    m_dataKey.ReadOnly();
+    crypto_kdf_derive_from_key(macKey.Data(), kKeySize, 1, kMacContext, m_dataKey.Data());
+    m_dataKey.NoAccess();
+    crypto_generichash(out, kMacSize, Bytes(header), kMacAt, macKey.Data(), kKeySize);
+    return true;
+}
+
+bool DiaryKey::Seal(std::string& header) const {
+    if (!Mac(header, Bytes(header) + kMacAt))
+        return false;
+    Hash(header, kKeyHeaderSize, Bytes(header) + kHashAt);
+    return true;
+}
+
+std::unique_ptr<DiaryKey> DiaryKey::Create(std::string_view password, const KdfLimits& limits,
+                                           SecureBuffer* recovery) {
     if (!LimitsAllowed(limits) || !SodiumReady())
         return nullptr;
-    std::string header(kKeyHeaderSize, '\0');
-    unsigned char* h = Bytes(header);
-    std::memcpy(h, kMagic, kMagicSize);
-    h[kVersionAt] = kVersion;
-    h[kKdfAt] = crypto_pwhash_ALG_ARGON2ID13;
-    PutLittleEndian(limits.opsLimit, 4, h + kOpsLimitAt);
-    PutLittleEndian(limits.memLimit, 8, h + kMemLimitAt);
-    g_random(h + kSaltAt, kNonceAt - kSaltAt);
-    g_random(h + kNonceAt, kWrappedKeyAt - kNonceAt);
-
+    std::string header = NewHeader();
     SecureBuffer dataKey(kKeySize);
     if (!dataKey.Valid())
         return nullptr;
     g_random(dataKey.Data(), kKeySize);
-    const SecureBuffer passwordKey = DeriveKey(password, header);
-    if (!passwordKey.Valid())
+    if (!PutPasswordSlot(header, dataKey, password, limits))
         return nullptr;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(h + kWrappedKeyAt, nullptr, dataKey.Data(), kKeySize,
-                                               h, kWrappedKeyAt, nullptr, h + kNonceAt,
-                                               passwordKey.Data());
-    Hash(header, h + kHashAt);
-    return std::unique_ptr<DiaryKey>(new DiaryKey(std::move(dataKey), std::move(header)));
+    if (recovery && !PutRecoverySlot(header, dataKey, *recovery))
+        return nullptr;
+    std::unique_ptr<DiaryKey> key(new DiaryKey(std::move(dataKey), std::string()));
+    if (!key->Seal(header))
+        return nullptr;
+    key->m_header = std::move(header);
+    return key;
+}
+
+std::unique_ptr<DiaryKey> DiaryKey::WithPassword(std::string_view password,
+                                                 const KdfLimits& limits) const {
+    if (!LimitsAllowed(limits) || !m_dataKey.Valid())
+        return nullptr;
+    SecureBuffer dataKey(kKeySize);
+    if (!dataKey.Valid())
+        return nullptr;
+    m_dataKey.ReadOnly();
+    std::memcpy(dataKey.Data(), m_dataKey.Data(), kKeySize);
+    m_dataKey.NoAccess();
+    std::string header = m_header;
+    if (!PutPasswordSlot(header, dataKey, password, limits))
+        return nullptr;
+    std::unique_ptr<DiaryKey> key(new DiaryKey(std::move(dataKey), std::string(), m_earlier));
+    if (!key->Seal(header))
+        return nullptr;
+    key->m_header = std::move(header);
+    return key;
+}
+
+std::unique_ptr<DiaryKey> DiaryKey::WithNewRecoveryKey(SecureBuffer& recovery) const {
+    if (!m_dataKey.Valid())
+        return nullptr;
+    SecureBuffer dataKey(kKeySize);
+    if (!dataKey.Valid())
+        return nullptr;
+    m_dataKey.ReadOnly();
+    std::memcpy(dataKey.Data(), m_dataKey.Data(), kKeySize);
+    m_dataKey.NoAccess();
+    std::string header = m_header;
+    if (!PutRecoverySlot(header, dataKey, recovery))
+        return nullptr;
+    std::unique_ptr<DiaryKey> key(new DiaryKey(std::move(dataKey), std::string(), m_earlier));
+    if (!key->Seal(header))
+        return nullptr;
+    key->m_header = std::move(header);
+    return key;
+}
+
+bool DiaryKey::Opens(std::string_view fileStart) const {
+    const size_t size = KeyHeaderSize(fileStart);
+    if (fileStart.size() < size)
+        return false;
+    const std::string_view header = fileStart.substr(0, size);
+    if (header == m_header || header == m_earlier)
+        return true;
+    if (size != kKeyHeaderSize || CheckHeader(header).state != HeaderState::kSound)
+        return false;
+    unsigned char mac[kMacSize];
+    return Mac(header, mac) && sodium_memcmp(mac, Bytes(header) + kMacAt, kMacSize) == 0;
 }
 
 HeaderCheck CheckHeader(std::string_view fileStart) {
@@ -144,20 +369,32 @@ HeaderCheck CheckHeader(std::string_view fileStart) {
     check.state = HeaderState::kNewerVersion;
     if (check.version > kVersion)
         return check;
+    const bool earlier = check.version == v1::kVersion;
+    const size_t size = earlier ? v1::kKeyHeaderSize : kKeyHeaderSize;
     check.state = HeaderState::kCut;
-    if (fileStart.size() < kKeyHeaderSize)
+    if (fileStart.size() < size)
         return check;
-    const std::string header(fileStart.substr(0, kKeyHeaderSize));
+    const std::string_view header = fileStart.substr(0, size);
     const unsigned char* h = Bytes(header);
     unsigned char hash[kHashSize];
-    Hash(header, hash);
+    Hash(header, size, hash);
     check.state = HeaderState::kHashMismatch;
-    if (sodium_memcmp(hash, h + kHashAt, kHashSize) != 0)
+    if (sodium_memcmp(hash, h + size - kHashSize, kHashSize) != 0)
         return check;
-    check.kdf = h[kKdfAt];
-    check.limits = {GetLittleEndian(h + kOpsLimitAt, 4), GetLittleEndian(h + kMemLimitAt, 8)};
-    if (check.version != kVersion)
+    const size_t kdfAt = earlier ? v1::kKdfAt : kKdfAt;
+    const size_t opsAt = earlier ? v1::kOpsLimitAt : kOpsLimitAt;
+    const size_t memAt = earlier ? v1::kMemLimitAt : kMemLimitAt;
+    check.kdf = h[kdfAt];
+    check.limits = {GetLittleEndian(h + opsAt, 4), GetLittleEndian(h + memAt, 8)};
+    check.recovery = !earlier && h[kRecoveryKindAt] == kRecoverySlot;
+    const bool emptyRecovery = !earlier && h[kRecoveryKindAt] == 0 &&
+                               AllZero(h + kRecoveryKindAt, kMacAt - kRecoveryKindAt);
+    if (check.version != kVersion && !earlier)
         check.state = HeaderState::kUnknownVersion;
+    else if (!earlier && (h[kSlotCountAt] != kSlotCount || h[kPasswordKindAt] != kPasswordSlot ||
+                          !(emptyRecovery ||
+                            (check.recovery && h[kRecoveryDerivationAt] == kRecoveryDerivation))))
+        check.state = HeaderState::kBadSlots;
     else if (check.kdf != crypto_pwhash_ALG_ARGON2ID13)
         check.state = HeaderState::kUnknownKdf;
     else if (!LimitsAllowed(check.limits))
@@ -169,24 +406,83 @@ HeaderCheck CheckHeader(std::string_view fileStart) {
 
 OpenResult DiaryKey::Open(std::string_view fileStart, std::string_view password,
                           std::unique_ptr<DiaryKey>& key) {
-    const HeaderState state = CheckHeader(fileStart).state;
-    if (state == HeaderState::kLimitsRefused)
+    const HeaderCheck check = CheckHeader(fileStart);
+    if (check.state == HeaderState::kLimitsRefused)
         return OpenResult::LimitsRefused;
-    if (state != HeaderState::kSound)
+    if (check.state != HeaderState::kSound)
         return OpenResult::DamagedHeader;
-    const std::string header(fileStart.substr(0, kKeyHeaderSize));
-    const unsigned char* h = Bytes(header);
+    const bool earlier = check.version == v1::kVersion;
+    const std::string_view header = fileStart.substr(0, KeyHeaderSize(fileStart));
 
-    const SecureBuffer passwordKey = DeriveKey(password, header);
+    const SecureBuffer passwordKey =
+        earlier ? DeriveKey(password, header, v1::kOpsLimitAt, v1::kMemLimitAt, v1::kSaltAt)
+                : DeriveKey(password, header, kOpsLimitAt, kMemLimitAt, kSaltAt);
     SecureBuffer dataKey(kKeySize);
     if (!passwordKey.Valid() || !dataKey.Valid())
         return OpenResult::NoMemory;
-    // The header is whole, so a wrap that does not open means another password.
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            dataKey.Data(), nullptr, nullptr, h + kWrappedKeyAt, kHashAt - kWrappedKeyAt, h,
-            kWrappedKeyAt, h + kNonceAt, passwordKey.Data()) != 0)
+    if (earlier) {
+        // The header is whole, so a wrap that does not open means another
+        // password. The earlier layout's associated data is every byte before it.
+        if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+                dataKey.Data(), nullptr, nullptr, Bytes(header) + v1::kWrappedKeyAt, kWrapSize,
+                Bytes(header), v1::kWrappedKeyAt, Bytes(header) + v1::kNonceAt,
+                passwordKey.Data()) != 0)
+            return OpenResult::WrongPassword;
+        // The next save writes the current layout: the same salt and limits
+        // (so no second derivation), a new nonce, no recovery key yet.
+        std::string current = NewHeader();
+        unsigned char* h = Bytes(current);
+        h[kPasswordKindAt] = kPasswordSlot;
+        std::memcpy(h + kKdfAt, header.data() + v1::kKdfAt, v1::kNonceAt - v1::kKdfAt);
+        g_random(h + kNonceAt, kWrappedKeyAt - kNonceAt);
+        Wrap(dataKey, passwordKey, current, kPasswordKindAt, kNonceAt, kWrappedKeyAt);
+        std::unique_ptr<DiaryKey> opened(
+            new DiaryKey(std::move(dataKey), std::string(), std::string(header)));
+        if (!opened->Seal(current))
+            return OpenResult::NoMemory;
+        opened->m_header = std::move(current);
+        key = std::move(opened);
+        return OpenResult::Opened;
+    }
+    // The header is whole, so a wrap that does not open means another
+    // password (or an edit of that slot alone).
+    if (!Unwrap(header, kPasswordKindAt, kNonceAt, kWrappedKeyAt, passwordKey, dataKey))
         return OpenResult::WrongPassword;
-    key.reset(new DiaryKey(std::move(dataKey), header));
+    std::unique_ptr<DiaryKey> opened(new DiaryKey(std::move(dataKey), std::string(header)));
+    // A slot that opens under a header its data key did not seal: edited.
+    unsigned char mac[kMacSize];
+    if (!opened->Mac(header, mac))
+        return OpenResult::NoMemory;
+    if (sodium_memcmp(mac, Bytes(header) + kMacAt, kMacSize) != 0)
+        return OpenResult::DamagedHeader;
+    key = std::move(opened);
+    return OpenResult::Opened;
+}
+
+OpenResult DiaryKey::OpenWithRecoveryKey(std::string_view fileStart, const SecureBuffer& recovery,
+                                         std::unique_ptr<DiaryKey>& key) {
+    const HeaderCheck check = CheckHeader(fileStart);
+    // The password slot's limits do not matter to the recovery key.
+    if (check.state != HeaderState::kSound && check.state != HeaderState::kLimitsRefused)
+        return OpenResult::DamagedHeader;
+    if (!check.recovery)
+        return OpenResult::WrongPassword;
+    if (recovery.Size() < kRecoveryKeySize)
+        return OpenResult::WrongPassword;
+    const std::string_view header = fileStart.substr(0, kKeyHeaderSize);
+    const SecureBuffer wrapKey = RecoveryWrapKey(recovery, header);
+    SecureBuffer dataKey(kKeySize);
+    if (!wrapKey.Valid() || !dataKey.Valid())
+        return OpenResult::NoMemory;
+    if (!Unwrap(header, kRecoveryKindAt, kRecoveryNonceAt, kRecoveryWrappedKeyAt, wrapKey, dataKey))
+        return OpenResult::WrongPassword;
+    std::unique_ptr<DiaryKey> opened(new DiaryKey(std::move(dataKey), std::string(header)));
+    unsigned char mac[kMacSize];
+    if (!opened->Mac(header, mac))
+        return OpenResult::NoMemory;
+    if (sodium_memcmp(mac, Bytes(header) + kMacAt, kMacSize) != 0)
+        return OpenResult::DamagedHeader;
+    key = std::move(opened);
     return OpenResult::Opened;
 }
 
@@ -301,11 +597,17 @@ bool ProtectedSource::Start() {
         return !m_ended;
     m_started = true;
     m_cipher.resize(kCipherChunkSize);
-    unsigned char head[kStreamAt];
+    // The version tells the key header's size; the stream header follows it.
+    std::string head(kVersionAt + 1, '\0');
+    m_ended = ReadInner(Bytes(head), head.size()) != head.size();
+    if (m_ended)
+        return false;
+    const size_t headerSize = KeyHeaderSize(head);
+    head.resize(headerSize + kStreamHeaderSize);
     // A file under another key (or a changed header) cannot be this stream.
-    m_ended = ReadInner(head, kStreamAt) != kStreamAt ||
-              std::memcmp(head, m_key.Header().data(), kKeyHeaderSize) != 0 ||
-              !m_key.StartPull(m_state, head + kKeyHeaderSize);
+    m_ended = ReadInner(Bytes(head) + kVersionAt + 1, head.size() - kVersionAt - 1) !=
+                  head.size() - kVersionAt - 1 ||
+              !m_key.Opens(head) || !m_key.StartPull(m_state, Bytes(head) + headerSize);
     return !m_ended;
 }
 

@@ -2,15 +2,28 @@
 //
 //     magic        "99999999" NUL: a record count no file can hold, so a
 //                  reader of the plain layout stops at an unexpected end
-//     version      1 byte
-//     kdf          1 byte, crypto_pwhash_ALG_ARGON2ID13
-//     opslimit     4 bytes, little-endian
-//     memlimit     8 bytes, little-endian, in bytes
-//     salt         16 bytes
-//     nonce        24 bytes, of the wrap below
-//     wrapped key  48 bytes: the random 32-byte data key sealed with
+//     version      1 byte, 2
+//     slot count   1 byte, 2: one wrapped copy of the data key per way in
+//     password slot
+//       kind       1 byte, 1
+//       kdf        1 byte, crypto_pwhash_ALG_ARGON2ID13
+//       opslimit   4 bytes, little-endian
+//       memlimit   8 bytes, little-endian, in bytes
+//       salt       16 bytes
+//       nonce      24 bytes, of the wrap below
+//       wrapped    48 bytes: the random 32-byte data key sealed with
 //                  XChaCha20-Poly1305 under the password's key; its
-//                  associated data is every byte above
+//                  associated data is magic, version, count and the slot's
+//                  bytes above
+//     recovery slot, all zero when the diary has no recovery key
+//       kind       1 byte, 2
+//       derivation 1 byte, 1: BLAKE2b of the recovery key keyed with the salt
+//       salt       16 bytes
+//       nonce      24 bytes
+//       wrapped    48 bytes, as the password's, under the recovery key's key
+//     mac          32 bytes: BLAKE2b keyed with a subkey of the data key, of
+//                  every byte above, so that once a slot opens no field can
+//                  have been changed nor a slot swapped
 //     hash         32 bytes: BLAKE2b of every byte above, so that a damaged
 //                  header is told apart from a wrong password
 //     stream       the plain layout's bytes as a secretstream under the data
@@ -18,8 +31,12 @@
 //                  kPlainChunkSize plain bytes, the last shorter (possibly
 //                  empty) and tagged final; nothing may follow it
 //
-// Every save starts a new stream under the same data key; a new password
-// makes a new salt and a new data key.
+// Version 1, the earlier layout, had one password slot without kind, count
+// or mac (namespace v1 below); it is still read, and a key opened from it
+// writes the layout above.
+//
+// Every save starts a new stream under the same data key. A new password
+// rewraps that key; only a diary that was not protected gets a new one.
 #pragma once
 
 #include <cstddef>
@@ -36,10 +53,36 @@ namespace protect {
 
 constexpr size_t kPlainChunkSize = 65536;
 constexpr size_t kMagicSize = 9;
-constexpr unsigned char kVersion = 1;
+constexpr unsigned char kVersion = 2;
+constexpr unsigned char kSlotCount = 2;
+constexpr unsigned char kPasswordSlot = 1;
+constexpr unsigned char kRecoverySlot = 2;
+constexpr unsigned char kRecoveryDerivation = 1;
 
 // Offsets of the fields above.
 constexpr size_t kVersionAt = kMagicSize;
+constexpr size_t kSlotCountAt = kVersionAt + 1;
+constexpr size_t kPasswordKindAt = kSlotCountAt + 1;
+constexpr size_t kKdfAt = kPasswordKindAt + 1;
+constexpr size_t kOpsLimitAt = kKdfAt + 1;
+constexpr size_t kMemLimitAt = kOpsLimitAt + 4;
+constexpr size_t kSaltAt = kMemLimitAt + 8;
+constexpr size_t kNonceAt = kSaltAt + 16;
+constexpr size_t kWrappedKeyAt = kNonceAt + 24;
+constexpr size_t kRecoveryKindAt = kWrappedKeyAt + 32 + 16;
+constexpr size_t kRecoveryDerivationAt = kRecoveryKindAt + 1;
+constexpr size_t kRecoverySaltAt = kRecoveryDerivationAt + 1;
+constexpr size_t kRecoveryNonceAt = kRecoverySaltAt + 16;
+constexpr size_t kRecoveryWrappedKeyAt = kRecoveryNonceAt + 24;
+constexpr size_t kMacAt = kRecoveryWrappedKeyAt + 32 + 16;
+constexpr size_t kHashAt = kMacAt + 32;
+constexpr size_t kKeyHeaderSize = kHashAt + 32;
+constexpr size_t kStreamHeaderSize = 24;
+constexpr size_t kChunkOverhead = 17; // a stream chunk's tag and MAC
+constexpr size_t kStreamAt = kKeyHeaderSize + kStreamHeaderSize;
+
+namespace v1 {
+constexpr unsigned char kVersion = 1;
 constexpr size_t kKdfAt = kVersionAt + 1;
 constexpr size_t kOpsLimitAt = kKdfAt + 1;
 constexpr size_t kMemLimitAt = kOpsLimitAt + 4;
@@ -48,9 +91,29 @@ constexpr size_t kNonceAt = kSaltAt + 16;
 constexpr size_t kWrappedKeyAt = kNonceAt + 24;
 constexpr size_t kHashAt = kWrappedKeyAt + 32 + 16;
 constexpr size_t kKeyHeaderSize = kHashAt + 32;
-constexpr size_t kStreamHeaderSize = 24;
-constexpr size_t kChunkOverhead = 17; // a stream chunk's tag and MAC
-constexpr size_t kStreamAt = kKeyHeaderSize + kStreamHeaderSize;
+} // namespace v1
+
+// The key header's size for the version at the start of fileStart: the
+// current one's unless it tells version 1.
+size_t KeyHeaderSize(std::string_view fileStart);
+
+// The recovery key: 16 random bytes, written as 8 groups of 6 digits, each
+// group a 16-bit value times 11 so that a mistyped group is caught before
+// any key work.
+constexpr size_t kRecoveryKeySize = 16;
+constexpr size_t kRecoveryGroups = 8;
+constexpr size_t kRecoveryTextSize = kRecoveryGroups * 7 - 1; // with dashes
+
+// The key as "123456-234567-...", NUL-ended, in guarded memory.
+SecureBuffer RecoveryKeyText(const SecureBuffer& key);
+
+enum class RecoveryKeyParse { kOk, kNotDigits, kWrongLength, kMistypedGroup };
+// Reads a recovery key typed or pasted: digits with or without dashes,
+// spaces or line breaks between them. Letters or other signs give
+// kNotDigits, other than 48 digits kWrongLength, a group over 720885 or not
+// divisible by 11 kMistypedGroup with its number (from 1) in group. Only kOk
+// sets key.
+RecoveryKeyParse ParseRecoveryKey(std::string_view text, SecureBuffer& key, int& group);
 
 struct KdfLimits {
     uint64_t opsLimit;
@@ -97,12 +160,14 @@ enum class HeaderState {
     kUnknownVersion, // a version below this program's, under a sound hash
     kUnknownKdf,
     kLimitsRefused, // the key derivation's limits are not allowed
+    kBadSlots,      // a slot count or kind no program writes
 };
 struct HeaderCheck {
     HeaderState state = HeaderState::kCut;
     unsigned version = 0;
     unsigned kdf = 0;
-    KdfLimits limits{}; // read once the hash matched
+    KdfLimits limits{};    // read once the hash matched
+    bool recovery = false; // a recovery slot is there
 };
 HeaderCheck CheckHeader(std::string_view fileStart);
 
@@ -110,18 +175,40 @@ enum class OpenResult { Opened, WrongPassword, DamagedHeader, LimitsRefused, NoM
 
 // The data key of one protected diary, held in guarded memory and wiped when
 // the holder goes, with the header every file under it begins with. The
-// password is its UTF-8 bytes as given, not normalised; it is not kept.
+// password is its UTF-8 bytes as given, not normalised; it is not kept. A
+// recovery key is its 16 bytes in guarded memory.
 class DiaryKey {
 public:
-    // A new salt and a new data key for a new password; null when the limits
-    // are not allowed or the memory for the derivation could not be had.
+    // A new data key for a diary that was not protected, wrapped for the
+    // password under a new salt; with recovery, a new recovery key too, put
+    // there (else the recovery slot stays empty). Null when the limits are
+    // not allowed or the memory for the derivation could not be had.
     static std::unique_ptr<DiaryKey> Create(std::string_view password,
-                                            const KdfLimits& limits = kDefaultLimits);
+                                            const KdfLimits& limits = kDefaultLimits,
+                                            SecureBuffer* recovery = nullptr);
     // Opens the header at the start of fileStart with the password. Only
     // Opened sets key. The limits are checked before any derivation; a
     // derivation that fails (its memory could not be had) gives NoMemory.
     static OpenResult Open(std::string_view fileStart, std::string_view password,
                            std::unique_ptr<DiaryKey>& key);
+    // Opens it with a recovery key instead; a diary without one gives
+    // WrongPassword.
+    static OpenResult OpenWithRecoveryKey(std::string_view fileStart, const SecureBuffer& recovery,
+                                          std::unique_ptr<DiaryKey>& key);
+
+    // The same data key under a new password (new salt, the recovery slot
+    // kept), so that earlier copies and the recovery key keep opening; null
+    // as Create.
+    std::unique_ptr<DiaryKey> WithPassword(std::string_view password,
+                                           const KdfLimits& limits = kDefaultLimits) const;
+    // The same data key with a new recovery key, put in recovery: the old
+    // one no longer opens what is saved under the result.
+    std::unique_ptr<DiaryKey> WithNewRecoveryKey(SecureBuffer& recovery) const;
+
+    // Whether the key header at the start of fileStart is one of this data
+    // key's: any header it authenticates (an earlier password's, too), or
+    // the earlier layout's header it was opened from.
+    bool Opens(std::string_view fileStart) const;
 
     const std::string& Header() const { return m_header; }
 
@@ -129,14 +216,19 @@ private:
     friend class ProtectedSink;
     friend class ProtectedSource;
 
-    DiaryKey(SecureBuffer dataKey, std::string header);
+    DiaryKey(SecureBuffer dataKey, std::string header, std::string earlier = std::string());
     // Starts a stream (state in guarded memory) with the data key readable
     // only meanwhile.
     bool StartPush(SecureBuffer& state, unsigned char* streamHeader) const;
     bool StartPull(SecureBuffer& state, const unsigned char* streamHeader) const;
+    // The header's mac under this data key, into out.
+    bool Mac(std::string_view header, unsigned char* out) const;
+    // Seals the header's mac and hash, the slots being filled.
+    bool Seal(std::string& header) const;
 
     SecureBuffer m_dataKey; // unreadable between uses
     std::string m_header;   // the key header, kKeyHeaderSize bytes
+    std::string m_earlier;  // the earlier layout's header it was opened from, if so
 };
 
 // Encrypts what it is given into the protected layout and hands the bytes to

@@ -13,8 +13,9 @@
 //      between the first and the second chunk.
 //   3: the rest is a key header and its stream, the magic put in front and
 //      the header's hash made anew, so that the checks behind the hash (the
-//      version, the key derivation, its limits, the wrapped key) are
-//      reached: only the key's own header may open.
+//      version, the slots, the key derivation, its limits, the wrapped key,
+//      the mac) are reached: only the key's own header may open, and one
+//      with the key's password slot but any other byte changed is damage.
 // Bit 2 reads in small pieces (1 to 7 bytes); without it, through the
 // program's own 64 KiB buffers, as the window and the tool read.
 // The key derivation is a cheap stand-in (the seam the tests use): a
@@ -122,16 +123,18 @@ void ReadThrough(const std::string& file, const protect::DiaryKey& key, size_t s
 }
 
 // The rest as a key header with the magic and a hash that fit it. Its
-// version is taken modulo 3, so that most headers reach the checks behind
-// the hash while an older (0) and a newer (2) version still come.
+// version is taken modulo 4, so that most headers reach the checks behind
+// the hash while an unknown (0), the earlier (1) and a newer (3) version
+// still come.
 std::string Resealed(std::string bytes) {
     if (bytes.size() < protect::kKeyHeaderSize)
         bytes.resize(protect::kKeyHeaderSize, '\0');
     std::memcpy(&bytes[0], FixedKey().Header().data(), protect::kMagicSize);
-    bytes[protect::kVersionAt] = char(static_cast<unsigned char>(bytes[protect::kVersionAt]) % 3);
+    bytes[protect::kVersionAt] = char(static_cast<unsigned char>(bytes[protect::kVersionAt]) % 4);
+    const size_t size = protect::KeyHeaderSize(bytes);
+    const size_t hashAt = size - (protect::kKeyHeaderSize - protect::kHashAt);
     unsigned char* h = reinterpret_cast<unsigned char*>(&bytes[0]);
-    crypto_generichash(h + protect::kHashAt, protect::kKeyHeaderSize - protect::kHashAt, h,
-                       protect::kHashAt, nullptr, 0);
+    crypto_generichash(h + hashAt, size - hashAt, h, hashAt, nullptr, 0);
     return bytes;
 }
 
@@ -209,10 +212,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require((open == protect::OpenResult::Opened) ==
                     (file.compare(0, protect::kKeyHeaderSize, key.Header()) == 0),
                 "a header other than the key's opened, or the key's did not");
-        Require((open == protect::OpenResult::DamagedHeader ||
-                 open == protect::OpenResult::LimitsRefused) ==
-                    (check.state != protect::HeaderState::kSound),
-                "the opening and the header check disagree");
+        if (check.state != protect::HeaderState::kSound)
+            Require(open == protect::OpenResult::DamagedHeader ||
+                        open == protect::OpenResult::LimitsRefused,
+                    "a header the check refused was opened or taken for a wrong password");
+        else
+            Require(open != protect::OpenResult::LimitsRefused,
+                    "the opening and the header check disagree on the limits");
+        // The key's own password slot opens; any other change behind it
+        // (another recovery slot, a mac not its own) must not pass unseen.
+        if (check.state == protect::HeaderState::kSound &&
+            file.compare(0, protect::kRecoveryKindAt, key.Header(), 0, protect::kRecoveryKindAt) ==
+                0 &&
+            file.compare(0, protect::kKeyHeaderSize, key.Header()) != 0)
+            Require(open == protect::OpenResult::DamagedHeader,
+                    "a header changed behind the key's password slot was not damage");
         if (opened)
             ReadThrough(file, *opened, step, codePage, diary);
         break;
