@@ -39,7 +39,7 @@ add_executable(native_tests
     tests/native/DiaryCheckTest.cpp
     tests/native/RecoveryCopyTest.cpp
     tests/native/RecoveryScheduleTest.cpp
-    tests/native/ProtectedFileTest.cpp
+    tests/native/ProtectedFileTest.cpp tests/native/ProtectedKeySlotsTest.cpp
     tests/native/MergeTest.cpp
     tests/native/ConflictCopiesTest.cpp
     tests/native/VersionNamesTest.cpp
