@@ -31,10 +31,20 @@ void AddCodePage(CLI::App* command, std::string& codePage) {
 
 // Never the password itself: the command line is seen by other users and
 // kept in the shell's history.
-void AddPasswordFile(CLI::App* command, std::string& passwordFile, const char* what) {
-    command->add_option("--password-file", passwordFile,
-                        std::string("a file whose first line is ") + what +
-                            " (without it, asked on the terminal, if there is one)");
+CLI::Option* AddPasswordFile(CLI::App* command, std::string& passwordFile, const char* what) {
+    return command->add_option("--password-file", passwordFile,
+                               std::string("a file whose first line is ") + what +
+                                   " (without it, asked on the terminal, if there is one)");
+}
+
+// The other way into a protected diary, in place of its password.
+void AddKeyFiles(CLI::App* command, KeyFiles& keyFiles, const char* what) {
+    CLI::Option* const password = AddPasswordFile(command, keyFiles.password, what);
+    command
+        ->add_option("--recovery-key-file", keyFiles.recoveryKey,
+                     "a file whose first line is the diary's recovery key, used instead of its "
+                     "password")
+        ->excludes(password);
 }
 
 } // namespace
@@ -51,7 +61,7 @@ int main(int argc, char** argv) {
     std::string file, out, json, format = "html";
     std::vector<std::string> words;
     std::string codePage = "1252";
-    std::string passwordFile;
+    KeyFiles keyFiles;
     const char* const itsPassword = "the protected diary's password";
 
     CLI::App* const check = app.add_subcommand(
@@ -59,7 +69,7 @@ int main(int argc, char** argv) {
                  "and what was expected there. Exit code 1 for a damaged file. A protected "
                  "diary's header is checked without its password, its entries with it.");
     check->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
-    AddPasswordFile(check, passwordFile, itsPassword);
+    AddKeyFiles(check, keyFiles, itsPassword);
     check->footer(kExitCodes);
 
     CLI::App* const repair = app.add_subcommand(
@@ -68,7 +78,7 @@ int main(int argc, char** argv) {
                   "by the same password.");
     repair->add_option("FILE", file, "the damaged diary file")->required();
     repair->add_option("OUT", out, "the new diary file")->required();
-    AddPasswordFile(repair, passwordFile, itsPassword);
+    AddKeyFiles(repair, keyFiles, itsPassword);
     repair->footer(kExitCodes);
 
     CLI::App* const exporter = app.add_subcommand(
@@ -77,7 +87,7 @@ int main(int argc, char** argv) {
     exporter->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     exporter->add_option("--format", format, "html, md, txt or json")->capture_default_str();
     exporter->add_option("-o,--output", out, "the file to write instead of standard output");
-    AddPasswordFile(exporter, passwordFile, itsPassword);
+    AddKeyFiles(exporter, keyFiles, itsPassword);
     AddCodePage(exporter, codePage);
     exporter->footer(kExitCodes);
 
@@ -95,7 +105,7 @@ int main(int argc, char** argv) {
     importer->add_option("OUT", out, "the new diary file")->required();
     importer->add_option("--into", into, "the diary to import into (it is never written)");
     importer->add_flag("--dry-run", dryRun, "print what the import would do, and write nothing");
-    AddPasswordFile(importer, passwordFile, "the password of the --into diary");
+    AddKeyFiles(importer, keyFiles, "the password of the --into diary");
     AddCodePage(importer, codePage);
     importer->footer(kExitCodes);
 
@@ -104,7 +114,7 @@ int main(int argc, char** argv) {
                   "case: one line per day, the date and the line that holds it.");
     search->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     search->add_option("WORDS", words, "the phrase to look for")->required();
-    AddPasswordFile(search, passwordFile, itsPassword);
+    AddKeyFiles(search, keyFiles, itsPassword);
     AddCodePage(search, codePage);
     search->footer(kExitCodes);
 
@@ -114,7 +124,7 @@ int main(int argc, char** argv) {
                    "refused.");
     encrypt->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     encrypt->add_option("OUT", out, "the new, protected diary file")->required();
-    AddPasswordFile(encrypt, passwordFile, "the new password");
+    AddPasswordFile(encrypt, keyFiles.password, "the new password");
     encrypt->footer(kExitCodes);
 
     CLI::App* const decrypt = app.add_subcommand(
@@ -123,7 +133,7 @@ int main(int argc, char** argv) {
     decrypt->add_option("FILE", file, "the protected diary file, or a recovery copy of one")
         ->required();
     decrypt->add_option("OUT", out, "the new diary file, not protected")->required();
-    AddPasswordFile(decrypt, passwordFile, itsPassword);
+    AddKeyFiles(decrypt, keyFiles, itsPassword);
     decrypt->footer(kExitCodes);
 
     std::string theirs, base;
@@ -136,7 +146,7 @@ int main(int argc, char** argv) {
     merge->add_option("THEIRS", theirs, "the other copy")->required();
     merge->add_option("--base", base, "the diary both copies came from");
     merge->add_option("-o,--output", out, "the new, merged diary file")->required();
-    AddPasswordFile(merge, passwordFile, "the password of the protected copies");
+    AddKeyFiles(merge, keyFiles, "the password of the protected copies");
     AddCodePage(merge, codePage);
     merge->footer(kExitCodes);
     std::string day;
@@ -147,7 +157,7 @@ int main(int argc, char** argv) {
                     "FILE and in each version where it differs from the next newer one.");
     versions->add_option("FILE", file, "the diary file")->required();
     versions->add_option("--day", day, "a day, as YYYY-MM-DD: the history of its entry");
-    AddPasswordFile(versions, passwordFile, itsPassword);
+    AddKeyFiles(versions, keyFiles, itsPassword);
     AddCodePage(versions, codePage);
     versions->footer(kExitCodes);
 
@@ -171,23 +181,23 @@ int main(int argc, char** argv) {
     const CodePage1252 codePage1252;
 
     if (versions->parsed())
-        return VersionsCommand(file, day, passwordFile, codePage1252);
+        return VersionsCommand(file, day, keyFiles, codePage1252);
     if (check->parsed())
-        return CheckCommand(file, passwordFile, codePage1252);
+        return CheckCommand(file, keyFiles, codePage1252);
     if (repair->parsed())
-        return RepairCommand(file, out, passwordFile, codePage1252);
+        return RepairCommand(file, out, keyFiles, codePage1252);
     if (exporter->parsed())
-        return ExportCommand(file, format, out, passwordFile, codePage1252);
+        return ExportCommand(file, format, out, keyFiles, codePage1252);
     if (encrypt->parsed())
-        return EncryptCommand(file, out, passwordFile, codePage1252);
+        return EncryptCommand(file, out, keyFiles, codePage1252);
     if (decrypt->parsed())
-        return DecryptCommand(file, out, passwordFile, codePage1252);
+        return DecryptCommand(file, out, keyFiles, codePage1252);
     if (merge->parsed())
-        return MergeCommand(file, theirs, base, out, passwordFile, codePage1252);
+        return MergeCommand(file, theirs, base, out, keyFiles, codePage1252);
     if (importer->parsed())
-        return ImportCommand(json, out, into, dryRun, passwordFile, codePage1252);
+        return ImportCommand(json, out, into, dryRun, keyFiles, codePage1252);
     std::string phrase;
     for (const std::string& word : words)
         phrase += (phrase.empty() ? "" : " ") + word;
-    return SearchCommand(file, phrase, passwordFile, codePage1252);
+    return SearchCommand(file, phrase, keyFiles, codePage1252);
 }

@@ -1,5 +1,7 @@
 #include "cli/Password.h"
 
+#include "data/ProtectedFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -199,4 +201,28 @@ PasswordGot GetPassword(const std::string& passwordFile, const std::string& prom
     if (!CanAskOnTerminal())
         return PasswordGot::kNone;
     return ReadTerminal(prompt, password, error) ? PasswordGot::kGot : PasswordGot::kFailed;
+}
+
+bool GetRecoveryKey(const std::string& file, SecureBuffer& key, std::string& error) {
+    Secret line;
+    if (!ReadFirstLine(file, line, error))
+        return false;
+    int group = 0;
+    switch (protect::ParseRecoveryKey(View(line), key, group)) {
+    case protect::RecoveryKeyParse::kOk:
+        if (key.Valid())
+            return true;
+        error = "not enough memory for the recovery key";
+        return false;
+    case protect::RecoveryKeyParse::kNotDigits:
+        error = file + ": the recovery key holds a sign other than digits, dashes and spaces";
+        return false;
+    case protect::RecoveryKeyParse::kWrongLength:
+        error = file + ": the recovery key is not 48 digits";
+        return false;
+    case protect::RecoveryKeyParse::kMistypedGroup:
+        error = file + ": group " + std::to_string(group) + " of the recovery key is mistyped";
+        return false;
+    }
+    return false;
 }

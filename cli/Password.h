@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SecureBuffer.h"
 #include "base/Secret.h"
 
 enum class PasswordGot {
@@ -31,3 +32,14 @@ bool CanAskOnTerminal();
 // password typed in the window can be, fail.
 PasswordGot GetPassword(const std::string& passwordFile, const std::string& prompt,
                         Secret& password, std::string& error);
+
+// Where the secrets of a protected diary come from: the files named on the
+// command line, either of them empty when not given.
+struct KeyFiles {
+    std::string password;
+    std::string recoveryKey; // its first line: the recovery key's 48 digits
+};
+
+// The recovery key from the first line of file, read as the window reads a
+// typed one; false with error telling why (the file, or a mistyped key).
+bool GetRecoveryKey(const std::string& file, SecureBuffer& key, std::string& error);

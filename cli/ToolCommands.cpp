@@ -89,11 +89,14 @@ struct Loaded {
     Origin origin;
     bool isProtected = false;
     bool headerOnly = false;     // protected, and no password was given
-    protect::KdfLimits limits{}; // a protected diary's, for its repaired copy
-    Secret password;             // a protected diary's, for its repaired copy
-    std::string plain;           // the diary's bytes, decrypted, up to any damage
-    std::string streamDamage;    // where the encrypted stream fails, if it does
-    DiaryCheck check;            // of the plain bytes
+    protect::KdfLimits limits{}; // a protected diary's key derivation's
+    Secret password;             // a protected diary's, when it was given
+    // A protected diary's key, which its repaired or merged copy is written
+    // under, so that its password and recovery key keep opening it.
+    std::unique_ptr<protect::DiaryKey> key;
+    std::string plain;        // the diary's bytes, decrypted, up to any damage
+    std::string streamDamage; // where the encrypted stream fails, if it does
+    DiaryCheck check;         // of the plain bytes
 
     bool Sound() const { return streamDamage.empty() && check.sound; }
 };
@@ -128,13 +131,51 @@ std::string NoPassword(const std::string& what) {
                   "on a terminal";
 }
 
+// The stream of a protected diary whose key is open, into loaded.
+void Decrypt(const std::string& bytes, const CodePage& codePage, Loaded& loaded) {
+    DecryptedDiary decrypted = DecryptDiary(bytes, *loaded.key, loaded.origin.diaryStart);
+    loaded.plain = std::move(decrypted.plain);
+    loaded.streamDamage = std::move(decrypted.damage);
+    loaded.check = CheckDiaryFile(loaded.plain, codePage);
+}
+
+// Load's way in with the recovery key from keyFile instead of the password.
+int OpenWithRecoveryKey(const std::string& file, const std::string& keyFile,
+                        const std::string& bytes, Loaded& loaded, std::string& refused,
+                        const CodePage& codePage) {
+    SecureBuffer recovery;
+    std::string error;
+    if (!GetRecoveryKey(keyFile, recovery, error)) {
+        Say(error);
+        return error.rfind(keyFile + ": cannot", 0) == 0 ? kExitFile : kExitPassword;
+    }
+    std::unique_ptr<protect::DiaryKey> key;
+    switch (protect::DiaryKey::OpenWithRecoveryKey(bytes, recovery, key)) {
+    case protect::OpenResult::Opened:
+        break;
+    case protect::OpenResult::WrongPassword:
+        Say(file + ": wrong recovery key");
+        return kExitPassword;
+    case protect::OpenResult::NoMemory:
+        Say(file + ": not enough memory for the recovery key");
+        return kExitFile;
+    case protect::OpenResult::DamagedHeader:
+    case protect::OpenResult::LimitsRefused:
+        refused = Named(file, loaded) + ", with a damaged header";
+        return kExitContent;
+    }
+    loaded.key = std::move(key);
+    Decrypt(bytes, codePage, loaded);
+    return kExitOk;
+}
+
 // Reads the file into loaded: a recovery copy past its header, a protected
 // diary with its password, each through the diary's reader: every complete
 // record before any damage, and where that damage is. A damaged header (of
 // a copy or of a protected diary), or a file the command does not take,
 // gives kExitContent with the message in refused; every other failure is
 // said here.
-int Load(const std::string& file, const std::string& passwordFile, Reading reading,
+int Load(const std::string& file, const KeyFiles& keyFiles, Reading reading,
          const CodePage& codePage, Loaded& loaded, std::string& refused) {
     std::string bytes;
     if (!ReadOrSay(file, bytes))
@@ -176,8 +217,10 @@ int Load(const std::string& file, const std::string& passwordFile, Reading readi
     // empty one.
     const bool headerWillDo = reading == Reading::kHeaderWillDo;
     std::string error;
+    if (!keyFiles.recoveryKey.empty())
+        return OpenWithRecoveryKey(file, keyFiles.recoveryKey, bytes, loaded, refused, codePage);
     const PasswordGot got = GetPassword(
-        passwordFile,
+        keyFiles.password,
         "Password for " + file + (headerWillDo ? " (Enter alone checks its header only): " : ": "),
         loaded.password, error);
     if (got == PasswordGot::kFailed) {
@@ -185,7 +228,7 @@ int Load(const std::string& file, const std::string& passwordFile, Reading readi
         return kExitFile;
     }
     if (headerWillDo &&
-        (got == PasswordGot::kNone || (passwordFile.empty() && loaded.password.empty()))) {
+        (got == PasswordGot::kNone || (keyFiles.password.empty() && loaded.password.empty()))) {
         loaded.headerOnly = true;
         return kExitOk;
     }
@@ -207,18 +250,16 @@ int Load(const std::string& file, const std::string& passwordFile, Reading readi
         Say(file + ": cannot derive the key from the password: not enough memory");
         return kExitFile;
     }
-    DecryptedDiary decrypted = DecryptDiary(bytes, *key, origin.diaryStart);
-    loaded.plain = std::move(decrypted.plain);
-    loaded.streamDamage = std::move(decrypted.damage);
-    loaded.check = CheckDiaryFile(loaded.plain, codePage);
+    loaded.key = std::move(key);
+    Decrypt(bytes, codePage, loaded);
     return kExitOk;
 }
 
 // The same for a command that needs the whole diary: a damaged one is refused.
-int LoadSound(const std::string& file, const std::string& passwordFile, Reading reading,
+int LoadSound(const std::string& file, const KeyFiles& keyFiles, Reading reading,
               const CodePage& codePage, Loaded& loaded) {
     std::string refused;
-    if (const int code = Load(file, passwordFile, reading, codePage, loaded, refused)) {
+    if (const int code = Load(file, keyFiles, reading, codePage, loaded, refused)) {
         if (code == kExitContent)
             Say(refused);
         return code;
@@ -262,6 +303,14 @@ int NewPassword(const std::string& out, const std::string& passwordFile, Secret&
     return kExitOk;
 }
 
+// The bytes under a diary's key, or false after saying why not.
+bool Protect(const std::string& plain, const protect::DiaryKey& key, std::string& out) {
+    if (ProtectBytes(plain, key, out))
+        return true;
+    Say("cannot write the protected bytes: not enough memory");
+    return false;
+}
+
 // The bytes under a new key of password, or false after saying why not.
 bool Protect(const std::string& plain, const Secret& password, const protect::KdfLimits& limits,
              std::string& out) {
@@ -279,12 +328,10 @@ std::string Plural(size_t count, const char* one, const char* many) {
 
 } // namespace
 
-int CheckCommand(const std::string& file, const std::string& passwordFile,
-                 const CodePage& codePage) {
+int CheckCommand(const std::string& file, const KeyFiles& keyFiles, const CodePage& codePage) {
     Loaded loaded;
     std::string refused;
-    if (const int code =
-            Load(file, passwordFile, Reading::kHeaderWillDo, codePage, loaded, refused)) {
+    if (const int code = Load(file, keyFiles, Reading::kHeaderWillDo, codePage, loaded, refused)) {
         if (code != kExitContent)
             return code;
         WriteText(stdout, refused + "\n");
@@ -314,7 +361,7 @@ int CheckCommand(const std::string& file, const std::string& passwordFile,
     return kExitOk;
 }
 
-int RepairCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+int RepairCommand(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
                   const CodePage& codePage) {
     // Refused before the password is asked for.
     std::string error;
@@ -324,7 +371,7 @@ int RepairCommand(const std::string& file, const std::string& out, const std::st
     }
     Loaded loaded;
     std::string refused;
-    if (const int code = Load(file, passwordFile, Reading::kContent, codePage, loaded, refused)) {
+    if (const int code = Load(file, keyFiles, Reading::kContent, codePage, loaded, refused)) {
         if (code == kExitContent)
             Say(refused);
         return code;
@@ -335,7 +382,7 @@ int RepairCommand(const std::string& file, const std::string& out, const std::st
     if (loaded.isProtected) {
         // Nothing of a protected diary is written in plain.
         std::string protectedBytes;
-        if (!Protect(bytes, loaded.password, loaded.limits, protectedBytes))
+        if (!Protect(bytes, *loaded.key, protectedBytes))
             return kExitFile;
         bytes.swap(protectedBytes);
     }
@@ -354,7 +401,7 @@ int RepairCommand(const std::string& file, const std::string& out, const std::st
 }
 
 int ExportCommand(const std::string& file, const std::string& formatName, const std::string& out,
-                  const std::string& passwordFile, const CodePage& codePage) {
+                  const KeyFiles& keyFiles, const CodePage& codePage) {
     ExportFormat format;
     if (!ParseExportFormat(formatName, format)) {
         Say("unknown format \"" + formatName + "\": use html, md, txt or json");
@@ -366,7 +413,7 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
         return kExitFile;
     }
     Loaded loaded;
-    if (const int code = LoadSound(file, passwordFile, Reading::kContent, codePage, loaded))
+    if (const int code = LoadSound(file, keyFiles, Reading::kContent, codePage, loaded))
         return code;
     Diary diary;
     diary.Take(loaded.check.records);
@@ -389,7 +436,7 @@ int ExportCommand(const std::string& file, const std::string& formatName, const 
 }
 
 int ImportCommand(const std::string& file, const std::string& out, const std::string& into,
-                  bool dryRun, const std::string& passwordFile, const CodePage& codePage) {
+                  bool dryRun, const KeyFiles& keyFiles, const CodePage& codePage) {
     std::string error;
     // An existing OUT is refused, so OUT is never FILE nor the diary imported into.
     if (!dryRun && !MayCreate(out, error)) {
@@ -399,7 +446,7 @@ int ImportCommand(const std::string& file, const std::string& out, const std::st
     Diary diary;
     Loaded loaded;
     if (!into.empty()) {
-        if (const int code = LoadSound(into, passwordFile, Reading::kContent, codePage, loaded))
+        if (const int code = LoadSound(into, keyFiles, Reading::kContent, codePage, loaded))
             return code;
         diary.Take(loaded.check.records);
     }
@@ -424,7 +471,7 @@ int ImportCommand(const std::string& file, const std::string& out, const std::st
     if (loaded.isProtected) {
         // Nothing of a protected diary is written in plain.
         std::string protectedBytes;
-        if (!Protect(bytes, loaded.password, loaded.limits, protectedBytes))
+        if (!Protect(bytes, *loaded.key, protectedBytes))
             return kExitFile;
         bytes.swap(protectedBytes);
     }
@@ -438,10 +485,10 @@ int ImportCommand(const std::string& file, const std::string& out, const std::st
     return kExitOk;
 }
 
-int SearchCommand(const std::string& file, const std::string& words,
-                  const std::string& passwordFile, const CodePage& codePage) {
+int SearchCommand(const std::string& file, const std::string& words, const KeyFiles& keyFiles,
+                  const CodePage& codePage) {
     Loaded loaded;
-    if (const int code = LoadSound(file, passwordFile, Reading::kContent, codePage, loaded))
+    if (const int code = LoadSound(file, keyFiles, Reading::kContent, codePage, loaded))
         return code;
     Diary diary;
     diary.Take(loaded.check.records);
@@ -463,7 +510,7 @@ int SearchCommand(const std::string& file, const std::string& words,
     return found ? kExitOk : kExitFound;
 }
 
-int EncryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+int EncryptCommand(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
                    const CodePage& codePage) {
     std::string error;
     if (!MayCreate(out, error)) {
@@ -471,10 +518,10 @@ int EncryptCommand(const std::string& file, const std::string& out, const std::s
         return kExitFile;
     }
     Loaded loaded;
-    if (const int code = LoadSound(file, passwordFile, Reading::kPlainOnly, codePage, loaded))
+    if (const int code = LoadSound(file, keyFiles, Reading::kPlainOnly, codePage, loaded))
         return code;
     Secret password;
-    if (const int code = NewPassword(out, passwordFile, password))
+    if (const int code = NewPassword(out, keyFiles.password, password))
         return code;
     // The diary's bytes as they are, so that decrypt gives them back.
     std::string bytes;
@@ -488,7 +535,7 @@ int EncryptCommand(const std::string& file, const std::string& out, const std::s
     return kExitOk;
 }
 
-int DecryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+int DecryptCommand(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
                    const CodePage& codePage) {
     std::string error;
     if (!MayCreate(out, error)) {
@@ -496,7 +543,7 @@ int DecryptCommand(const std::string& file, const std::string& out, const std::s
         return kExitFile;
     }
     Loaded loaded;
-    if (const int code = LoadSound(file, passwordFile, Reading::kProtectedOnly, codePage, loaded))
+    if (const int code = LoadSound(file, keyFiles, Reading::kProtectedOnly, codePage, loaded))
         return code;
     if (!WriteNewFile(out, loaded.plain, error, Readers::kOwnerOnly)) {
         Say(error);
@@ -507,8 +554,7 @@ int DecryptCommand(const std::string& file, const std::string& out, const std::s
 }
 
 int MergeCommand(const std::string& mine, const std::string& theirs, const std::string& base,
-                 const std::string& out, const std::string& passwordFile,
-                 const CodePage& codePage) {
+                 const std::string& out, const KeyFiles& keyFiles, const CodePage& codePage) {
     // An existing OUT is refused, so neither input is ever written.
     std::string error;
     if (!MayCreate(out, error)) {
@@ -518,7 +564,7 @@ int MergeCommand(const std::string& mine, const std::string& theirs, const std::
     // In key order, one record per key, as the window would hold them.
     Diary diary;
     const auto read = [&](const std::string& file, Loaded& loaded, DiaryRecords& records) {
-        const int code = LoadSound(file, passwordFile, Reading::kContent, codePage, loaded);
+        const int code = LoadSound(file, keyFiles, Reading::kContent, codePage, loaded);
         if (code == kExitOk) {
             diary.Take(loaded.check.records);
             records = RecordsOf(diary);
@@ -548,7 +594,7 @@ int MergeCommand(const std::string& mine, const std::string& theirs, const std::
     if (mineLoaded.isProtected) {
         // Nothing of a protected diary is written in plain.
         std::string protectedBytes;
-        if (!Protect(bytes, mineLoaded.password, mineLoaded.limits, protectedBytes))
+        if (!Protect(bytes, *mineLoaded.key, protectedBytes))
             return kExitFile;
         bytes.swap(protectedBytes);
     }

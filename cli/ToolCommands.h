@@ -1,12 +1,14 @@
 // The tool's commands over the portable core. Each returns the process's
-// exit code and writes its messages to standard error. passwordFile names
-// the file whose first line is a protected diary's password; when empty,
-// the password is asked on the terminal, if there is one.
+// exit code and writes its messages to standard error. keyFiles names the
+// file whose first line is a protected diary's password (when empty, the
+// password is asked on the terminal, if there is one), or the one whose
+// first line is its recovery key, which is then used instead.
 #pragma once
 
 #include <string>
 
 #include "base/CodePage.h"
+#include "cli/Password.h"
 
 // Exit codes, as the help lists them.
 enum ExitCode {
@@ -18,24 +20,23 @@ enum ExitCode {
     kExitPassword = 5, // the wrong password, or a new one refused
 };
 
-int CheckCommand(const std::string& file, const std::string& passwordFile,
-                 const CodePage& codePage);
-int RepairCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+int CheckCommand(const std::string& file, const KeyFiles& keyFiles, const CodePage& codePage);
+int RepairCommand(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
                   const CodePage& codePage);
 int ExportCommand(const std::string& file, const std::string& format, const std::string& out,
-                  const std::string& passwordFile, const CodePage& codePage);
+                  const KeyFiles& keyFiles, const CodePage& codePage);
 // FILE in any format the import reads; into, when given, names the diary
 // that OUT is written as, with the import added; dryRun writes nothing.
 int ImportCommand(const std::string& file, const std::string& out, const std::string& into,
-                  bool dryRun, const std::string& passwordFile, const CodePage& codePage);
-int SearchCommand(const std::string& file, const std::string& words,
-                  const std::string& passwordFile, const CodePage& codePage);
-int EncryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+                  bool dryRun, const KeyFiles& keyFiles, const CodePage& codePage);
+int SearchCommand(const std::string& file, const std::string& words, const KeyFiles& keyFiles,
+                  const CodePage& codePage);
+int EncryptCommand(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
                    const CodePage& codePage);
-int DecryptCommand(const std::string& file, const std::string& out, const std::string& passwordFile,
+int DecryptCommand(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
                    const CodePage& codePage);
 // Merges THEIRS into MINE record by record, against BASE when one is given
 // (else a record on one side only is taken and different texts are joined),
 // and writes OUT, protected as MINE is. An existing OUT is refused.
 int MergeCommand(const std::string& mine, const std::string& theirs, const std::string& base,
-                 const std::string& out, const std::string& passwordFile, const CodePage& codePage);
+                 const std::string& out, const KeyFiles& keyFiles, const CodePage& codePage);

@@ -73,7 +73,7 @@ struct Read {
 // Opens protected files with the one password given, each diary key once.
 class Keys {
 public:
-    explicit Keys(const std::string& passwordFile) : m_passwordFile(passwordFile) {}
+    explicit Keys(const KeyFiles& keyFiles) : m_keyFiles(keyFiles) {}
 
     // The key that opens the header at the start of bytes; null, with why
     // in unknown, when there is none.
@@ -86,10 +86,13 @@ public:
             unknown = "damaged header";
             return nullptr;
         }
+        if (!m_keyFiles.recoveryKey.empty())
+            return ForRecoveryKey(bytes, unknown);
         if (!m_asked) {
             m_asked = true;
             std::string error;
-            m_got = GetPassword(m_passwordFile, "Password for " + file + ": ", m_password, error);
+            m_got =
+                GetPassword(m_keyFiles.password, "Password for " + file + ": ", m_password, error);
             if (m_got == PasswordGot::kFailed)
                 Say(error);
         }
@@ -114,7 +117,36 @@ public:
     bool PasswordFailed() const { return m_got == PasswordGot::kFailed; }
 
 private:
-    const std::string& m_passwordFile;
+    const protect::DiaryKey* ForRecoveryKey(const std::string& bytes, std::string& unknown) {
+        if (!m_asked) {
+            m_asked = true;
+            std::string error;
+            m_got = GetRecoveryKey(m_keyFiles.recoveryKey, m_recovery, error)
+                        ? PasswordGot::kGot
+                        : PasswordGot::kFailed;
+            if (m_got == PasswordGot::kFailed)
+                Say(error);
+        }
+        if (m_got != PasswordGot::kGot) {
+            unknown = "no recovery key given";
+            return nullptr;
+        }
+        std::unique_ptr<protect::DiaryKey> key;
+        switch (protect::DiaryKey::OpenWithRecoveryKey(bytes, m_recovery, key)) {
+        case protect::OpenResult::Opened:
+            m_keys.push_back(std::move(key));
+            return m_keys.back().get();
+        case protect::OpenResult::WrongPassword:
+            unknown = "another recovery key";
+            return nullptr;
+        default:
+            unknown = "damaged header";
+            return nullptr;
+        }
+    }
+
+    const KeyFiles& m_keyFiles;
+    SecureBuffer m_recovery;
     bool m_asked = false;
     PasswordGot m_got = PasswordGot::kNone;
     Secret m_password;
@@ -227,15 +259,15 @@ int DayHistory(const std::string& file, const std::vector<Version>& versions, in
 
 } // namespace
 
-int VersionsCommand(const std::string& file, const std::string& day,
-                    const std::string& passwordFile, const CodePage& codePage) {
+int VersionsCommand(const std::string& file, const std::string& day, const KeyFiles& keyFiles,
+                    const CodePage& codePage) {
     int d = 0, m = 0, y = 0;
     if (!day.empty() && !ParseDay(day, d, m, y)) {
         Say("--day " + day + ": give the day as YYYY-MM-DD");
         return kExitUsage;
     }
     const std::vector<Version> versions = VersionsOf(file);
-    Keys keys(passwordFile);
+    Keys keys(keyFiles);
     if (day.empty())
         return ListVersions(file, versions, keys, codePage);
     return DayHistory(file, versions, d, m, y, keys, codePage);

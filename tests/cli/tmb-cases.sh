@@ -26,7 +26,9 @@ copy_of() {
     printf 'Tamsel Diary Recovery\r\n\x1A'
     printf "\\x$(printf %02x "$version")\\x00\\x00\\x00"
     printf '\x01'
-    printf "\\x$(printf %02x "$(wc -c <"$diary")")\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+    local size
+    size=$(wc -c <"$diary")
+    printf "\\x$(printf %02x $((size & 255)))\\x$(printf %02x $((size >> 8 & 255)))\\x$(printf %02x $((size >> 16 & 255)))\\x00\\x00\\x00\\x00\\x00"
     printf '\x00\x40\x0d\x82\x33\x48\xdb\x01'
     printf '\x80\xd8\x59\xf6\x0a\x8b\xdd\x01'
     printf "\\x$(printf %02x "$length")\\x00\\x00\\x00"
@@ -62,10 +64,12 @@ expect() {
 }
 
 
-# Protected diaries: the key header (143 bytes: the magic, version at 9, key
-# derivation at 10, its passes at 11 and memory at 15, salt, nonce, the
-# wrapped key, and at 111 the BLAKE2b-256 hash of the bytes before it), the
-# stream's header (24 bytes), then chunks of 65536 plain bytes plus 17.
+# Protected diaries: the key header (267 bytes: the magic, version at 9,
+# slot count at 10, the password's slot at 11 (its kind, the key derivation
+# at 12, its passes at 13 and memory at 17, salt, nonce, wrapped key), the
+# recovery key's slot at 113, the mac at 203, and at 235 the BLAKE2b-256
+# hash of the bytes before it), the stream's header (24 bytes), then chunks
+# of 65536 plain bytes plus 17.
 printf 'correct horse\n' >pw.txt
 printf 'wrong horse\n' >wrong.txt
 # protect PLAIN OUT [PASSWORD_FILE]: made by the tool under test.
@@ -94,8 +98,8 @@ flip_byte() {
 # reseal FILE: the header's hash made right again after a crafted change.
 reseal() {
     local hash
-    hash=$(head -c 111 "$1" | b2sum -l 256 | cut -c1-64)
-    { head -c 111 "$1"; printf "$(sed 's/../\\x&/g' <<<"$hash")"; tail -c +144 "$1"; } >"$1.new"
+    hash=$(head -c 235 "$1" | b2sum -l 256 | cut -c1-64)
+    { head -c 235 "$1"; printf "$(sed 's/../\\x&/g' <<<"$hash")"; tail -c +268 "$1"; } >"$1.new"
     mv "$1.new" "$1"
 }
 
@@ -536,24 +540,26 @@ protect_header_damage)
     # Damage to the key header is damage, with the right password, a wrong
     # one or none: never "wrong password", and never a key derivation.
     protect sound.tmb p.tmb
-    cp p.tmb hash.tmb && flip_byte hash.tmb 111
+    cp p.tmb hash.tmb && flip_byte hash.tmb 235
     cp p.tmb salt.tmb && flip_byte salt.tmb 30
     cp p.tmb wrap.tmb && flip_byte wrap.tmb 80
     head -c 100 p.tmb >short.tmb
-    cp p.tmb version.tmb && put_byte version.tmb 9 02 && reseal version.tmb
+    cp p.tmb version.tmb && put_byte version.tmb 9 03 && reseal version.tmb
     # A later layout's hash may lie elsewhere: its version is told first.
-    cp p.tmb later.tmb && put_byte later.tmb 9 03
-    cp p.tmb kdf.tmb && put_byte kdf.tmb 10 01 && reseal kdf.tmb
-    cp p.tmb passes.tmb && put_byte passes.tmb 11 0b && reseal passes.tmb
-    cp p.tmb memory.tmb && put_byte memory.tmb 18 80 && reseal memory.tmb
-    cp p.tmb nomemory.tmb && put_byte nomemory.tmb 18 00 && reseal nomemory.tmb
+    cp p.tmb later.tmb && put_byte later.tmb 9 04
+    cp p.tmb slots.tmb && put_byte slots.tmb 10 03 && reseal slots.tmb
+    cp p.tmb kdf.tmb && put_byte kdf.tmb 12 01 && reseal kdf.tmb
+    cp p.tmb passes.tmb && put_byte passes.tmb 13 0b && reseal passes.tmb
+    cp p.tmb memory.tmb && put_byte memory.tmb 20 80 && reseal memory.tmb
+    cp p.tmb nomemory.tmb && put_byte nomemory.tmb 20 00 && reseal nomemory.tmb
     rows=(
         "hash.tmb|its hash does not match its bytes"
         "salt.tmb|its hash does not match its bytes"
         "wrap.tmb|its hash does not match its bytes"
-        "short.tmb|the file ends at byte 100, inside the header of 143 bytes"
-        "version.tmb|version 2 is not known: a newer version of the program wrote it"
-        "later.tmb|version 3 is not known: a newer version of the program wrote it"
+        "short.tmb|the file ends at byte 100, inside the header of 267 bytes"
+        "version.tmb|version 3 is not known: a newer version of the program wrote it"
+        "later.tmb|version 4 is not known: a newer version of the program wrote it"
+        "slots.tmb|its key slots are not any this program writes"
         "kdf.tmb|key derivation 1 is not known"
         "passes.tmb|the key derivation.s limits \(11 passes, 65536 KiB of memory\) are outside those allowed \(1 to 10 passes, 8 KiB to 1048576 KiB\)"
         "memory.tmb|the key derivation.s limits \(3 passes, 2097152 KiB of memory\) are outside"
@@ -575,29 +581,29 @@ protect_stream_damage)
     protect sound.tmb p.tmb
     make_big
     protect big.tmb pbig.tmb
-    # The 234 bytes of p.tmb: its stream header at 143, its one chunk at 167.
-    head -c 150 p.tmb >cut150.tmb
-    head -c 233 p.tmb >cut233.tmb
-    cp p.tmb header.tmb && flip_byte header.tmb 150
-    cp p.tmb chunk.tmb && flip_byte chunk.tmb 200
+    # The 358 bytes of p.tmb: its stream header at 267, its one chunk at 291.
+    head -c 274 p.tmb >cut274.tmb
+    head -c 357 p.tmb >cut357.tmb
+    cp p.tmb header.tmb && flip_byte header.tmb 274
+    cp p.tmb chunk.tmb && flip_byte chunk.tmb 324
     { cat p.tmb; printf x; } >longer.tmb
-    # pbig.tmb's chunks begin at 167, 65720 and 131273.
-    cp pbig.tmb chunk2.tmb && flip_byte chunk2.tmb 65800
-    head -c 65720 pbig.tmb >cut65720.tmb
-    head -c 131273 pbig.tmb >cut131273.tmb
+    # pbig.tmb's chunks begin at 291, 65844 and 131397.
+    cp pbig.tmb chunk2.tmb && flip_byte chunk2.tmb 65924
+    head -c 65844 pbig.tmb >cut65844.tmb
+    head -c 131397 pbig.tmb >cut131397.tmb
     head -c 140000 pbig.tmb >cut140000.tmb
-    first='damaged at byte 143: the encrypted stream.s header or first chunk does not authenticate'
+    first='damaged at byte 267: the encrypted stream.s header or first chunk does not authenticate'
     ends='the file ends before the encrypted stream.s final chunk'
     rows=(
-        "cut150.tmb|damaged at byte 150: the file ends inside the encrypted stream.s header"
-        "cut233.tmb|$first"
+        "cut274.tmb|damaged at byte 274: the file ends inside the encrypted stream.s header"
+        "cut357.tmb|$first"
         "header.tmb|$first"
         "chunk.tmb|$first"
         "longer.tmb|$first"
-        "chunk2.tmb|damaged at byte 65720: chunk 2 of the encrypted stream does not authenticate"
-        "cut65720.tmb|damaged at byte 65720: $ends"
-        "cut131273.tmb|damaged at byte 131273: $ends"
-        "cut140000.tmb|damaged at byte 131273: chunk 3 of the encrypted stream does not authenticate"
+        "chunk2.tmb|damaged at byte 65844: chunk 2 of the encrypted stream does not authenticate"
+        "cut65844.tmb|damaged at byte 65844: $ends"
+        "cut131397.tmb|damaged at byte 131397: $ends"
+        "cut140000.tmb|damaged at byte 131397: chunk 3 of the encrypted stream does not authenticate"
     )
     for row in "${rows[@]}"; do
         file=${row%%|*} damage=${row#*|}
@@ -658,10 +664,10 @@ protect_repair)
     # password: the records a plain repair keeps of the same plain bytes.
     make_big
     protect big.tmb pbig.tmb
-    cp pbig.tmb chunk2.tmb && flip_byte chunk2.tmb 65800
+    cp pbig.tmb chunk2.tmb && flip_byte chunk2.tmb 65924
     head -c 65536 big.tmb >firstchunk.tmb
     "${tmb[@]}" repair firstchunk.tmb plainkept.tmb </dev/null >out.txt 2>&1 || fail "plain repair"
-    expect 0 '^tmb: kept the 16 records before the damage in r.tmb, protected by the same password; the rest of chunk2.tmb is lost \(byte 65720: chunk 2 ' \
+    expect 0 '^tmb: kept the 16 records before the damage in r.tmb, protected by the same password; the rest of chunk2.tmb is lost \(byte 65844: chunk 2 ' \
         "${tmb[@]}" repair chunk2.tmb r.tmb --password-file pw.txt
     [ "$(head -c 8 r.tmb)" = 99999999 ] || fail "the repaired diary is not protected"
     ! grep -aq 'entry 00' r.tmb || fail "the repaired diary holds text in plain"
@@ -708,8 +714,8 @@ protect_copy)
     expect 5 'pcopy.tmb: wrong password' "$tmb" check pcopy.tmb --password-file wrong.txt
     expect 0 '' "$tmb" decrypt pcopy.tmb back.tmb --password-file pw.txt
     cmp sound.tmb back.tmb >>out.txt || fail "the diary behind the copy differs"
-    cp pcopy.tmb damaged.tmb && flip_byte damaged.tmb 290
-    expect 1 "^damaged.tmb: $named: damaged at byte 224: .*first chunk does not authenticate .* \\(counted from the copy.s first byte; its diary begins at byte 81\\)$" \
+    cp pcopy.tmb damaged.tmb && flip_byte damaged.tmb 414
+    expect 1 "^damaged.tmb: $named: damaged at byte 348: .*first chunk does not authenticate .* \\(counted from the copy.s first byte; its diary begins at byte 81\\)$" \
         "$tmb" check damaged.tmb --password-file pw.txt
     cp pcopy.tmb header.tmb && flip_byte header.tmb 100
     expect 1 "^header.tmb: $named, with a damaged header: its hash does not match its bytes$" \
@@ -942,8 +948,8 @@ versions_protected)
     protect sound.tmb "p Versions/p 2026-01-03 00-00-00.tmb" wrong.txt
     expect 0 '' "${tmb[@]}" versions p.tmb --password-file pw.txt
     printf '%s\n' \
-        '2026-01-03 00:00:00  234 bytes  entries unknown (another password)  protected' \
-        '2026-01-02 00:00:00  234 bytes  1 entry  protected' \
+        '2026-01-03 00:00:00  358 bytes  entries unknown (another password)  protected' \
+        '2026-01-02 00:00:00  358 bytes  1 entry  protected' \
         '2026-01-01 00:00:00  50 bytes  1 entry  not protected' >want.txt
     diff want.txt out.txt >>out.txt || fail "the list differs"
     expect 0 'entries unknown \(no password given\)  protected' "${tmb[@]}" versions p.tmb
