@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
     encrypt->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     encrypt->add_option("OUT", out, "the new, protected diary file")->required();
     AddPasswordFile(encrypt, keyFiles.password, "the new password");
+    encrypt->add_option("--recovery-key-file", keyFiles.recoveryKey,
+                        "a new file for the diary's new recovery key, which opens it when the "
+                        "password is forgotten (keep it apart)");
     encrypt->footer(kExitCodes);
 
     CLI::App* const decrypt = app.add_subcommand(

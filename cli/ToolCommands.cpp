@@ -1,5 +1,7 @@
 #include "cli/ToolCommands.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -311,17 +313,6 @@ bool Protect(const std::string& plain, const protect::DiaryKey& key, std::string
     return false;
 }
 
-// The bytes under a new key of password, or false after saying why not.
-bool Protect(const std::string& plain, const Secret& password, const protect::KdfLimits& limits,
-             std::string& out) {
-    const std::unique_ptr<protect::DiaryKey> key =
-        protect::DiaryKey::Create(View(password), limits);
-    if (key && ProtectBytes(plain, *key, out))
-        return true;
-    Say("cannot derive a key from the password: not enough memory");
-    return false;
-}
-
 std::string Plural(size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -520,18 +511,43 @@ int EncryptCommand(const std::string& file, const std::string& out, const KeyFil
     Loaded loaded;
     if (const int code = LoadSound(file, keyFiles, Reading::kPlainOnly, codePage, loaded))
         return code;
+    const std::string& keyOut = keyFiles.recoveryKey;
+    if (!keyOut.empty() && !MayCreate(keyOut, error)) {
+        Say(error);
+        return kExitFile;
+    }
     Secret password;
     if (const int code = NewPassword(out, keyFiles.password, password))
         return code;
     // The diary's bytes as they are, so that decrypt gives them back.
     std::string bytes;
-    if (!Protect(loaded.plain, password, protect::kDefaultLimits, bytes))
+    SecureBuffer recovery;
+    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create(
+        View(password), protect::kDefaultLimits, keyOut.empty() ? nullptr : &recovery);
+    if (!key) {
+        Say("cannot derive a key from the password: not enough memory");
         return kExitFile;
+    }
+    if (!Protect(loaded.plain, *key, bytes))
+        return kExitFile;
+    if (!keyOut.empty()) {
+        // The user asked for this file: the key in plain, the owner's alone.
+        const SecureBuffer text = protect::RecoveryKeyText(recovery);
+        std::string line = text.Valid() ? reinterpret_cast<const char*>(text.Data()) : "";
+        line += '\n';
+        const bool written = text.Valid() && WriteNewFile(keyOut, line, error, Readers::kOwnerOnly);
+        sodium_memzero(&line[0], line.size());
+        if (!written) {
+            Say(text.Valid() ? error : "not enough memory for the recovery key");
+            return kExitFile;
+        }
+    }
     if (!WriteNewFile(out, bytes, error)) {
         Say(error);
         return kExitFile;
     }
-    Say("wrote " + out + ", protected by the password");
+    Say("wrote " + out + ", protected by the password" +
+        (keyOut.empty() ? "" : "; its recovery key is in " + keyOut));
     return kExitOk;
 }
 

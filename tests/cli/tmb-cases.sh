@@ -954,6 +954,67 @@ versions_protected)
     diff want.txt out.txt >>out.txt || fail "the list differs"
     expect 0 'entries unknown \(no password given\)  protected' "${tmb[@]}" versions p.tmb
     ;;
+recovery_key)
+    # A diary protected with its recovery key written out opens with either
+    # secret; what is written from it keeps both.
+    expect 0 'wrote p.tmb, protected by the password; its recovery key is in key.txt' \
+        "${tmb[@]}" encrypt sound.tmb p.tmb --password-file pw.txt --recovery-key-file key.txt
+    sed -i 's/\r$//' key.txt
+    grep -Eqx '[0-9]{6}(-[0-9]{6}){7}' key.txt || fail "the recovery key is not 8 groups of 6 digits"
+    ! grep -aq "$(cat key.txt)" p.tmb || fail "the recovery key is in the diary"
+    expect 0 '^p.tmb: protected by a password: sound: 1 entry' \
+        "${tmb[@]}" check p.tmb --recovery-key-file key.txt
+    expect 0 '' "${tmb[@]}" decrypt p.tmb d.tmb --recovery-key-file key.txt
+    cmp sound.tmb d.tmb >>out.txt || fail "the diary opened by its recovery key differs"
+    expect 0 "" "${tmb[@]}" search p.tmb there --recovery-key-file key.txt
+    grep -q "Hi there" out.txt || fail "search found no day"
+    expect 0 'protected by the same password' "${tmb[@]}" repair p.tmb r.tmb --recovery-key-file key.txt
+    expect 0 'r.tmb: protected by a password: sound' "${tmb[@]}" check r.tmb --password-file pw.txt
+    expect 0 'r.tmb: protected by a password: sound' "${tmb[@]}" check r.tmb --recovery-key-file key.txt
+    # Typed with spaces, or split over no separators at all, it is the same key.
+    tr '-' ' ' <key.txt >spaces.txt
+    expect 0 'sound' "${tmb[@]}" check p.tmb --recovery-key-file spaces.txt
+    tr -d '-' <key.txt >bare.txt
+    expect 0 'sound' "${tmb[@]}" check p.tmb --recovery-key-file bare.txt
+    mkdir "p Versions" && cp p.tmb "p Versions/p 2026-01-02 00-00-00.tmb"
+    expect 0 '1 entry  protected' "${tmb[@]}" versions p.tmb --recovery-key-file key.txt
+    ;;
+recovery_key_refusals)
+    expect 0 '' "${tmb[@]}" encrypt sound.tmb p.tmb --password-file pw.txt --recovery-key-file key.txt
+    expect 0 '' "${tmb[@]}" encrypt sound.tmb q.tmb --password-file pw.txt --recovery-key-file other.txt
+    protect sound.tmb none.tmb
+    sed -i 's/\r$//' key.txt
+    key=$(cat key.txt)
+    # The third group made one more: no longer divisible by 11.
+    group3=$(cut -d- -f3 <<<"$key")
+    printf '%s-%06d-%s\n' "$(cut -d- -f1-2 <<<"$key")" $((10#$group3 + 1)) "$(cut -d- -f4- <<<"$key")" >typo.txt
+    printf '720896-%s\n' "$(cut -d- -f2- <<<"$key")" >over.txt
+    printf '%s\n' "${key%?}" >short.txt
+    printf '%sx\n' "${key%?}" >letter.txt
+    rows=(
+        "5|p.tmb: wrong recovery key|p.tmb|other.txt"
+        "5|none.tmb: wrong recovery key|none.tmb|key.txt"
+        "5|typo.txt: group 3 of the recovery key is mistyped|p.tmb|typo.txt"
+        "5|over.txt: group 1 of the recovery key is mistyped|p.tmb|over.txt"
+        "5|short.txt: the recovery key is not 48 digits|p.tmb|short.txt"
+        "5|letter.txt: the recovery key holds a sign other than digits|p.tmb|letter.txt"
+        "3|missing.txt: cannot open|p.tmb|missing.txt"
+    )
+    for row in "${rows[@]}"; do
+        IFS='|' read -r code message file keyfile <<<"$row"
+        expect "$code" "^tmb: $message" "${tmb[@]}" check "$file" --recovery-key-file "$keyfile"
+        expect "$code" "^tmb: $message" "${tmb[@]}" decrypt "$file" d.tmb --recovery-key-file "$keyfile"
+        [ ! -e d.tmb ] || fail "decrypt wrote $file"
+    done
+    # Damage stays damage, whichever secret is given.
+    cp p.tmb hash.tmb && flip_byte hash.tmb 235
+    expect 1 'with a damaged header: its hash does not match' "${tmb[@]}" check hash.tmb --recovery-key-file key.txt
+    expect 2 'excludes' "${tmb[@]}" check p.tmb --password-file pw.txt --recovery-key-file key.txt
+    # An existing key file is refused before the password is asked.
+    expect 3 '^tmb: key.txt: already exists' \
+        "${tmb[@]}" encrypt sound.tmb e.tmb --password-file pw.txt --recovery-key-file key.txt
+    [ ! -e e.tmb ] || fail "encrypt wrote over a key file"
+    ;;
 *) echo "unknown case $case_name"; exit 1 ;;
 esac
 echo "PASS: $case_name"
