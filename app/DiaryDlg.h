@@ -68,6 +68,10 @@ public:
     void RemoveRecoveryCopy();
     // The path of this window's copy; "" when there is no folder for it.
     CString RecoveryCopyPath() const;
+    // Asks once whether to delete the earlier unprotected copies of this
+    // diary, with the further files given (other plain copies of it), and
+    // deletes them on Yes; nothing is asked when there are none.
+    void OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles);
     static constexpr UINT kRecoveryPauseMs = 2000;
     static constexpr unsigned long long kRecoveryLongestMs = 30000;
 
@@ -156,6 +160,26 @@ private:
     LoadResult OpenRecoveryCopy(const RecoveryHeader& header, const std::string& diaryStart);
     // Moves the claimed copy aside as damaged, and says so.
     void SetDamagedCopyAside();
+    // A plain copy of a diary that is protected on disk is opened only when
+    // the user agrees; true when it may be opened.
+    bool MayOpenPlainCopy(const RecoveryHeader& header, const std::string& diaryStart);
+    // The Open Diary prompt for a protected copy: it names the unsaved
+    // changes, and tells when the copy's password is not the file's.
+    CString CopyPasswordPrompt(const RecoveryHeader& header, const std::string& diaryStart) const;
+    // The key the copy is protected with: the diary's, or while a removed
+    // or replaced password is unsaved, the one the file on disk is under.
+    const protect::DiaryKey* CopyKey() const;
+    // Before the password is set or removed: the key the file on disk is
+    // under stays for the copy until a Save.
+    void KeepFileKeyForCopy();
+    // The copy's header, then the diary's bytes under CopyKey, bound to the
+    // header.
+    bool WriteCopyBytes(ByteSink& sink, const RecoveryHeader& header,
+                        const std::vector<UnstoredText>& unstored) const;
+    // Reads the diary's bytes of a copy whose header was read, through the key
+    // of a protected copy; false when they are damaged.
+    bool ReadCopyBytes(ByteSource& source, const RecoveryHeader& header,
+                       const protect::DiaryKey* key);
     // The texts of the entry edit and of an open dialog that differ from
     // what the list holds, as storing them would keep them.
     std::vector<UnstoredText> UnstoredTexts() const;
@@ -173,9 +197,10 @@ private:
     CTodoDlg* m_pOpenTodo = nullptr;
     CAlarmDlg* m_pOpenAlarm = nullptr;
 
-    // Asks the password of a protected diary until it opens the key at the
-    // start of fileStart, or the user cancels. Damaged when the header is.
-    LoadResult AskDiaryKey(const std::string& fileStart, const CString& name,
+    // Asks the password of a protected diary, with the prompt given, until
+    // it opens the key at the start of fileStart, or the user cancels.
+    // Damaged when the header is.
+    LoadResult AskDiaryKey(const std::string& fileStart, const CString& prompt,
                            std::unique_ptr<protect::DiaryKey>& key);
     // The diary's bytes for a save or a copy, protected while the diary has
     // a password.
@@ -188,6 +213,18 @@ private:
     // The data key of a protected diary; null while the diary has no
     // password. Held in guarded memory, wiped when it goes.
     std::unique_ptr<protect::DiaryKey> m_pKey;
+    // The key the file on disk is under, kept while a removed or changed
+    // password is unsaved; null otherwise.
+    std::unique_ptr<protect::DiaryKey> m_pFileKey;
+    // A password was set: the first Save that protects the file offers to
+    // delete the plain copies left from before.
+    bool m_bAskPlainCopiesAtSave = false;
+    // The recovery copies and leftover save files of this diary that hold it
+    // unprotected.
+    std::vector<std::string> EarlierPlainCopies() const;
+    // After a Save: the first one that protected the file offers to delete
+    // the plain copies left from before.
+    void AfterSave();
 
     // The stamp of g_strFileName as this program last read or wrote it.
     FileStamp m_fileStamp;

@@ -15,10 +15,10 @@ const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 } // namespace
 
-CDiaryDlg::LoadResult CDiaryDlg::AskDiaryKey(const std::string& fileStart, const CString& name,
+CDiaryDlg::LoadResult CDiaryDlg::AskDiaryKey(const std::string& fileStart, const CString& prompt,
                                              std::unique_ptr<protect::DiaryKey>& key) {
     for (;;) {
-        COpenDiaryDlg dialog(name, this);
+        COpenDiaryDlg dialog(prompt, this);
         if (dialog.DoModal() != IDOK)
             return LoadResult::Cancelled;
         switch (protect::DiaryKey::Open(fileStart, View(dialog.Password()), key)) {
@@ -74,6 +74,7 @@ void CDiaryDlg::OnNew() {
     ClearEntries();
     ShowSelectedEntry();
     m_pKey.reset();
+    m_bAskPlainCopiesAtSave = false;
     g_strFileName.Empty();
     m_fileStamp = FileStamp();
     UpdateLastFileSetting();
@@ -94,7 +95,9 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
         start = protect::ReadFileStart(file);
     }
     if (protect::IsProtected(start)) {
-        const LoadResult asked = AskDiaryKey(start, path, key);
+        CString prompt;
+        prompt.Format("Password for %s:", path.GetString());
+        const LoadResult asked = AskDiaryKey(start, prompt, key);
         if (asked == LoadResult::Cancelled)
             return asked;
         if (asked == LoadResult::Damaged) {
@@ -120,6 +123,7 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     m_fileStamp = stamp;
     // The key of the diary before is wiped as it goes.
     m_pKey = std::move(key);
+    m_bAskPlainCopiesAtSave = false;
     ShowSelectedEntry();
     m_bModified = FALSE;
     RemoveRecoveryCopy();
@@ -184,6 +188,7 @@ bool CDiaryDlg::SaveDiary() {
     m_bModified = FALSE;
     RemoveRecoveryCopy();
     UpdateLastFileSetting();
+    AfterSave();
     return true;
 }
 
@@ -199,6 +204,7 @@ bool CDiaryDlg::SaveDiaryAs() {
     m_bModified = FALSE;
     RemoveRecoveryCopy();
     UpdateLastFileSetting();
+    AfterSave();
     return true;
 }
 

@@ -110,7 +110,7 @@ bool CDiaryDlg::WriteRecoveryCopy() {
     header.copyTime = UtcNow();
     // A protected diary's copy is protected the same way, under its key.
     const bool written = WriteFileSafely(m_pRecovery->CopyPath(), [&](ByteSink& sink) {
-        return WriteRecoveryHeader(sink, header) && WriteDiaryBytes(sink, texts);
+        return WriteCopyBytes(sink, header, texts);
     });
     // Tried again at the next change; a copy never shows a message.
     if (!written)
@@ -119,6 +119,8 @@ bool CDiaryDlg::WriteRecoveryCopy() {
 }
 
 void CDiaryDlg::RemoveRecoveryCopy() {
+    // Nothing is unsaved: the file on disk is under the diary's own key.
+    m_pFileKey.reset();
     if (!m_pRecovery)
         return;
     KillTimer(IDT_RECOVERY);
@@ -153,7 +155,8 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
     std::unique_ptr<protect::DiaryKey> key;
     if (protect::IsProtected(diaryStart)) {
         // The copy belongs to its diary: the question names that.
-        const LoadResult asked = AskDiaryKey(diaryStart, DiaryName(header), key);
+        const LoadResult asked =
+            AskDiaryKey(diaryStart, CopyPasswordPrompt(header, diaryStart), key);
         if (asked != LoadResult::Loaded)
             return asked;
     }
@@ -165,7 +168,7 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
         std::string problem;
         if (!file.IsOpen() || ReadRecoveryHeader(file, again, problem) != RecoveryRead::kCopy)
             return LoadResult::Damaged;
-        complete = ReadDiaryBytes(file, key.get());
+        complete = ReadCopyBytes(file, header, key.get());
     }
     if (!complete)
         return LoadResult::Damaged;
@@ -206,7 +209,8 @@ bool CDiaryDlg::OfferRecoveredDiary() {
             if (read == RecoveryRead::kCopy)
                 diaryStart = protect::ReadFileStart(file);
         }
-        if (read != RecoveryRead::kCopy) {
+        // A copy without a hash could be pointing anywhere.
+        if (read != RecoveryRead::kCopy || !header.hashed) {
             SetDamagedCopyAside();
             continue;
         }
@@ -215,6 +219,10 @@ bool CDiaryDlg::OfferRecoveredDiary() {
                         LocalTimeText(header.copyTime).c_str());
         if (AfxMessageBoxUtf8(question, MB_ICONWARNING | MB_YESNO) != IDYES) {
             // Kept a while, so that a slip of the finger can be undone by hand.
+            m_pRecovery->Discard();
+            continue;
+        }
+        if (!MayOpenPlainCopy(header, diaryStart)) {
             m_pRecovery->Discard();
             continue;
         }

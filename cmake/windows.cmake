@@ -41,6 +41,7 @@ add_library(diary_win STATIC
     framework/FileIo.cpp
     framework/SecretText.cpp
     framework/RecoveryFiles.cpp
+    framework/EarlierFiles.cpp
     framework/FileVersion.cpp
     app/DiaryDlg.cpp
     app/DiaryDlgFile.cpp
@@ -50,6 +51,8 @@ add_library(diary_win STATIC
     app/DiaryDlgFind.cpp
     app/DiaryDlgExport.cpp
     app/DiaryDlgRecovery.cpp
+    app/DiaryDlgCopyKey.cpp
+    app/DiaryDlgPlainCopies.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp

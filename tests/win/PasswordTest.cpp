@@ -2,6 +2,7 @@
 // changing and removing the password, opening a protected diary at Load,
 // at the start and from a recovery copy, the files written while a diary is
 // protected, and the Export question.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,28 +19,69 @@ const char* const kPasswordCaption = "Diary Password";
 const char* const kOpenCaption = "Open Diary";
 const std::string kMarker = "MARKER-7d1e";
 
-std::string Protect(const std::string& plain, const std::string& password) {
-    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create(password);
+// The fixture's diary with another text on 5 March 2002.
+const std::string kRecoveredBytes = "2\x80"
+                                    "5\x80"
+                                    "3\x80"
+                                    "2002\x80"
+                                    "Hi from the copy\x80"
+                                    "98\x80"
+                                    "98\x80"
+                                    "9999\x80"
+                                    "milk\x80";
+
+std::string ProtectWith(const protect::DiaryKey& key, const std::string& plain,
+                        const std::string& additionalData = "") {
     std::string out;
     StringSink sink(out);
-    protect::ProtectedSink protectedSink(sink, *key);
+    protect::ProtectedSink protectedSink(sink, key, additionalData);
     protectedSink.Write(plain);
     protectedSink.Finish();
     return out;
 }
 
+std::string Protect(const std::string& plain, const std::string& password) {
+    return ProtectWith(*protect::DiaryKey::Create(password), plain);
+}
+
 // The plain bytes of a protected file, or "" when the password does not open it.
-std::string Unprotect(const std::string& bytes, const std::string& password) {
+std::string Unprotect(const std::string& bytes, const std::string& password,
+                      const std::string& additionalData = "") {
     std::unique_ptr<protect::DiaryKey> key;
     if (protect::DiaryKey::Open(bytes, password, key) != protect::OpenResult::Opened)
         return "";
     StringSource source(bytes);
-    protect::ProtectedSource plain(source, *key);
+    protect::ProtectedSource plain(source, *key, additionalData);
     std::string out;
     char buffer[4096];
     for (size_t got; (got = plain.Read(buffer, sizeof buffer)) != 0;)
         out.append(buffer, got);
     return plain.Finish() ? out : "";
+}
+
+RecoveryHeader HeaderOf(const std::string& diaryPath) {
+    RecoveryHeader header;
+    header.path = diaryPath;
+    header.copyTime = 130000000000000000ull;
+    return header;
+}
+
+// A recovery copy as the window writes it: the header, then the diary's
+// bytes, under the key and bound to the header when a key is given.
+std::string CopyOf(const RecoveryHeader& header, const std::string& plain,
+                   const protect::DiaryKey* key) {
+    const std::string headerBytes = RecoveryHeaderBytes(header);
+    return headerBytes + (key ? ProtectWith(*key, plain, headerBytes) : plain);
+}
+
+std::string PlantFile(const std::string& path, const std::string& bytes) {
+    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
+    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder + "\\Discarded").c_str(), nullptr);
+    WriteFileBytes(path, bytes);
+    return path;
+}
+std::string PlantOrphan(const std::string& name, const std::string& bytes) {
+    return PlantFile(fake::recoveryFolder + "\\" + name, bytes);
 }
 
 void SetEdit(HWND dialog, int id, const std::string& utf8) {
@@ -266,23 +308,17 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
 }
 
 // A protected diary's recovery copy is offered from its plain header, then
-// opens with the password alone; Cancel leaves it for a later start.
+// opens with the password alone, and its text is what the next Save writes,
+// protected; Cancel leaves it for a later start.
 TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
     const std::string path = folder.File("locked.tmb");
-    WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
-    RecoveryHeader header;
-    header.path = path;
-    header.copyTime = 130000000000000000ull;
-    std::string bytes;
-    StringSink sink(bytes);
-    WriteRecoveryHeader(sink, header);
-    bytes += Protect(kDiaryBytes + "", "pw");
-    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
-    const std::string orphan = fake::recoveryFolder + "\\Window 1-00000001.tmbr";
+    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
+    WriteFileBytes(path, ProtectWith(*key, kDiaryBytes));
+    const std::string bytes = CopyOf(HeaderOf(path), kRecoveredBytes, key.get());
 
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Cancel" : "the password");
-        WriteFileBytes(orphan, bytes);
+        PlantOrphan("Window 1-00000001.tmbr", bytes);
         prompts.clear();
         fake::messageBoxes.clear();
         answer = IDYES;
@@ -291,7 +327,8 @@ TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);
         ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0], "Password for " + path + ":");
+        // Under the file's own password: one line.
+        EXPECT_EQ(prompts[0], "Password for the unsaved changes to " + path + ":");
         if (cancel) {
             EXPECT_FALSE(dlg.m_bModified);
             // Kept under a name no window holds, for a later start.
@@ -304,10 +341,49 @@ TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
             EXPECT_EQ(copies[0].rfind("Kept ", 0), 0u);
         } else {
             EXPECT_TRUE(dlg.m_bModified);
-            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
             Click(IDC_SAVE);
-            EXPECT_NE(Unprotect(ReadFileBytes(path), "pw"), "");
+            // The recovered text reached the file, protected.
+            const std::string saved = ReadFileBytes(path);
+            EXPECT_TRUE(protect::IsProtected(saved));
+            EXPECT_EQ(saved.find("Hi from the copy"), std::string::npos);
+            EXPECT_EQ(Unprotect(saved, "pw"), kRecoveredBytes);
         }
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+        fake::ClearRecoveryFolder();
+    }
+}
+
+// The copy's prompt says whose changes it holds, and says when the
+// password it needs is not the one the file on disk opens with.
+TEST_F(Password, ACopysPromptTellsWhenItsPasswordIsNotTheFiles) {
+    const std::string path = folder.File("locked.tmb");
+    const std::unique_ptr<protect::DiaryKey> copyKey = protect::DiaryKey::Create("new");
+    const std::unique_ptr<protect::DiaryKey> fileKey = protect::DiaryKey::Create("old");
+    const std::string oneLine = "Password for the unsaved changes to " + path + ":";
+    const std::string twoLines = oneLine + "\r\nThe password set last, even if it was not saved.";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string prompt;
+    } rows[] = {
+        {"the file under the copy's key", ProtectWith(*copyKey, kDiaryBytes), oneLine},
+        {"the file under the password before", ProtectWith(*fileKey, kDiaryBytes), twoLines},
+        {"the file plain", kDiaryBytes, twoLines},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(path, row.file);
+        PlantOrphan("Window 1-00000001.tmbr",
+                    CopyOf(HeaderOf(path), kRecoveredBytes, copyKey.get()));
+        prompts.clear();
+        answer = IDYES;
+        AnswerOpenDiary({"new"});
+        LiveMainWindow::Open();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0], row.prompt);
+        EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
         fake::ClearRecoveryFolder();
