@@ -30,7 +30,7 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadOtherCopy(const CString& path, DiaryRecords
     std::unique_ptr<protect::DiaryKey> key;
     const SystemCodePage codePage;
     return ReadAskingPassword(
-        path,
+        PasswordPrompt(path),
         [&](const std::function<void(ByteSource&)>& use) {
             FileSource file(path);
             if (!file.IsOpen())

@@ -69,7 +69,8 @@ struct Origin {
 std::string DescribeCopy(const Origin& origin) {
     const std::string diary =
         origin.header.path.empty() ? "an unnamed diary" : "\"" + origin.header.path + "\"";
-    return "a recovery copy of " + diary + " made " + FormatUtcFileTime(origin.header.copyTime);
+    return "a recovery copy of " + diary + " made " + FormatUtcFileTime(origin.header.copyTime) +
+           (origin.header.hashed ? "" : " (an older copy whose header has no hash to check)");
 }
 
 std::string DamagedHeader(const std::string& file, const Origin& origin) {
@@ -207,7 +208,11 @@ int Load(const std::string& file, const std::string& passwordFile, Reading readi
         Say(file + ": cannot derive the key from the password: not enough memory");
         return kExitFile;
     }
-    DecryptedDiary decrypted = DecryptDiary(bytes, *key, origin.diaryStart);
+    // A copy's stream is bound to its header: a header put before another
+    // copy's stream fails its first chunk.
+    const std::string bound =
+        origin.kind == RecoveryRead::kCopy ? RecoveryAdditionalData(origin.header) : "";
+    DecryptedDiary decrypted = DecryptDiary(bytes, *key, origin.diaryStart, bound);
     loaded.plain = std::move(decrypted.plain);
     loaded.streamDamage = std::move(decrypted.damage);
     loaded.check = CheckDiaryFile(loaded.plain, codePage);
