@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <cwctype>
-
+#include "framework/LeftoverFiles.h"
 #include "framework/RecoveryFiles.h"
 #include "framework/WideText.h"
 
@@ -57,17 +56,9 @@ std::vector<std::string> SaveTemporaryFiles(const std::string& target) {
         return files;
     const std::wstring folder = wide.substr(0, slash + 1);
     const std::wstring base = wide.substr(slash + 1);
-    // "<name>.1a2b.tmp": four hex digits, as the save names them.
+    // Named as the save names them.
     for (const std::wstring& name : NamesMatching(folder, base + L".????.tmp")) {
-        if (name.size() != base.size() + 9 ||
-            ::CompareStringOrdinal(name.c_str(), static_cast<int>(base.size()), base.c_str(),
-                                   static_cast<int>(base.size()), TRUE) != CSTR_EQUAL ||
-            name.compare(base.size() + 5, 4, L".tmp") != 0 || name[base.size()] != L'.')
-            continue;
-        bool hex = true;
-        for (size_t i = base.size() + 1; i < base.size() + 5; ++i)
-            hex = hex && std::iswxdigit(name[i]);
-        if (hex)
+        if (IsTemporaryNameOf(base, name))
             files.push_back(Utf8FromWide(folder + name));
     }
     return files;
