@@ -81,8 +81,9 @@ bool CDiaryDlg::MergeChangedFile(const CString& path, MergeSummary& summary) {
         return false;
     }
     }
-    DiaryBase theirsBase = DiaryBase::Of(theirs);
-    const MergeSummary merged = MergeIntoDiary(*this, std::move(theirs), CurrentBase());
+    DiaryBase theirsBase;
+    const MergeSummary merged =
+        MergeIntoDiary(*this, std::move(theirs), CurrentBase(), &theirsBase);
     summary.daysTaken += merged.daysTaken;
     summary.daysJoined += merged.daysJoined;
     summary.todoJoined = summary.todoJoined || merged.todoJoined;
