@@ -250,6 +250,10 @@ void CDiaryDlg::OnPassword() {
     CPasswordDlg dialog(isCurrent, this);
     if (dialog.DoModal() != IDOK)
         return;
+    if (dialog.Result() == CPasswordDlg::Change::None)
+        return;
+    // Until the change is saved, the copy stays under the file's own key.
+    KeepFileKeyForCopy();
     switch (dialog.Result()) {
     case CPasswordDlg::Change::None:
         return;
@@ -272,7 +276,15 @@ void CDiaryDlg::OnPassword() {
     }
     // The change reaches the file with the next Save, like any other.
     m_bModified = TRUE;
-    NoteChange();
+    if (!m_pKey) {
+        NoteChange();
+        return;
+    }
+    // The plain copy is replaced at once, before the question about the
+    // plain files from before, and the first protected Save asks again.
+    WriteRecoveryCopy();
+    m_bAskPlainCopiesAtSave = true;
+    OfferToDeletePlainCopies({});
 }
 
 void CDiaryDlg::OnPaint() {

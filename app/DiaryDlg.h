@@ -78,6 +78,10 @@ public:
     void RemoveRecoveryCopy();
     // The path of this window's copy; "" when there is no folder for it.
     CString RecoveryCopyPath() const;
+    // Asks once whether to delete the earlier unprotected copies of this
+    // diary, with the further files given (other plain copies of it), and
+    // deletes them on Yes; nothing is asked when there are none.
+    void OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles);
 
     // Find and the calendar's bold days.
     // Commits the edit, then finds the words in every entry.
@@ -186,9 +190,29 @@ private:
     bool OfferRecoveredDiary();
     // Opens the claimed copy, whose header was read, as the diary, asking
     // the password of a protected one.
-    LoadResult OpenRecoveryCopy(const RecoveryHeader& header);
+    LoadResult OpenRecoveryCopy(const RecoveryHeader& header, const std::string& diaryStart);
     // Moves the claimed copy aside as damaged, and says so.
     void SetDamagedCopyAside();
+    // A plain copy of a diary that is protected on disk is opened only when
+    // the user agrees; true when it may be opened.
+    bool MayOpenPlainCopy(const RecoveryHeader& header, const std::string& diaryStart);
+    // The Open Diary prompt for a protected copy: it names the unsaved
+    // changes, and tells when the copy's password is not the file's.
+    CString CopyPasswordPrompt(const RecoveryHeader& header, const std::string& diaryStart) const;
+    // The key the copy is protected with: the diary's, or while a removed
+    // or replaced password is unsaved, the one the file on disk is under.
+    const protect::DiaryKey* CopyKey() const;
+    // Before the password is set or removed: the key the file on disk is
+    // under stays for the copy until a Save.
+    void KeepFileKeyForCopy();
+    // The copy's header, then the diary's bytes under CopyKey, bound to the
+    // header.
+    bool WriteCopyBytes(ByteSink& sink, const RecoveryHeader& header,
+                        const std::vector<UnstoredText>& unstored) const;
+    // Reads the diary's bytes of a copy whose header was read, through the key
+    // of a protected copy; false when they are damaged.
+    bool ReadCopyBytes(ByteSource& source, const RecoveryHeader& header,
+                       const protect::DiaryKey* key);
     // The texts of the entry edit and of an open dialog that differ from
     // what the list holds, as storing them would keep them.
     std::vector<UnstoredText> UnstoredTexts() const;
@@ -216,14 +240,17 @@ private:
     // Reads the diary into the list, through the key when it is protected;
     // false when it is damaged.
     using DiaryReading = std::function<bool(ByteSource& source, const protect::DiaryKey* key)>;
-    // Reads a diary file that may be protected. Its key header is checked
+    // Reads a diary file that may be protected; prompt is the password question's
+    // text. Its key header is checked
     // before the password is asked, so that damage or a newer layout never
     // asks it; after each password typed the file is read again from its
     // first byte, since another window may have changed the password and
     // saved while the question waited. Asks until the password opens the
     // key (saying "Wrong Password" meanwhile) or the user cancels; any other
     // failure is the caller's to tell. key is set for a protected diary.
-    LoadResult ReadAskingPassword(const CString& name, const DiaryOpener& open,
+    // "Password for <path>:", the question for a diary file.
+    static CString PasswordPrompt(const CString& path);
+    LoadResult ReadAskingPassword(const CString& prompt, const DiaryOpener& open,
                                   const DiaryReading& read,
                                   std::unique_ptr<protect::DiaryKey>& key);
     // The message for a diary that could not be opened: damage, a newer
@@ -281,6 +308,18 @@ private:
     // The data key of a protected diary; null while the diary has no
     // password. Held in guarded memory, wiped when it goes.
     std::unique_ptr<protect::DiaryKey> m_pKey;
+    // The key the file on disk is under, kept while a removed or changed
+    // password is unsaved; null otherwise.
+    std::unique_ptr<protect::DiaryKey> m_pFileKey;
+    // A password was set: the first Save that protects the file offers to
+    // delete the plain copies left from before.
+    bool m_bAskPlainCopiesAtSave = false;
+    // The recovery copies and leftover save files of this diary that hold it
+    // unprotected.
+    std::vector<std::string> EarlierPlainCopies() const;
+    // After a Save: the first one that protected the file offers to delete
+    // the plain copies left from before.
+    void AfterSave();
 
     // The stamp of g_strFileName as this program last read or wrote it.
     FileStamp m_fileStamp;

@@ -92,10 +92,15 @@ void CDiaryDlg::OfferConflictCopies() {
             continue;
         DiaryRecords theirs;
         FileStamp stamp;
-        switch (ReadOtherCopy(copy.path.c_str(), theirs, stamp)) {
+        const LoadResult read = ReadOtherCopy(copy.path.c_str(), theirs, stamp);
+        switch (read) {
         case LoadResult::Loaded:
             break;
         case LoadResult::Cancelled:
+            continue;
+        case LoadResult::NewerVersion:
+        case LoadResult::NoMemory:
+            TellLoadFailure(read);
             continue;
         case LoadResult::CannotOpen:
             AfxMessageBox("Error Reading From Disk", MB_ICONERROR);

@@ -17,7 +17,7 @@ const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 } // namespace
 
-CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& name, const DiaryOpener& open,
+CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt, const DiaryOpener& open,
                                                     const DiaryReading& read,
                                                     std::unique_ptr<protect::DiaryKey>& key) {
     // What one reading found; the user is asked or told only once the file
@@ -84,12 +84,18 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& name, const D
         case Found::kAsk:
             break;
         }
-        COpenDiaryDlg dialog(name, this);
+        COpenDiaryDlg dialog(prompt, this);
         if (dialog.DoModal() != IDOK)
             return LoadResult::Cancelled;
         password = dialog.Password();
         asked = true;
     }
+}
+
+CString CDiaryDlg::PasswordPrompt(const CString& path) {
+    CString prompt;
+    prompt.Format("Password for %s:", path.GetString());
+    return prompt;
 }
 
 void CDiaryDlg::TellLoadFailure(LoadResult result) {
@@ -150,6 +156,7 @@ void CDiaryDlg::OnNew() {
     ClearEntries();
     ShowSelectedEntry();
     m_pKey.reset();
+    m_bAskPlainCopiesAtSave = false;
     g_strFileName.Empty();
     m_fileStamp = FileStamp();
     UpdateLastFileSetting();
@@ -162,7 +169,7 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     FileStamp stamp;
     std::unique_ptr<protect::DiaryKey> key;
     const LoadResult result = ReadAskingPassword(
-        path,
+        PasswordPrompt(path),
         [&](const std::function<void(ByteSource&)>& use) {
             FileSource file(path);
             if (!file.IsOpen())
@@ -188,6 +195,7 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     m_pKey = std::move(key);
     // What a save killed part-way left beside the file goes now.
     RemoveLeftoverTemporaryFiles(path);
+    m_bAskPlainCopiesAtSave = false;
     ShowSelectedEntry();
     m_bModified = FALSE;
     RemoveRecoveryCopy();
@@ -270,6 +278,7 @@ bool CDiaryDlg::SaveDiary() {
         RememberBase();
         RemoveRecoveryCopy();
         UpdateLastFileSetting();
+        AfterSave();
     }
     // A merge whose save failed stays in the window, still to be saved.
     if (merged)
@@ -291,6 +300,7 @@ bool CDiaryDlg::SaveDiaryAs() {
     RememberBase();
     RemoveRecoveryCopy();
     UpdateLastFileSetting();
+    AfterSave();
     return true;
 }
 

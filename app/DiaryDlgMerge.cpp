@@ -28,36 +28,31 @@ CDiaryDlg::ChangedFile CDiaryDlg::AskAboutChangedFile(const CString& path) {
 CDiaryDlg::LoadResult CDiaryDlg::ReadOtherCopy(const CString& path, DiaryRecords& records,
                                                FileStamp& stamp) {
     std::unique_ptr<protect::DiaryKey> key;
-    std::string start;
-    {
-        FileSource file(path);
-        if (!file.IsOpen())
-            return LoadResult::CannotOpen;
-        start = protect::ReadFileStart(file);
-    }
-    if (protect::IsProtected(start)) {
-        const LoadResult asked = AskDiaryKey(start, path, key);
-        if (asked != LoadResult::Loaded)
-            return asked;
-    }
-    // Read from the start again: the stamp is that of the bytes read.
-    FileSource file(path);
-    if (!file.IsOpen())
-        return LoadResult::CannotOpen;
-    stamp = file.Stamp();
     const SystemCodePage codePage;
-    bool whole = false;
-    if (key) {
-        protect::ProtectedSource plain(file, *key);
-        DiaryStream stream(plain);
-        DiaryReader reader(stream, codePage);
-        whole = ReadDiaryRecords(reader, records);
-    } else {
-        DiaryStream stream(file);
-        DiaryReader reader(stream, codePage);
-        whole = ReadDiaryRecords(reader, records);
-    }
-    return whole ? LoadResult::Loaded : LoadResult::Damaged;
+    return ReadAskingPassword(
+        PasswordPrompt(path),
+        [&](const std::function<void(ByteSource&)>& use) {
+            FileSource file(path);
+            if (!file.IsOpen())
+                return false;
+            // The stamp is that of the bytes read last.
+            stamp = file.Stamp();
+            use(file);
+            return true;
+        },
+        [&](ByteSource& source, const protect::DiaryKey* withKey) {
+            records.clear();
+            if (withKey) {
+                protect::ProtectedSource plain(source, *withKey);
+                DiaryStream stream(plain);
+                DiaryReader reader(stream, codePage);
+                return ReadDiaryRecords(reader, records);
+            }
+            DiaryStream stream(source);
+            DiaryReader reader(stream, codePage);
+            return ReadDiaryRecords(reader, records);
+        },
+        key);
 }
 
 bool CDiaryDlg::MergeChangedFile(const CString& path, MergeSummary& summary) {
@@ -65,10 +60,15 @@ bool CDiaryDlg::MergeChangedFile(const CString& path, MergeSummary& summary) {
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
     DiaryRecords theirs;
     FileStamp stamp;
-    switch (ReadOtherCopy(path, theirs, stamp)) {
+    const LoadResult read = ReadOtherCopy(path, theirs, stamp);
+    switch (read) {
     case LoadResult::Loaded:
         break;
     case LoadResult::Cancelled:
+        return false;
+    case LoadResult::NewerVersion:
+    case LoadResult::NoMemory:
+        TellLoadFailure(read);
         return false;
     case LoadResult::CannotOpen:
         AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
@@ -81,8 +81,9 @@ bool CDiaryDlg::MergeChangedFile(const CString& path, MergeSummary& summary) {
         return false;
     }
     }
-    DiaryBase theirsBase = DiaryBase::Of(theirs);
-    const MergeSummary merged = MergeIntoDiary(*this, std::move(theirs), CurrentBase());
+    DiaryBase theirsBase;
+    const MergeSummary merged =
+        MergeIntoDiary(*this, std::move(theirs), CurrentBase(), &theirsBase);
     summary.daysTaken += merged.daysTaken;
     summary.daysJoined += merged.daysJoined;
     summary.todoJoined = summary.todoJoined || merged.todoJoined;

@@ -132,7 +132,7 @@ bool CDiaryDlg::WriteRecoveryCopy() {
     // A protected diary's copy is protected the same way, under its key.
     const unsigned long long start = AfxGetTickCount64();
     const bool written = WriteFileSafely(m_pRecovery->CopyPath(), [&](ByteSink& sink) {
-        return WriteRecoveryHeader(sink, header) && WriteDiaryBytes(sink, texts);
+        return WriteCopyBytes(sink, header, texts);
     });
     // The time it took sets how often typing that goes on is copied.
     const unsigned long long end = AfxGetTickCount64();
@@ -150,6 +150,8 @@ bool CDiaryDlg::WriteRecoveryCopy() {
 }
 
 void CDiaryDlg::RemoveRecoveryCopy() {
+    // Nothing is unsaved: the file on disk is under the diary's own key.
+    m_pFileKey.reset();
     if (!m_pRecovery)
         return;
     KillTimer(IDT_RECOVERY);
@@ -179,11 +181,12 @@ void CDiaryDlg::OnPowerBroadcast(WPARAM event, LPARAM) {
     Default();
 }
 
-CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header) {
+CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
+                                                  const std::string& diaryStart) {
     std::unique_ptr<protect::DiaryKey> key;
     // The copy belongs to its diary: the question names that.
     const LoadResult read = ReadAskingPassword(
-        DiaryName(header),
+        CopyPasswordPrompt(header, diaryStart),
         [this](const std::function<void(ByteSource&)>& use) {
             // Past the header again, to the diary's first byte.
             FileSource file(m_pRecovery->CopyPath());
@@ -194,8 +197,8 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header) 
             use(file);
             return true;
         },
-        [this](ByteSource& source, const protect::DiaryKey* withKey) {
-            return ReadDiaryBytes(source, withKey);
+        [this, &header](ByteSource& source, const protect::DiaryKey* withKey) {
+            return ReadCopyBytes(source, header, withKey);
         },
         key);
     // A copy that a later program wrote, or that wants more memory than
@@ -237,13 +240,17 @@ bool CDiaryDlg::OfferRecoveredDiary() {
             continue;
         RecoveryHeader header;
         RecoveryRead read = RecoveryRead::kDamaged;
+        std::string diaryStart;
         {
             FileSource file(m_pRecovery->CopyPath());
             std::string problem;
             if (file.IsOpen())
                 read = ReadRecoveryHeader(file, header, problem);
+            if (read == RecoveryRead::kCopy)
+                diaryStart = protect::ReadFileStart(file);
         }
-        if (read != RecoveryRead::kCopy) {
+        // A copy without a hash could be pointing anywhere.
+        if (read != RecoveryRead::kCopy || !header.hashed) {
             SetDamagedCopyAside();
             continue;
         }
@@ -255,7 +262,11 @@ bool CDiaryDlg::OfferRecoveredDiary() {
             m_pRecovery->Discard();
             continue;
         }
-        const LoadResult opened = OpenRecoveryCopy(header);
+        if (!MayOpenPlainCopy(header, diaryStart)) {
+            m_pRecovery->Discard();
+            continue;
+        }
+        const LoadResult opened = OpenRecoveryCopy(header, diaryStart);
         if (opened == LoadResult::Cancelled) {
             // Left for a later start, under a name no window holds.
             m_pRecovery->Release();

@@ -76,12 +76,28 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
             if (!use && held->Opens(start))
                 use = held.get();
         if (!use) {
+            // Another diary key: its password, read as Load reads a file.
             std::unique_ptr<protect::DiaryKey> asked;
-            const LoadResult result = AskDiaryKey(start, path, asked);
+            const LoadResult result = ReadAskingPassword(
+                PasswordPrompt(path),
+                [&](const std::function<void(ByteSource&)>& take) {
+                    FileSource file(path);
+                    if (!file.IsOpen())
+                        return false;
+                    take(file);
+                    return true;
+                },
+                [&](ByteSource& source, const protect::DiaryKey* withKey) {
+                    plain.clear();
+                    return ReadPlainBytes(source, withKey, plain);
+                },
+                asked);
             if (result != LoadResult::Loaded)
                 return result;
             keys.push_back(std::move(asked));
-            use = keys.back().get();
+            if (key)
+                *key = keys.back().get();
+            return LoadResult::Loaded;
         }
     }
     FileSource file(path);
@@ -108,9 +124,10 @@ bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey t
     if (result == LoadResult::Cancelled)
         return false;
     if (result != LoadResult::Loaded) {
-        AfxMessageBox(result == LoadResult::CannotOpen ? "Error Reading From Disk"
-                                                       : "Unexpected End Of File",
-                      MB_ICONERROR);
+        if (result == LoadResult::CannotOpen)
+            AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
+        else
+            TellLoadFailure(result);
         return false;
     }
     if (key != m_pKey.get() && (takeKey == VersionKey::Take || !m_pKey)) {

@@ -1,6 +1,7 @@
 // The cost of a merge at Save for the largest diary (9999 records of 4095
-// bytes): the base's memory and the time to hash it, and a merge (reading
-// the other copy and merging it in) against loading the diary once. The
+// bytes): the base's memory and the time to hash it, and a merge as the
+// window makes it (reading the other copy, merging it in and keeping its
+// hashes as the next base) against loading the diary once. The
 // target: the base within 1 MB, the merge within 3x of a load. Figures, not
 // a test.
 #include <algorithm>
@@ -84,7 +85,8 @@ int main() {
     std::printf("load             %8.1f ms\n", load * 1e3);
 
     // A week apart on two machines, and the worst: every 5th record changed
-    // here and every 3rd there, each changed text hashed to tell the sides.
+    // here and every 3rd there: each text of theirs hashed once, and those of
+    // mine that differ from theirs hashed to tell the sides.
     const struct {
         const char* name;
         int mineStep, theirsStep;
@@ -94,16 +96,17 @@ int main() {
         const std::string mineBytes = changeEvery(c.mineStep, "mine");
         const std::string theirsBytes = changeEvery(c.theirsStep, "theirs");
         MergeSummary summary;
-        const double merge = MedianSeconds([&] { ok &= Load(diary, mineBytes, codePage); },
-                                           [&] {
-                                               StringSource source(theirsBytes);
-                                               DiaryStream stream(source);
-                                               DiaryReader reader(stream, codePage);
-                                               DiaryRecords theirs;
-                                               ok &= ReadDiaryRecords(reader, theirs);
-                                               summary =
-                                                   MergeIntoDiary(diary, std::move(theirs), &base);
-                                           });
+        const double merge =
+            MedianSeconds([&] { ok &= Load(diary, mineBytes, codePage); },
+                          [&] {
+                              StringSource source(theirsBytes);
+                              DiaryStream stream(source);
+                              DiaryReader reader(stream, codePage);
+                              DiaryRecords theirs;
+                              ok &= ReadDiaryRecords(reader, theirs);
+                              DiaryBase next;
+                              summary = MergeIntoDiary(diary, std::move(theirs), &base, &next);
+                          });
         std::printf("%-44s %8.1f ms, %5.2fx of a load (target: within 3x): %d days taken, %d "
                     "joined\n",
                     c.name, merge * 1e3, merge / load, summary.daysTaken, summary.daysJoined);

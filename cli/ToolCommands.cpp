@@ -71,7 +71,8 @@ struct Origin {
 std::string DescribeCopy(const Origin& origin) {
     const std::string diary =
         origin.header.path.empty() ? "an unnamed diary" : "\"" + origin.header.path + "\"";
-    return "a recovery copy of " + diary + " made " + FormatUtcFileTime(origin.header.copyTime);
+    return "a recovery copy of " + diary + " made " + FormatUtcFileTime(origin.header.copyTime) +
+           (origin.header.hashed ? "" : " (an older copy whose header has no hash to check)");
 }
 
 std::string DamagedHeader(const std::string& file, const Origin& origin) {
@@ -135,7 +136,12 @@ std::string NoPassword(const std::string& what) {
 
 // The stream of a protected diary whose key is open, into loaded.
 void Decrypt(const std::string& bytes, const CodePage& codePage, Loaded& loaded) {
-    DecryptedDiary decrypted = DecryptDiary(bytes, *loaded.key, loaded.origin.diaryStart);
+    // A copy's stream is bound to its header: a header put before another
+    // copy's stream fails its first chunk.
+    const std::string bound = loaded.origin.kind == RecoveryRead::kCopy
+                                  ? RecoveryAdditionalData(loaded.origin.header)
+                                  : "";
+    DecryptedDiary decrypted = DecryptDiary(bytes, *loaded.key, loaded.origin.diaryStart, bound);
     loaded.plain = std::move(decrypted.plain);
     loaded.streamDamage = std::move(decrypted.damage);
     loaded.check = CheckDiaryFile(loaded.plain, codePage);

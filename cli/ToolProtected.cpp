@@ -60,10 +60,11 @@ ProtectedHeaderCheck CheckProtectedHeader(std::string_view fileStart) {
     return check;
 }
 
-DecryptedDiary DecryptDiary(std::string_view fileBytes, const DiaryKey& key, size_t base) {
+DecryptedDiary DecryptDiary(std::string_view fileBytes, const DiaryKey& key, size_t base,
+                            std::string_view additionalData) {
     DecryptedDiary diary;
     StringSource inner(fileBytes);
-    ProtectedSource source(inner, key);
+    ProtectedSource source(inner, key, additionalData);
     std::string chunk(kPlainChunkSize, '\0');
     for (size_t got; (got = source.Read(&chunk[0], chunk.size())) > 0;)
         diary.plain.append(chunk, 0, got);

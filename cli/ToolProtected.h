@@ -29,7 +29,8 @@ struct DecryptedDiary {
 };
 
 // Decrypts a protected file whose header key opened.
-DecryptedDiary DecryptDiary(std::string_view fileBytes, const protect::DiaryKey& key, size_t base);
+DecryptedDiary DecryptDiary(std::string_view fileBytes, const protect::DiaryKey& key, size_t base,
+                            std::string_view additionalData = {});
 
 // The protected layout of a diary's bytes under key.
 bool ProtectBytes(std::string_view plain, const protect::DiaryKey& key, std::string& out);

@@ -92,6 +92,7 @@ add_library(diary_win STATIC
     framework/LeftoverFiles.cpp
     framework/SecretText.cpp
     framework/RecoveryFiles.cpp
+    framework/EarlierFiles.cpp
     framework/FileVersion.cpp
     framework/AccessibleName.cpp
     framework/ToolTips.cpp
@@ -112,6 +113,8 @@ add_library(diary_win STATIC
     app/DiaryDlgRecovery.cpp
     app/DiaryDlgKeys.cpp
     app/DiaryDlgVersions.cpp
+    app/DiaryDlgCopyKey.cpp
+    app/DiaryDlgPlainCopies.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp

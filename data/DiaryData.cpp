@@ -139,6 +139,10 @@ const DiaryEntry* CDiaryData::FirstEntry() const {
     return g_entryHead.m_pNext;
 }
 
+DiaryEntry* CDiaryData::FirstEntry() {
+    return g_entryHead.m_pNext;
+}
+
 void CDiaryData::ClearEntries() {
     DiaryEntry* node = g_entryHead.m_pNext;
     while (node && node->m_pNext) {

@@ -55,6 +55,9 @@ public:
     // The first node in key order (the end marker when the list holds no
     // record); walk on with m_pNext until the node whose m_pNext is null.
     const DiaryEntry* FirstEntry() const;
+    // The same for a merge that moves texts out and back: it never changes a
+    // node's key or links.
+    DiaryEntry* FirstEntry();
 
     // The file's bytes for the whole list, appended to out; texts the code
     // page holds are stored in it, the others as UTF-8.

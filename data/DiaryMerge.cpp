@@ -30,7 +30,6 @@ bool ListHolds(short day, short month, short year) {
 
 bool ReadDiaryRecords(DiaryReader& reader, DiaryRecords& records) {
     records.clear();
-    DiaryRecords read;
     const int count = reader.Number();
     if (reader.Stopped())
         return false;
@@ -40,19 +39,32 @@ bool ReadDiaryRecords(DiaryReader& reader, DiaryRecords& records) {
         record.month = NarrowKey(reader.Number());
         record.year = NarrowKey(reader.Number());
         record.text = reader.Text();
-        if (reader.Stopped())
+        if (reader.Stopped()) {
+            records.clear();
             return false;
+        }
         if (ListHolds(record.day, record.month, record.year))
-            read.push_back(std::move(record));
+            records.push_back(std::move(record));
     }
-    if (!reader.SourceWhole())
+    if (!reader.SourceWhole()) {
+        records.clear();
         return false;
-    // The loader stores records one by one, so the last of a key wins.
-    std::stable_sort(read.begin(), read.end(),
-                     [](const DiaryRecord& a, const DiaryRecord& b) { return Compare(a, b) < 0; });
-    for (size_t i = 0; i < read.size(); ++i)
-        if (i + 1 == read.size() || Compare(read[i], read[i + 1]) != 0)
-            records.push_back(std::move(read[i]));
+    }
+    // The loader stores records one by one, so the last of a key wins. A
+    // file's records come in key order, so the sort finds little to do.
+    const auto before = [](const DiaryRecord& a, const DiaryRecord& b) {
+        return Compare(a, b) < 0;
+    };
+    if (!std::is_sorted(records.begin(), records.end(), before))
+        std::stable_sort(records.begin(), records.end(), before);
+    size_t kept = 0;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (i + 1 == records.size() || Compare(records[i], records[i + 1]) != 0) {
+            if (kept != i)
+                records[kept] = std::move(records[i]);
+            ++kept;
+        }
+    records.resize(kept);
     return true;
 }
 
@@ -64,13 +76,21 @@ DiaryRecords RecordsOf(const CDiaryData& diary) {
 }
 
 RecordHash HashRecordText(const CString& text) {
-    // Until libsodium is initialised it hashes with its slow portable code.
-    static const bool initialised = sodium_init() >= 0;
-    (void)initialised;
+    // Hashes only ever meet hashes of the same process, so a keyed hash with
+    // a key drawn at start serves: SipHash is several times faster than
+    // BLAKE2b here, and its secret key leaves no text made up to collide.
+    static const auto key = [] {
+        std::array<unsigned char, crypto_shorthash_siphashx24_KEYBYTES> drawn{};
+        if (sodium_init() >= 0)
+            randombytes_buf(drawn.data(), drawn.size());
+        return drawn;
+    }();
+    static_assert(std::tuple_size<RecordHash>::value == crypto_shorthash_siphashx24_BYTES,
+                  "a record's hash is one SipHash-128 output");
     RecordHash hash{};
-    crypto_generichash(hash.data(), hash.size(),
-                       reinterpret_cast<const unsigned char*>(text.GetString()),
-                       static_cast<unsigned long long>(text.GetLength()), nullptr, 0);
+    crypto_shorthash_siphashx24(hash.data(),
+                                reinterpret_cast<const unsigned char*>(text.GetString()),
+                                static_cast<unsigned long long>(text.GetLength()), key.data());
     return hash;
 }
 
@@ -110,17 +130,17 @@ RecordKind KindOfKey(short day, short month, short year) {
 }
 
 MergeChoice ChooseRecord(RecordKind kind, const RecordHash* base, const CString* mine,
-                         const CString* theirs) {
+                         const CString* theirs, const RecordHash* theirsHash) {
     if ((!mine && !theirs) || (mine && theirs && *mine == *theirs))
         return MergeChoice::Mine;
-    const auto changed = [base](const CString* text) {
+    const auto changed = [base](const CString* text, const RecordHash* known) {
         if (!text)
             return base != nullptr;
-        return !base || HashRecordText(*text) != *base;
+        return !base || (known ? *known : HashRecordText(*text)) != *base;
     };
-    if (!changed(theirs))
+    if (!changed(theirs, theirs ? theirsHash : nullptr))
         return MergeChoice::Mine;
-    if (!changed(mine))
+    if (!changed(mine, nullptr))
         return MergeChoice::Theirs;
     // Both changed it, differently: a deletion gives way to a change.
     if (!mine)
@@ -142,7 +162,14 @@ CString JoinTexts(const CString& mine, const CString& theirs) {
     return CString(std::move(joined));
 }
 
-MergeSummary MergeRecords(DiaryRecords& mine, DiaryRecords theirs, const DiaryBase* base) {
+namespace {
+
+// theirsHashes, when given, holds the hashes of theirs in their order. Sets
+// changed when the merge differs from mine: a record taken from theirs
+// (added, changed or deleted there) or joined.
+MergeSummary Merge(DiaryRecords& mine, DiaryRecords theirs, const DiaryBase* base,
+                   const DiaryBase* theirsHashes, bool& changed) {
+    changed = false;
     MergeSummary summary;
     DiaryRecords merged;
     merged.reserve(std::max(mine.size(), theirs.size()));
@@ -159,21 +186,23 @@ MergeSummary MergeRecords(DiaryRecords& mine, DiaryRecords theirs, const DiaryBa
         DiaryRecord* const t = order >= 0 ? &theirs[j] : nullptr;
         const DiaryRecord& key = m ? *m : *t;
         const RecordKind kind = KindOfKey(key.day, key.month, key.year);
-        const MergeChoice choice =
-            ChooseRecord(kind, base ? base->Find(key.day, key.month, key.year) : nullptr,
-                         m ? &m->text : nullptr, t ? &t->text : nullptr);
+        const MergeChoice choice = ChooseRecord(
+            kind, base ? base->Find(key.day, key.month, key.year) : nullptr, m ? &m->text : nullptr,
+            t ? &t->text : nullptr, t && theirsHashes ? &theirsHashes->HashAt(j) : nullptr);
         switch (choice) {
         case MergeChoice::Mine:
             if (m)
                 merged.push_back(std::move(*m));
             break;
         case MergeChoice::Theirs:
+            changed = true;
             if (kind == RecordKind::Day)
                 ++summary.daysTaken;
             if (t)
                 merged.push_back(std::move(*t));
             break;
         case MergeChoice::Joined:
+            changed = true;
             if (kind == RecordKind::Day)
                 ++summary.daysJoined;
             else
@@ -191,25 +220,39 @@ MergeSummary MergeRecords(DiaryRecords& mine, DiaryRecords theirs, const DiaryBa
     return summary;
 }
 
-MergeSummary MergeIntoDiary(CDiaryData& diary, DiaryRecords theirs, const DiaryBase* base) {
-    DiaryRecords merged = RecordsOf(diary);
-    const MergeSummary summary = MergeRecords(merged, std::move(theirs), base);
-    // A merge that changes nothing leaves the diary unmodified.
-    const DiaryEntry* node = diary.FirstEntry();
-    bool same = true;
-    for (const DiaryRecord& r : merged) {
-        if (!node || !node->m_pNext || node->m_nDay != r.day || node->m_nMonth != r.month ||
-            node->m_nYear != r.year || node->m_strText != r.text) {
-            same = false;
-            break;
-        }
-        node = node->m_pNext;
-    }
-    if (same && node && !node->m_pNext)
+} // namespace
+
+MergeSummary MergeRecords(DiaryRecords& mine, DiaryRecords theirs, const DiaryBase* base) {
+    bool changed = false;
+    return Merge(mine, std::move(theirs), base, nullptr, changed);
+}
+
+MergeSummary MergeIntoDiary(CDiaryData& diary, DiaryRecords theirs, const DiaryBase* base,
+                            DiaryBase* next) {
+    // Made aside, as next may be the base itself.
+    DiaryBase theirsHashes;
+    if (next)
+        theirsHashes = DiaryBase::Of(theirs);
+    // My texts are moved out of the list rather than copied, and moved back
+    // in place when the merge changes nothing.
+    DiaryRecords mine;
+    for (DiaryEntry* node = diary.FirstEntry(); node && node->m_pNext; node = node->m_pNext)
+        mine.push_back({node->m_nDay, node->m_nMonth, node->m_nYear, std::move(node->m_strText)});
+    bool changed = false;
+    const MergeSummary summary =
+        Merge(mine, std::move(theirs), base, next ? &theirsHashes : nullptr, changed);
+    if (next)
+        *next = std::move(theirsHashes);
+    if (!changed) {
+        // Every record of mine was kept, in the list's order.
+        auto r = mine.begin();
+        for (DiaryEntry* node = diary.FirstEntry(); node && node->m_pNext; node = node->m_pNext)
+            node->m_strText = std::move((r++)->text);
         return summary;
+    }
     // Stored in key order, every record is appended without a walk.
     diary.ClearEntries();
-    for (DiaryRecord& r : merged)
+    for (DiaryRecord& r : mine)
         diary.SetEntry(r.day, r.month, r.year, std::move(r.text));
     diary.m_bModified = TRUE;
     return summary;

@@ -35,6 +35,8 @@ public:
     // Null when the base held no record under the key.
     const RecordHash* Find(short day, short month, short year) const;
     size_t Size() const { return m_records.size(); }
+    // The hash of the i-th record, in the order of the records it was made of.
+    const RecordHash& HashAt(size_t i) const { return m_records[i].hash; }
     // Bytes held, for the benchmark's figure.
     size_t MemoryBytes() const { return m_records.capacity() * sizeof(Entry); }
 
@@ -52,10 +54,11 @@ extern const char* const kOtherCopyMarker;
 enum class RecordKind { Day, Todo, Alarm };
 RecordKind KindOfKey(short day, short month, short year);
 
-// What a merge keeps of one record. Absent texts are null.
+// What a merge keeps of one record. Absent texts are null. theirsHash, when
+// given, is the hash of theirs, which spares hashing it again.
 enum class MergeChoice { Mine, Theirs, Joined };
 MergeChoice ChooseRecord(RecordKind kind, const RecordHash* base, const CString* mine,
-                         const CString* theirs);
+                         const CString* theirs, const RecordHash* theirsHash = nullptr);
 // Mine, then the marker on a line of its own, then theirs.
 CString JoinTexts(const CString& mine, const CString& theirs);
 
@@ -68,6 +71,9 @@ struct MergeSummary {
 
 // Merges theirs into the diary (mine) against the base, which may be null
 // for none. The diary is modified only where the merge changes a record.
-MergeSummary MergeIntoDiary(CDiaryData& diary, DiaryRecords theirs, const DiaryBase* base);
+// next, when given, becomes the base of theirs, each of its records hashed
+// once for both uses.
+MergeSummary MergeIntoDiary(CDiaryData& diary, DiaryRecords theirs, const DiaryBase* base,
+                            DiaryBase* next = nullptr);
 // The same over records alone, for the tool: mine becomes the merge.
 MergeSummary MergeRecords(DiaryRecords& mine, DiaryRecords theirs, const DiaryBase* base);

@@ -508,8 +508,9 @@ bool DiaryKey::StartPull(SecureBuffer& state, const unsigned char* streamHeader)
     return result == 0;
 }
 
-ProtectedSink::ProtectedSink(ByteSink& inner, const DiaryKey& key)
-    : m_inner(inner), m_key(key), m_state(sizeof(crypto_secretstream_xchacha20poly1305_state)) {
+ProtectedSink::ProtectedSink(ByteSink& inner, const DiaryKey& key, std::string_view additionalData)
+    : m_inner(inner), m_key(key), m_additionalData(additionalData),
+      m_state(sizeof(crypto_secretstream_xchacha20poly1305_state)) {
     m_plain.reserve(kPlainChunkSize);
 }
 
@@ -533,7 +534,7 @@ bool ProtectedSink::Push(const unsigned char* plain, size_t size, bool final) {
     unsigned long long cipherSize = 0;
     crypto_secretstream_xchacha20poly1305_push(
         reinterpret_cast<crypto_secretstream_xchacha20poly1305_state*>(m_state.Data()),
-        m_cipher.data(), &cipherSize, plain, size, nullptr, 0,
+        m_cipher.data(), &cipherSize, plain, size, Bytes(m_additionalData), m_additionalData.size(),
         final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
     m_failed = !m_inner.Write(
         std::string_view(reinterpret_cast<const char*>(m_cipher.data()), cipherSize));
@@ -580,8 +581,10 @@ bool ProtectedSink::Finish() {
     return pushed;
 }
 
-ProtectedSource::ProtectedSource(ByteSource& inner, const DiaryKey& key)
-    : m_inner(inner), m_key(key), m_state(sizeof(crypto_secretstream_xchacha20poly1305_state)) {}
+ProtectedSource::ProtectedSource(ByteSource& inner, const DiaryKey& key,
+                                 std::string_view additionalData)
+    : m_inner(inner), m_key(key), m_additionalData(additionalData),
+      m_state(sizeof(crypto_secretstream_xchacha20poly1305_state)) {}
 
 ProtectedSource::~ProtectedSource() {
     if (!m_plain.empty())
@@ -621,7 +624,8 @@ bool ProtectedSource::Pull(unsigned char* out, size_t& size) {
     if (got < kChunkOverhead ||
         crypto_secretstream_xchacha20poly1305_pull(
             reinterpret_cast<crypto_secretstream_xchacha20poly1305_state*>(m_state.Data()), out,
-            &plainSize, &tag, m_cipher.data(), got, nullptr, 0) != 0)
+            &plainSize, &tag, m_cipher.data(), got, Bytes(m_additionalData),
+            m_additionalData.size()) != 0)
         return false;
     // Only a short chunk, the file's last, may be final; it must be.
     const bool full = got == kCipherChunkSize;

@@ -233,10 +233,12 @@ private:
 
 // Encrypts what it is given into the protected layout and hands the bytes to
 // inner: the key header and a fresh stream header first, then one chunk at a
-// time. Finish must be called after the last Write to end the stream.
+// time. Finish must be called after the last Write to end the stream. Every
+// chunk is authenticated with the additional data too (bytes written beside
+// the stream, such as a recovery copy's header), which a reader must give.
 class ProtectedSink : public ByteSink {
 public:
-    ProtectedSink(ByteSink& inner, const DiaryKey& key);
+    ProtectedSink(ByteSink& inner, const DiaryKey& key, std::string_view additionalData = {});
     ~ProtectedSink() override;
     ProtectedSink(const ProtectedSink&) = delete;
     ProtectedSink& operator=(const ProtectedSink&) = delete;
@@ -251,6 +253,7 @@ private:
 
     ByteSink& m_inner;
     const DiaryKey& m_key;
+    const std::string m_additionalData;
     SecureBuffer m_state;
     bool m_started = false;
     bool m_failed = false;
@@ -261,10 +264,11 @@ private:
 // Decrypts a protected file read from inner (from its first byte) and gives
 // the plain layout's bytes. The bytes end early at damage: a key header
 // other than the key's, a chunk that fails its authentication, a missing
-// final chunk or bytes after it. Finish tells which.
+// final chunk or bytes after it, or additional data other than the writer's.
+// Finish tells which.
 class ProtectedSource : public ByteSource {
 public:
-    ProtectedSource(ByteSource& inner, const DiaryKey& key);
+    ProtectedSource(ByteSource& inner, const DiaryKey& key, std::string_view additionalData = {});
     ~ProtectedSource() override;
     ProtectedSource(const ProtectedSource&) = delete;
     ProtectedSource& operator=(const ProtectedSource&) = delete;
@@ -283,6 +287,7 @@ private:
 
     ByteSource& m_inner;
     const DiaryKey& m_key;
+    const std::string m_additionalData;
     SecureBuffer m_state;
     bool m_started = false;
     bool m_ended = false;               // no more chunks will be read

@@ -1,5 +1,7 @@
 #include "data/RecoveryCopy.h"
 
+#include <sodium.h>
+
 #include <cstdio>
 
 #include "base/Utf8.h"
@@ -26,6 +28,30 @@ bool IsPathValid(std::string_view path) {
            utf8::IsValid(path);
 }
 
+// The version 1 header had no hash.
+constexpr uint32_t kUnhashedVersion = 1;
+
+std::string HashOf(std::string_view bytes) {
+    std::string hash(kRecoveryHashSize, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(&hash[0]), hash.size(),
+                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr,
+                       0);
+    return hash;
+}
+
+// The header's fields in the layout's order, without the hash.
+std::string FieldBytes(const RecoveryHeader& header, uint32_t version) {
+    std::string bytes(kRecoveryMagic);
+    PutLittleEndian(version, 4, bytes);
+    PutLittleEndian(header.stampKnown ? 1 : 0, 1, bytes);
+    PutLittleEndian(header.stampSize, 8, bytes);
+    PutLittleEndian(header.stampLastWrite, 8, bytes);
+    PutLittleEndian(header.copyTime, 8, bytes);
+    PutLittleEndian(header.path.size(), 4, bytes);
+    bytes += header.path;
+    return bytes;
+}
+
 // The fields behind the magic; false, with the reason, on damage.
 bool ReadFields(ByteSource& source, RecoveryHeader& header, std::string& problem) {
     const char* const cut = "the file ends inside the header";
@@ -34,10 +60,11 @@ bool ReadFields(ByteSource& source, RecoveryHeader& header, std::string& problem
         problem = cut;
         return false;
     }
-    if (version != kRecoveryVersion) {
+    if (version != kRecoveryVersion && version != kUnhashedVersion) {
         problem = "version " + std::to_string(version) + " is not known";
         return false;
     }
+    header.hashed = version != kUnhashedVersion;
     if (!ReadLittleEndian(source, 1, known) || !ReadLittleEndian(source, 8, header.stampSize) ||
         !ReadLittleEndian(source, 8, header.stampLastWrite) ||
         !ReadLittleEndian(source, 8, header.copyTime) || !ReadLittleEndian(source, 4, length)) {
@@ -60,6 +87,19 @@ bool ReadFields(ByteSource& source, RecoveryHeader& header, std::string& problem
         problem = cut;
         return false;
     }
+    if (header.hashed) {
+        std::string hash(kRecoveryHashSize, '\0');
+        if (ReadFully(source, &hash[0], hash.size()) != hash.size()) {
+            problem = cut;
+            return false;
+        }
+        // Before the fields are judged: a changed byte is damage, whatever it made.
+        if (sodium_memcmp(hash.data(), HashOf(FieldBytes(header, kRecoveryVersion)).data(),
+                          hash.size()) != 0) {
+            problem = "the header does not match its hash";
+            return false;
+        }
+    }
     if (!IsPathValid(header.path)) {
         problem = "the path is not UTF-8 text";
         return false;
@@ -71,25 +111,28 @@ bool ReadFields(ByteSource& source, RecoveryHeader& header, std::string& problem
 
 bool operator==(const RecoveryHeader& a, const RecoveryHeader& b) {
     return a.path == b.path && a.stampKnown == b.stampKnown && a.stampSize == b.stampSize &&
-           a.stampLastWrite == b.stampLastWrite && a.copyTime == b.copyTime;
+           a.stampLastWrite == b.stampLastWrite && a.copyTime == b.copyTime && a.hashed == b.hashed;
 }
 
 size_t RecoveryHeaderSize(const RecoveryHeader& header) {
-    return kRecoveryMagic.size() + 4 + 1 + 8 + 8 + 8 + 4 + header.path.size();
+    return kRecoveryMagic.size() + 4 + 1 + 8 + 8 + 8 + 4 + header.path.size() +
+           (header.hashed ? kRecoveryHashSize : 0);
+}
+
+std::string RecoveryHeaderBytes(const RecoveryHeader& header) {
+    if (!IsPathValid(header.path))
+        return "";
+    std::string bytes = FieldBytes(header, kRecoveryVersion);
+    return bytes + HashOf(bytes);
+}
+
+std::string RecoveryAdditionalData(const RecoveryHeader& header) {
+    return header.hashed ? RecoveryHeaderBytes(header) : std::string();
 }
 
 bool WriteRecoveryHeader(ByteSink& sink, const RecoveryHeader& header) {
-    if (!IsPathValid(header.path))
-        return false;
-    std::string bytes(kRecoveryMagic);
-    PutLittleEndian(kRecoveryVersion, 4, bytes);
-    PutLittleEndian(header.stampKnown ? 1 : 0, 1, bytes);
-    PutLittleEndian(header.stampSize, 8, bytes);
-    PutLittleEndian(header.stampLastWrite, 8, bytes);
-    PutLittleEndian(header.copyTime, 8, bytes);
-    PutLittleEndian(header.path.size(), 4, bytes);
-    bytes += header.path;
-    return sink.Write(bytes);
+    const std::string bytes = RecoveryHeaderBytes(header);
+    return !bytes.empty() && sink.Write(bytes);
 }
 
 RecoveryRead ReadRecoveryHeader(ByteSource& source, RecoveryHeader& header, std::string& problem) {

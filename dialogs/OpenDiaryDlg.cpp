@@ -3,14 +3,12 @@
 #include "framework/SecretText.h"
 #include "res/resource.h"
 
-COpenDiaryDlg::COpenDiaryDlg(const CString& name, CWnd* parent)
-    : CDialog(IDD_OPEN_DIARY, parent), m_name(name) {}
+COpenDiaryDlg::COpenDiaryDlg(const CString& prompt, CWnd* parent)
+    : CDialog(IDD_OPEN_DIARY, parent), m_prompt(prompt) {}
 
 BOOL COpenDiaryDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    CString prompt;
-    prompt.Format("Password for %s:", m_name.GetString());
-    SetDlgItemTextUtf8(IDC_OPEN_PROMPT, prompt);
+    SetDlgItemTextUtf8(IDC_OPEN_PROMPT, m_prompt);
     return TRUE;
 }
 

@@ -6,8 +6,8 @@
 
 class COpenDiaryDlg : public CDialog {
 public:
-    // The name is the diary's full path (UTF-8), shown in the question.
-    explicit COpenDiaryDlg(const CString& name, CWnd* parent = nullptr);
+    // The prompt (UTF-8) names what is opened: "Password for <path>:".
+    explicit COpenDiaryDlg(const CString& prompt, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
     // Both empty the password's edit before it goes, so that the typed
@@ -19,6 +19,6 @@ public:
     const Secret& Password() const { return m_password; }
 
 private:
-    CString m_name;
+    CString m_prompt;
     Secret m_password;
 };

@@ -18,9 +18,10 @@ head -c 38 sound.tmb >cut.tmb
 # diary file's bytes. copy_of DIARY [PATH [VERSION]]: the magic, the version
 # (4 bytes), the stamp known (1), the diary's size and last write time (8
 # each), the copy's time 2026-12-13 14:05:09 UTC (8, in 100 ns since 1601),
-# the path's length (4) and the path in UTF-8, little-endian throughout.
-copy_of() {
-    local diary=$1 path=${2-} version=${3-1}
+# the path's length (4) and the path in UTF-8, little-endian throughout,
+# then (from version 2 on) the BLAKE2b-256 hash of all that.
+copy_fields() {
+    local diary=$1 path=$2 version=$3
     local length
     length=$(printf '%s' "$path" | wc -c)
     printf 'Tamsel Diary Recovery\r\n\x1A'
@@ -33,6 +34,12 @@ copy_of() {
     printf '\x80\xd8\x59\xf6\x0a\x8b\xdd\x01'
     printf "\\x$(printf %02x "$length")\\x00\\x00\\x00"
     printf '%s' "$path"
+}
+copy_of() {
+    local diary=$1 path=${2-} version=${3-2}
+    copy_fields "$diary" "$path" "$version" >fields.bin
+    cat fields.bin
+    [ "$version" -eq 1 ] || printf "$(b2sum -l 256 fields.bin | cut -c1-64 | sed 's/../\\x&/g')"
     cat "$diary"
 }
 # Copies of the sound and the cut diary, named by a Windows path.
@@ -433,14 +440,22 @@ copy_check)
         "$tmb" check unnamed.tmb
     ;;
 copy_check_damaged)
-    # The offset counts the 57 + 24 bytes of the header too: 81 + 38.
-    expect 1 '^cutcopy.tmb: a recovery copy of "C:.*" made 2026-12-13 14:05:09 UTC: damaged at byte 119, record 2 of 2: expected the month \(a number\), found the end of the file \(counted from the copy.s first byte; its diary begins at byte 81\)$' \
+    # The offset counts the 57 + 24 + 32 bytes of the header too: 113 + 38.
+    expect 1 '^cutcopy.tmb: a recovery copy of "C:.*" made 2026-12-13 14:05:09 UTC: damaged at byte 151, record 2 of 2: expected the month \(a number\), found the end of the file \(counted from the copy.s first byte; its diary begins at byte 113\)$' \
         "$tmb" check cutcopy.tmb
     expect 1 '^cuthead.tmb: a recovery copy with a damaged header: the file ends inside the header$' \
         "$tmb" check cuthead.tmb
-    copy_of sound.tmb "$path" 2 >version2.tmb
-    expect 1 '^version2.tmb: a recovery copy with a damaged header: version 2 is not known$' \
-        "$tmb" check version2.tmb
+    copy_of sound.tmb "$path" 3 >version3.tmb
+    expect 1 '^version3.tmb: a recovery copy with a damaged header: version 3 is not known$' \
+        "$tmb" check version3.tmb
+    # One bit of the path ("Me" for "me"): another diary's name, so damage.
+    cp copy.tmb path.tmb && put_byte path.tmb 66 4d
+    expect 1 '^path.tmb: a recovery copy with a damaged header: the header does not match its hash$' \
+        "$tmb" check path.tmb
+    # A copy from before the header had a hash is read, and says so.
+    copy_of sound.tmb "$path" 1 >version1.tmb
+    expect 0 '^version1.tmb: a recovery copy of "C:.*" made 2026-12-13 14:05:09 UTC \(an older copy whose header has no hash to check\): sound: ' \
+        "$tmb" check version1.tmb
     ;;
 copy_export)
     "$tmb" export sound.tmb --format json -o sound.json >out.txt 2>&1 || fail "export of the diary failed"
@@ -450,7 +465,7 @@ copy_export)
 copy_export_damaged)
     expect 4 '^tmb: cuthead.tmb: a recovery copy with a damaged header: the file ends inside the header$' \
         "$tmb" export cuthead.tmb
-    expect 4 'cutcopy.tmb: damaged at byte 119, .*its diary begins at byte 81\).*tmb repair' \
+    expect 4 'cutcopy.tmb: damaged at byte 151, .*its diary begins at byte 113\).*tmb repair' \
         "$tmb" export cutcopy.tmb
     ;;
 copy_search)
@@ -704,10 +719,11 @@ protect_refusals)
     ;;
 protect_copy)
     # A recovery copy of a protected diary: the plain copy header, then the
-    # protected layout; offsets count the copy's 81 header bytes.
+    # protected layout; offsets count the copy's 81 header bytes. The tool's
+    # own stream is bound to no header, as a version 1 copy's was.
     protect sound.tmb p.tmb
-    copy_of p.tmb "$path" >pcopy.tmb
-    named='a recovery copy of "C:.*" made 2026-12-13 14:05:09 UTC: protected by a password'
+    copy_of p.tmb "$path" 1 >pcopy.tmb
+    named='a recovery copy of "C:.*" made 2026-12-13 14:05:09 UTC \(an older copy whose header has no hash to check\): protected by a password'
     expect 0 "^pcopy.tmb: $named: header sound" "$tmb" check pcopy.tmb
     expect 0 "^pcopy.tmb: $named: sound: 1 entry, a to-do list, no alarm$" \
         "$tmb" check pcopy.tmb --password-file pw.txt
@@ -720,6 +736,11 @@ protect_copy)
     cp pcopy.tmb header.tmb && flip_byte header.tmb 100
     expect 1 "^header.tmb: $named, with a damaged header: its hash does not match its bytes$" \
         "$tmb" check header.tmb
+    # Behind a version 2 header the stream must be bound to it: a stream
+    # moved behind another header does not authenticate.
+    copy_of p.tmb "$path" >unbound.tmb
+    expect 1 "^unbound.tmb: a recovery copy of .*: damaged at byte 380: .*first chunk does not authenticate" \
+        "$tmb" check unbound.tmb --password-file pw.txt
     ;;
 protect_terminal)
     # Typed on a terminal (a pseudo-terminal from script), never echoed.
@@ -864,7 +885,7 @@ out_owner_only)
     # A protected diary in plain is its owner's alone; other files as usual.
     umask 022
     protect sound.tmb p.tmb
-    copy_of p.tmb "$path" >pcopy.tmb
+    copy_of p.tmb "$path" 1 >pcopy.tmb
     echo old >old.html
     "${tmb[@]}" export sound.tmb --format json -o sound.json </dev/null >out.txt 2>&1 || fail "export"
     expect 0 '' "${tmb[@]}" decrypt p.tmb d.tmb --password-file pw.txt

@@ -104,29 +104,43 @@ TEST(MergeRules, EveryCombinationForDaysTodoAndAlarm) {
         bool isDay;
     } kinds[] = {
         {"day", kDay, false, true}, {"to-do", kTodo, false, false}, {"alarm", kAlarm, true, false}};
-    for (const auto& kind : kinds)
-        for (const Row& row : kRows) {
-            SCOPED_TRACE(std::string(kind.name) + ": " + row.name);
-            CDiaryData diary;
-            Fill(diary, MakeRecords(kind.key, row.mine));
-            const DiaryBase base = DiaryBase::Of(MakeRecords(kind.key, row.base));
-            const MergeSummary summary = MergeIntoDiary(diary, MakeRecords(kind.key, row.theirs),
-                                                        row.withBase ? &base : nullptr);
+    // The window asks for the next base too, whose hashes then serve the
+    // merge: each row both ways.
+    for (const bool withNext : {false, true})
+        for (const auto& kind : kinds)
+            for (const Row& row : kRows) {
+                SCOPED_TRACE(std::string(kind.name) + ": " + row.name +
+                             (withNext ? ", next base made" : ""));
+                CDiaryData diary;
+                Fill(diary, MakeRecords(kind.key, row.mine));
+                const DiaryBase base = DiaryBase::Of(MakeRecords(kind.key, row.base));
+                DiaryBase next;
+                const MergeSummary summary =
+                    MergeIntoDiary(diary, MakeRecords(kind.key, row.theirs),
+                                   row.withBase ? &base : nullptr, withNext ? &next : nullptr);
+                if (withNext) {
+                    const RecordHash* const got =
+                        next.Find(kind.key.day, kind.key.month, kind.key.year);
+                    ASSERT_EQ(row.theirs.has_value(), got != nullptr);
+                    if (got)
+                        EXPECT_EQ(HashRecordText(row.theirs->c_str()), *got);
+                    EXPECT_EQ(HashRecordText("after"), *next.Find(1, 1, 2003));
+                }
 
-            const Want want = kind.isAlarm ? row.alarm : row.day;
-            const Text expected = Expected(want, row);
-            const CString got = diary.GetEntry(kind.key.day, kind.key.month, kind.key.year);
-            EXPECT_EQ(expected.value_or(""), got.Str());
-            EXPECT_EQ("before", diary.GetEntry(1, 1, 2001).Str());
-            EXPECT_EQ("after", diary.GetEntry(1, 1, 2003).Str());
-            EXPECT_EQ("", ListFault(diary));
-            EXPECT_EQ(kind.isDay ? row.taken : 0, summary.daysTaken);
-            const bool joined = want == Want::Joined;
-            EXPECT_EQ(kind.isDay && joined ? 1 : 0, summary.daysJoined);
-            EXPECT_EQ(!kind.isDay && joined, summary.todoJoined);
-            // Only a merge that changed the record leaves the diary modified.
-            EXPECT_EQ(expected != row.mine, bool(diary.m_bModified));
-        }
+                const Want want = kind.isAlarm ? row.alarm : row.day;
+                const Text expected = Expected(want, row);
+                const CString got = diary.GetEntry(kind.key.day, kind.key.month, kind.key.year);
+                EXPECT_EQ(expected.value_or(""), got.Str());
+                EXPECT_EQ("before", diary.GetEntry(1, 1, 2001).Str());
+                EXPECT_EQ("after", diary.GetEntry(1, 1, 2003).Str());
+                EXPECT_EQ("", ListFault(diary));
+                EXPECT_EQ(kind.isDay ? row.taken : 0, summary.daysTaken);
+                const bool joined = want == Want::Joined;
+                EXPECT_EQ(kind.isDay && joined ? 1 : 0, summary.daysJoined);
+                EXPECT_EQ(!kind.isDay && joined, summary.todoJoined);
+                // Only a merge that changed the record leaves the diary modified.
+                EXPECT_EQ(expected != row.mine, bool(diary.m_bModified));
+            }
 }
 
 TEST(MergeRules, JoinPutsTheMarkerOnALineOfItsOwn) {

@@ -25,28 +25,99 @@ const char* const kPasswordCaption = "Diary Password";
 const char* const kOpenCaption = "Open Diary";
 const std::string kMarker = "MARKER-7d1e";
 
-std::string Protect(const std::string& plain, const std::string& password) {
-    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create(password);
+// The fixture's diary with another text on 5 March 2002.
+const std::string kRecoveredBytes = "2\x80"
+                                    "5\x80"
+                                    "3\x80"
+                                    "2002\x80"
+                                    "Hi from the copy\x80"
+                                    "98\x80"
+                                    "98\x80"
+                                    "9999\x80"
+                                    "milk\x80";
+
+std::string ProtectWith(const protect::DiaryKey& key, const std::string& plain,
+                        const std::string& additionalData = "") {
     std::string out;
     StringSink sink(out);
-    protect::ProtectedSink protectedSink(sink, *key);
+    protect::ProtectedSink protectedSink(sink, key, additionalData);
     protectedSink.Write(plain);
     protectedSink.Finish();
     return out;
 }
 
+std::string Protect(const std::string& plain, const std::string& password) {
+    return ProtectWith(*protect::DiaryKey::Create(password), plain);
+}
+
 // The plain bytes of a protected file, or "" when the password does not open it.
-std::string Unprotect(const std::string& bytes, const std::string& password) {
+std::string Unprotect(const std::string& bytes, const std::string& password,
+                      const std::string& additionalData = "") {
     std::unique_ptr<protect::DiaryKey> key;
     if (protect::DiaryKey::Open(bytes, password, key) != protect::OpenResult::Opened)
         return "";
     StringSource source(bytes);
-    protect::ProtectedSource plain(source, *key);
+    protect::ProtectedSource plain(source, *key, additionalData);
     std::string out;
     char buffer[4096];
     for (size_t got; (got = plain.Read(buffer, sizeof buffer)) != 0;)
         out.append(buffer, got);
     return plain.Finish() ? out : "";
+}
+
+RecoveryHeader HeaderOf(const std::string& diaryPath) {
+    RecoveryHeader header;
+    header.path = diaryPath;
+    header.copyTime = 130000000000000000ull;
+    return header;
+}
+
+// A recovery copy as the window writes it: the header, then the diary's
+// bytes, under the key and bound to the header when a key is given.
+std::string CopyOf(const RecoveryHeader& header, const std::string& plain,
+                   const protect::DiaryKey* key) {
+    const std::string headerBytes = RecoveryHeaderBytes(header);
+    return headerBytes + (key ? ProtectWith(*key, plain, headerBytes) : plain);
+}
+
+struct ReadCopy {
+    bool isCopy = false;
+    RecoveryHeader header;
+    std::string diary; // the bytes behind the header
+};
+ReadCopy ParseCopy(const std::string& bytes) {
+    ReadCopy copy;
+    StringSource source(bytes);
+    std::string problem;
+    copy.isCopy = ReadRecoveryHeader(source, copy.header, problem) == RecoveryRead::kCopy;
+    if (copy.isCopy)
+        copy.diary = bytes.substr(RecoveryHeaderSize(copy.header));
+    return copy;
+}
+
+std::string PlantFile(const std::string& path, const std::string& bytes) {
+    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
+    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder + "\\Discarded").c_str(), nullptr);
+    WriteFileBytes(path, bytes);
+    return path;
+}
+std::string PlantOrphan(const std::string& name, const std::string& bytes) {
+    return PlantFile(fake::recoveryFolder + "\\" + name, bytes);
+}
+
+// Whether the text matches the pattern, where each '*' stands for any run
+// of characters.
+bool Matches(const std::string& pattern, const std::string& text) {
+    const size_t star = pattern.find('*');
+    if (star == std::string::npos)
+        return pattern == text;
+    if (text.compare(0, star, pattern, 0, star) != 0)
+        return false;
+    for (size_t from = star; from <= text.size(); ++from) {
+        if (Matches(pattern.substr(star + 1), text.substr(from)))
+            return true;
+    }
+    return false;
 }
 
 void SetEdit(HWND dialog, int id, const std::string& utf8) {
@@ -275,33 +346,28 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
 }
 
 // A protected diary's recovery copy is offered from its plain header, then
-// opens with the password alone; Cancel leaves it for a later start.
+// opens with the password alone, and its text is what the next Save writes,
+// protected; Cancel leaves it for a later start.
 TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
     const std::string path = folder.File("locked.tmb");
-    WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
-    RecoveryHeader header;
-    header.path = path;
-    header.copyTime = 130000000000000000ull;
-    std::string bytes;
-    StringSink sink(bytes);
-    WriteRecoveryHeader(sink, header);
-    bytes += Protect(kDiaryBytes + "", "pw");
-    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
-    const std::string orphan = fake::recoveryFolder + "\\Window 1-00000001.tmbr";
+    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
+    WriteFileBytes(path, ProtectWith(*key, kDiaryBytes));
+    const std::string bytes = CopyOf(HeaderOf(path), kRecoveredBytes, key.get());
 
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Cancel" : "the password");
-        WriteFileBytes(orphan, bytes);
+        PlantOrphan("Window 1-00000001.tmbr", bytes);
         prompts.clear();
         fake::messageBoxes.clear();
         answer = IDYES;
-        const auto answering = const auto answering =
+        const auto answering = const auto answering = const auto answering =
             AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("pw")});
         LiveMainWindow::Open();
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);
         ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0], "Password for " + path + ":");
+        // Under the file's own password: one line.
+        EXPECT_EQ(prompts[0], "Password for the unsaved changes to " + path + ":");
         if (cancel) {
             EXPECT_FALSE(dlg.m_bModified);
             // Kept under a name no window holds, for a later start.
@@ -314,9 +380,13 @@ TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
             EXPECT_EQ(copies[0].rfind("Kept ", 0), 0u);
         } else {
             EXPECT_TRUE(dlg.m_bModified);
-            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
             Click(IDC_SAVE);
-            EXPECT_NE(Unprotect(ReadFileBytes(path), "pw"), "");
+            // The recovered text reached the file, protected.
+            const std::string saved = ReadFileBytes(path);
+            EXPECT_TRUE(protect::IsProtected(saved));
+            EXPECT_EQ(saved.find("Hi from the copy"), std::string::npos);
+            EXPECT_EQ(Unprotect(saved, "pw"), kRecoveredBytes);
         }
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
@@ -584,7 +654,7 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
             SetWindowSubclass(GetDlgItem(dialog, IDC_OPEN_PASSWORD), RecordLengthAtDestroy, 1, 0);
         };
         chosen = path;
-        const auto answering =
+        const auto answering = const auto answering =
             AnswerOpenDiary({button == IDOK ? std::optional<std::string>("pw") : std::nullopt});
         Click(IDC_LOAD);
         beforeAnswer = nullptr;
@@ -593,6 +663,260 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
     }
+}
+
+// The copy's prompt says whose changes it holds, and says when the
+// password it needs is not the one the file on disk opens with.
+TEST_F(Password, ACopysPromptTellsWhenItsPasswordIsNotTheFiles) {
+    const std::string path = folder.File("locked.tmb");
+    const std::unique_ptr<protect::DiaryKey> copyKey = protect::DiaryKey::Create("new");
+    const std::unique_ptr<protect::DiaryKey> fileKey = protect::DiaryKey::Create("old");
+    const std::string oneLine = "Password for the unsaved changes to " + path + ":";
+    const std::string twoLines = oneLine + "\r\nThe password set last, even if it was not saved.";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string prompt;
+    } rows[] = {
+        {"the file under the copy's key", ProtectWith(*copyKey, kDiaryBytes), oneLine},
+        {"the file under the password before", ProtectWith(*fileKey, kDiaryBytes), twoLines},
+        {"the file plain", kDiaryBytes, twoLines},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(path, row.file);
+        PlantOrphan("Window 1-00000001.tmbr",
+                    CopyOf(HeaderOf(path), kRecoveredBytes, copyKey.get()));
+        prompts.clear();
+        answer = IDYES;
+        const auto answering = AnswerOpenDiary({"new"});
+        LiveMainWindow::Open();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0], row.prompt);
+        EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+        fake::ClearRecoveryFolder();
+    }
+}
+
+// Until the removal of a password is saved, the copy stays protected under
+// the key of the file on disk; the Save then writes the diary plain.
+TEST_F(Password, ARemovedPasswordKeepsTheCopyProtectedUntilSaved) {
+    const std::string path = folder.File("locked.tmb");
+    const struct {
+        const char* name;
+        const char* changedTo; // a password set before the removal, or none
+    } rows[] = {{"removed", nullptr}, {"changed, then removed", "other"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
+        // As a new window finds them, not as the row before left them.
+        g_strFileName.Empty();
+        WriteRawSetting("LoadPath", "");
+        fake::messageBoxes.clear();
+        Open();
+        chosen = path;
+        const auto answering = AnswerOpenDiary({"pw"});
+        Click(IDC_LOAD);
+        ASSERT_EQ(g_strFileName, path.c_str());
+        TypeInEdit(kMarker);
+        LeaveEdit();
+        std::string current = "pw";
+        if (row.changedTo) {
+            EXPECT_FALSE(UsePasswordDialog(current, row.changedTo, row.changedTo));
+            current = row.changedTo;
+        }
+        answer = IDYES;
+        EXPECT_FALSE(UsePasswordDialog(current, "", ""));
+        SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_RECOVERY, 0);
+        const std::string bytes = ReadFileBytes(dlg.RecoveryCopyPath().Str());
+        const ReadCopy copy = ParseCopy(bytes);
+        ASSERT_TRUE(copy.isCopy);
+        EXPECT_EQ(bytes.find(kMarker), std::string::npos);
+        EXPECT_TRUE(protect::IsProtected(copy.diary));
+        // Under the file's password, whatever was set in between.
+        EXPECT_NE(Unprotect(copy.diary, "pw", RecoveryHeaderBytes(copy.header)).find(kMarker),
+                  std::string::npos);
+
+        Click(IDC_SAVE);
+        const std::string saved = ReadFileBytes(path);
+        EXPECT_FALSE(protect::IsProtected(saved));
+        EXPECT_NE(saved.find(kMarker), std::string::npos);
+        EXPECT_FALSE(FileExists(dlg.RecoveryCopyPath().Str()));
+        // Saved: the next copy is plain, as the file is.
+        TypeInEdit(" more");
+        LeaveEdit();
+        SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_RECOVERY, 0);
+        EXPECT_FALSE(
+            protect::IsProtected(ParseCopy(ReadFileBytes(dlg.RecoveryCopyPath().Str())).diary));
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+        fake::ClearRecoveryFolder();
+    }
+}
+
+// A copy whose header was changed is set aside as damaged, unopened; a
+// plain copy of a diary that is protected on disk is opened only when the
+// user agrees.
+TEST_F(Password, ACopysHeaderIsCheckedBeforeItIsOpened) {
+    const std::string path = folder.File("hdra.tmb");
+    const std::string other = folder.File("hdrb.tmb");
+    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
+    const std::string protectedFile = ProtectWith(*key, kDiaryBytes);
+    std::string flipped = CopyOf(HeaderOf(path), kRecoveredBytes, nullptr);
+    flipped[flipped.find("hdra") + 3] = 'b';
+    // Version 1: the same fields, no hash.
+    std::string version1 = RecoveryHeaderBytes(HeaderOf(path));
+    version1 = version1.substr(0, version1.size() - 32) + kRecoveredBytes;
+    version1[24] = 1;
+    // A stream bound to the header of hdra.tmb behind a sound one for hdrb.tmb.
+    const std::string forged =
+        RecoveryHeaderBytes(HeaderOf(other)) +
+        ProtectWith(*key, kRecoveredBytes, RecoveryHeaderBytes(HeaderOf(path)));
+    const std::string plainCopy = CopyOf(HeaderOf(path), kRecoveredBytes, nullptr);
+    const std::string warning =
+        "The Recovery Copy Of " + path + " Is Not Protected, But The Diary Is. Open It Anyway ?";
+    const std::string damaged = "The Recovery File *Discarded* Is Damaged And Was Set Aside";
+    const struct {
+        const char* name;
+        std::string file; // of hdra.tmb and hdrb.tmb
+        std::string copy;
+        int openAnyway;
+        std::vector<std::string> boxes; // each a pattern
+        bool opened;
+    } rows[] = {
+        {"a letter of the path changed", kDiaryBytes, flipped, IDNO, {damaged}, false},
+        {"a copy without a hash", kDiaryBytes, version1, IDNO, {damaged}, false},
+        {"a header put before another copy's stream",
+         protectedFile,
+         forged,
+         IDNO,
+         {"Recover Unsaved Changes To *hdrb.tmb From *", damaged},
+         false},
+        {"a plain copy of a protected diary, No",
+         protectedFile,
+         plainCopy,
+         IDNO,
+         {"Recover Unsaved Changes To *hdra.tmb From *", warning},
+         false},
+        {"a plain copy of a protected diary, Yes",
+         protectedFile,
+         plainCopy,
+         IDYES,
+         {"Recover Unsaved Changes To *", warning},
+         true},
+        {"a plain copy of a plain diary",
+         kDiaryBytes,
+         plainCopy,
+         IDNO,
+         {"Recover Unsaved Changes To *"},
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(path, row.file);
+        WriteFileBytes(other, row.file);
+        PlantOrphan("Window 1-00000001.tmbr", row.copy);
+        fake::messageBoxes.clear();
+        std::vector<UINT> types;
+        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
+            types.push_back(call.type);
+            if (call.text.rfind("Recover Unsaved", 0) == 0)
+                return IDYES;
+            return (call.type & MB_TYPEMASK) == MB_YESNO ? row.openAnyway : IDOK;
+        };
+        prompts.clear();
+        WriteRawSetting("LoadPath", "");
+        // Only a protected copy asks; an answer waiting for no dialog would
+        // outlive its row.
+        if (protect::IsProtected(ParseCopy(row.copy).diary))
+            const auto answering = AnswerOpenDiary({"pw"});
+        g_strFileName.Empty();
+        LiveMainWindow::Open();
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), row.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_TRUE(Matches(row.boxes[i], boxes[i])) << boxes[i];
+            if (boxes[i] == warning) {
+                EXPECT_EQ(types[i], UINT{MB_ICONWARNING | MB_YESNO});
+            }
+        }
+        EXPECT_EQ(dlg.m_bModified != FALSE, row.opened);
+        if (row.opened) {
+            EXPECT_EQ(g_strFileName, path.c_str());
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
+        } else {
+            EXPECT_EQ(g_strFileName, "");
+            // Set aside, never deleted.
+            EXPECT_EQ(FolderFiles(fake::recoveryFolder + "\\Discarded").size(), 1u);
+        }
+        fake::answerMessageBox = nullptr;
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+        fake::ClearRecoveryFolder();
+    }
+}
+
+// Once a password is set, the plain copies of the diary from before are
+// offered for deletion: at once, and again at the first protected Save.
+TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
+    const std::string path = OpenFixture();
+    std::string upper = path;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
+    const std::string discarded = fake::recoveryFolder + "\\Discarded\\";
+    const std::vector<std::string> plainOnes = {
+        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr)),
+        PlantFile(discarded + "20020305-090000-00.tmbr",
+                  CopyOf(HeaderOf(upper), kDiaryBytes, nullptr)),
+        PlantFile(path + ".1a2b.tmp", kDiaryBytes),
+    };
+    const std::vector<std::string> others = {
+        PlantOrphan("Window 9-00000002.tmbr",
+                    CopyOf(HeaderOf(folder.File("other.tmb")), kDiaryBytes, nullptr)),
+        PlantOrphan("Window 9-00000003.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, key.get())),
+        PlantFile(discarded + "20020305-090000-01.tmbr", "damaged"),
+        PlantFile(path + ".2b3c.tmp", ProtectWith(*key, kDiaryBytes)),
+        PlantFile(path + ".zz.tmp", kDiaryBytes),
+    };
+    const std::string question = "Delete The 3 Earlier Unprotected Copies Of This Diary ?";
+    const auto allThere = [](const std::vector<std::string>& files) {
+        return std::all_of(files.begin(), files.end(), FileExists);
+    };
+
+    // No at the setting keeps them, and the first protected Save asks again.
+    answer = IDNO;
+    EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+    EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONQUESTION | MB_YESNO});
+    EXPECT_TRUE(allThere(plainOnes));
+    // The window's own copy was protected before the question.
+    EXPECT_TRUE(protect::IsProtected(ParseCopy(ReadFileBytes(dlg.RecoveryCopyPath().Str())).diary));
+    fake::messageBoxes.clear();
+    answer = IDYES;
+    Click(IDC_SAVE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+    for (const std::string& file : plainOnes)
+        EXPECT_FALSE(FileExists(file)) << file;
+    EXPECT_TRUE(allThere(others));
+
+    // Asked once: a later Save does not ask.
+    fake::messageBoxes.clear();
+    PlantOrphan("Window 9-00000004.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
+    TypeInEdit(" more");
+    LeaveEdit();
+    Click(IDC_SAVE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+
+    // Further files given are counted and deleted with them.
+    const std::string kept = PlantFile(folder.File("kept version.tmb"), kDiaryBytes);
+    dlg.OfferToDeletePlainCopies({kept});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Delete The 2 Earlier Unprotected Copies Of This Diary ?"});
+    EXPECT_FALSE(FileExists(kept));
+    EXPECT_FALSE(FileExists(fake::recoveryFolder + "\\Window 9-00000004.tmbr"));
+    EXPECT_TRUE(allThere(others));
 }
 
 // Export of a protected diary asks before the file dialog.
