@@ -6,8 +6,15 @@
 COpenDiaryDlg::COpenDiaryDlg(const CString& name, CWnd* parent)
     : CDialog(IDD_OPEN_DIARY, parent), m_name(name) {}
 
+// clang-format off
+BEGIN_MESSAGE_MAP(COpenDiaryDlg, CDialog)
+    ON_WM_DPICHANGED()
+END_MESSAGE_MAP()
+// clang-format on
+
 BOOL COpenDiaryDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_dpiLayout.Attach(m_hWnd);
     CString prompt;
     prompt.Format("Password for %s:", m_name.GetString());
     SetDlgItemTextUtf8(IDC_OPEN_PROMPT, prompt);
@@ -24,4 +31,8 @@ void COpenDiaryDlg::OnOK() {
 void COpenDiaryDlg::OnCancel() {
     ::SetDlgItemTextW(m_hWnd, IDC_OPEN_PASSWORD, L"");
     CDialog::OnCancel();
+}
+
+void COpenDiaryDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
+    m_dpiLayout.Apply(LOWORD(dpi), reinterpret_cast<const RECT*>(suggested));
 }
