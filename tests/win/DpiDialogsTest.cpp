@@ -93,19 +93,20 @@ struct Layout {
     std::vector<Child> children;
 };
 
-// To 150%, then back to 100%: the suggested place taken, the controls
-// scaled, then everything where it stood.
+// To half as much again as the scale it opened at, then back: the
+// suggested place taken, the controls scaled, then everything where it stood.
 void ExpectFollowsTheScale(HWND window) {
     const Layout before(window);
+    const UINT base = WindowDpi(window);
     RECT suggested = before.Scaled(1.5);
-    ChangeDpi(window, 144, &suggested);
+    ChangeDpi(window, base * 3 / 2, &suggested);
     RECT now;
     GetWindowRect(window, &now);
     EXPECT_TRUE(SameRect(now, suggested));
     before.ExpectScaled(1.5);
 
     RECT back = before.place;
-    ChangeDpi(window, 96, &back);
+    ChangeDpi(window, base, &back);
     before.ExpectUnchanged();
 }
 
@@ -171,11 +172,12 @@ TEST(DialogDpi, TheSplashPictureIsDrawnAtTheNewScale) {
         const SIZE now = PictureSize(picture);
         EXPECT_EQ(now.cx, MulDiv(atFirst.cx, static_cast<int>(to), static_cast<int>(dpi)));
         EXPECT_EQ(now.cy, MulDiv(atFirst.cy, static_cast<int>(to), static_cast<int>(dpi)));
-        // The place grew with it: the picture fits as it did at first.
+        // The place grew with it: the picture fills it as at first, give or
+        // take the rounding of dialog units.
         RECT place;
         GetClientRect(picture, &place);
-        EXPECT_LE(now.cx, place.right + 2);
-        EXPECT_LE(now.cy, place.bottom + 2);
+        EXPECT_LE(now.cx, place.right * 1.03);
+        EXPECT_LE(now.cy, place.bottom * 1.03);
     }
     dialog.DestroyWindow();
 }
@@ -200,7 +202,8 @@ protected:
 };
 
 // The gap beside the main window is 8 pixels at 100%, at the scale the
-// program runs at (run once with Wine's LogPixels at 144 to see 12).
+// program runs at (run with Wine's LogPixels at 144 on a wide screen to
+// see 12).
 TEST_F(FindDpi, StandsBesideTheMainWindowAtAScaledGap) {
     // Room on the right of the main window.
     SetWindowPos(dlg.m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -211,6 +214,10 @@ TEST_F(FindDpi, StandsBesideTheMainWindowAtAScaledGap) {
     GetWindowRect(dlg.m_hWnd, &main);
     GetWindowRect(find, &beside);
     const int gap = MulDiv(8, static_cast<int>(WindowDpi(dlg.m_hWnd)), 96);
+    RECT area;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    if (main.right + gap + (beside.right - beside.left) > area.right)
+        GTEST_SKIP() << "the screen is too narrow for both windows side by side at this scale";
     EXPECT_EQ(beside.left - main.right, gap) << "main " << main.left << ".." << main.right
                                              << ", Find " << beside.left << ".." << beside.right;
 }
@@ -228,17 +235,19 @@ TEST_F(FindDpi, TheListsLinesAndScrollWidthFollowTheScale) {
     const LRESULT extent = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
 
     ExpectFollowsTheScale(find);
-    // ExpectFollowsTheScale leaves it at 100%: now to 200% to look at the list.
+    // ExpectFollowsTheScale leaves it as it opened: now twice that.
+    const UINT base = WindowDpi(find);
     RECT suggested;
     GetWindowRect(find, &suggested);
     suggested.right += suggested.right - suggested.left;
     suggested.bottom += suggested.bottom - suggested.top;
-    ChangeDpi(find, 192, &suggested);
+    ChangeDpi(find, base * 2, &suggested);
     EXPECT_NEAR(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), lineHeight * 2, 2);
-    EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), TextWidth(list, line) + 8);
+    EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0),
+              TextWidth(list, line) + MulDiv(4, static_cast<int>(base) * 2, 96));
     EXPECT_GT(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), extent * 3 / 2);
 
-    ChangeDpi(find, 96, nullptr);
+    ChangeDpi(find, base, nullptr);
     EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), lineHeight);
     EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), extent);
 }
