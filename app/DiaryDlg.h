@@ -281,6 +281,8 @@ private:
     void StepToEntry(StepDirection direction);
     // The window moved to a screen of another scale.
     void OnDpiChanged(WPARAM dpi, LPARAM suggested);
+    // The system's colours changed (a high-contrast theme on or off).
+    void OnSysColorChange();
     ComApartment m_com;
     CDpiLayout m_dpiLayout;
     // Kept versions (DiaryDlgVersions.cpp). Keys opened for versions under

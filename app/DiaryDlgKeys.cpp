@@ -104,3 +104,11 @@ void CDiaryDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
     // of them are bold.
     RefreshDayState();
 }
+
+void CDiaryDlg::OnSysColorChange() {
+    // Only top-level windows hear of it; the common controls (the calendar
+    // above all, which draws the bold days) take their colours from the
+    // system again when told.
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+}

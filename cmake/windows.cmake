@@ -82,6 +82,7 @@ add_library(diary_win STATIC
     framework/Dialog.cpp
     framework/WinApp.cpp
     framework/PaintDC.cpp
+    framework/ScaledBitmap.cpp
     framework/MessageBox.cpp
     framework/FileDialog.cpp
     framework/WideText.cpp
@@ -183,6 +184,7 @@ add_executable(win_tests
     tests/win/PasswordTest.cpp
     tests/win/KeysTest.cpp
     tests/win/AtHomeTest.cpp
+    tests/win/DpiDialogsTest.cpp
     tests/win/DialogAnswersTest.cpp
     tests/win/VersionsTest.cpp
     ${DIARY_RC}

@@ -15,8 +15,15 @@ const char kNotice[] = "Copyright (C) 2026 R. Tamsel, Corvane Software\n"
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
+// clang-format off
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+    ON_WM_DPICHANGED()
+END_MESSAGE_MAP()
+// clang-format on
+
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_dpiLayout.Attach(m_hWnd);
 
     const CString version = ReadFileVersion(AfxGetProgramPath());
 
@@ -32,4 +39,8 @@ BOOL CAboutDlg::OnInitDialog() {
     browser.Format("\"%s\" https://%s", kBrowser, kWebPage);
     AfxWinExec(browser, SW_SHOWMINIMIZED);
     return TRUE;
+}
+
+void CAboutDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
+    m_dpiLayout.Apply(LOWORD(dpi), reinterpret_cast<const RECT*>(suggested));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/Afx.h"
+#include "framework/DpiLayout.h"
 
 class CAboutDlg : public CDialog {
 public:
@@ -12,4 +13,12 @@ public:
     BOOL OnInitDialog() override;
     // Esc leaves the box open; OK and Enter close it.
     void OnCancel() override {}
+
+private:
+    // Moved to a screen of another scale: laid out again in a scaled font.
+    void OnDpiChanged(WPARAM dpi, LPARAM suggested);
+
+    CDpiLayout m_dpiLayout;
+
+    DECLARE_MESSAGE_MAP()
 };

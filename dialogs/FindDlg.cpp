@@ -6,7 +6,8 @@
 #include "framework/WideText.h"
 
 namespace {
-// The gap between the main window and the Find window beside it, in pixels.
+// The gap between the main window and the Find window beside it, in pixels
+// at 100%.
 const int kGap = 8;
 
 // Measures lines in a control's font; the device context goes back on leaving.
@@ -42,11 +43,13 @@ CFindDlg::CFindDlg(CWnd* owner, CFindTarget& target)
 // clang-format off
 BEGIN_MESSAGE_MAP(CFindDlg, CDialog)
     ON_CONTROL(LBN_DBLCLK, IDC_FIND_LIST, OnChoose)
+    ON_WM_DPICHANGED()
 END_MESSAGE_MAP()
 // clang-format on
 
 BOOL CFindDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_dpiLayout.Attach(m_hWnd);
     PlaceBesideOwner();
     return TRUE;
 }
@@ -60,10 +63,11 @@ void CFindDlg::PlaceBesideOwner() const {
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     const int width = window.right - window.left;
     const int height = window.bottom - window.top;
+    const int gap = ::MulDiv(kGap, static_cast<int>(m_dpiLayout.Dpi()), 96);
     // To the right of the main window, or to its left where the screen ends.
-    int x = owner.right + kGap;
-    if (x + width > area.right && owner.left - kGap - width >= area.left)
-        x = owner.left - kGap - width;
+    int x = owner.right + gap;
+    if (x + width > area.right && owner.left - gap - width >= area.left)
+        x = owner.left - gap - width;
     x = std::max(static_cast<int>(area.left), std::min(x, static_cast<int>(area.right) - width));
     const int y =
         std::max(static_cast<int>(area.top),
@@ -116,21 +120,34 @@ void CFindDlg::FillList() {
     const HWND list = ::GetDlgItem(m_hWnd, IDC_FIND_LIST);
     ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    // The widest line sets how far the list scrolls sideways.
-    LONG widest = 0;
-    {
-        const TextMeasure measure(list);
-        for (const FoundEntry& found : m_found) {
-            const std::wstring line = WideFromUtf8(FoundEntryText(found));
-            ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-            widest = std::max(widest, measure.Width(line));
-        }
+    for (const FoundEntry& found : m_found) {
+        const std::wstring line = WideFromUtf8(FoundEntryText(found));
+        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
-    ::SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 4), 0);
+    MeasureScrollWidth();
     if (!m_found.empty())
         ::SendMessageA(list, LB_SETCURSEL, 0, 0);
     ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(list, nullptr, TRUE);
+}
+
+void CFindDlg::MeasureScrollWidth() const {
+    const HWND list = ::GetDlgItem(m_hWnd, IDC_FIND_LIST);
+    // The widest line sets how far the list scrolls sideways.
+    LONG widest = 0;
+    {
+        const TextMeasure measure(list);
+        for (const FoundEntry& found : m_found)
+            widest = std::max(widest, measure.Width(WideFromUtf8(FoundEntryText(found))));
+    }
+    const int margin = ::MulDiv(4, static_cast<int>(m_dpiLayout.Dpi()), 96);
+    ::SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + margin), 0);
+}
+
+void CFindDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
+    m_dpiLayout.Apply(LOWORD(dpi), reinterpret_cast<const RECT*>(suggested));
+    // The list took its line height from the new font as it came.
+    MeasureScrollWidth();
 }
 
 void CFindDlg::OnChoose() {

@@ -7,6 +7,7 @@
 
 #include "data/DiarySearch.h"
 #include "framework/Afx.h"
+#include "framework/DpiLayout.h"
 
 // What the Find window asks of the window whose diary it searches.
 class CFindTarget {
@@ -42,14 +43,19 @@ private:
     void OnFind();
     // Shows the entry of the list's selected line in the main window.
     void OnChoose();
+    // Moved to a screen of another scale: laid out again, the list's
+    // sideways scroll measured in its new font.
+    void OnDpiChanged(WPARAM dpi, LPARAM suggested);
 
     void PlaceBesideOwner() const;
     void FillList();
+    void MeasureScrollWidth() const;
 
     CWnd* m_pOwner;
     CFindTarget& m_target;
     std::vector<FoundEntry> m_found; // what the list shows, line by line
     CString m_words;                 // the words they were found by
+    CDpiLayout m_dpiLayout;
 
     DECLARE_MESSAGE_MAP()
 };

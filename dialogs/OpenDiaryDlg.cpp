@@ -6,8 +6,15 @@
 COpenDiaryDlg::COpenDiaryDlg(const CString& prompt, CWnd* parent)
     : CDialog(IDD_OPEN_DIARY, parent), m_prompt(prompt) {}
 
+// clang-format off
+BEGIN_MESSAGE_MAP(COpenDiaryDlg, CDialog)
+    ON_WM_DPICHANGED()
+END_MESSAGE_MAP()
+// clang-format on
+
 BOOL COpenDiaryDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_dpiLayout.Attach(m_hWnd);
     SetDlgItemTextUtf8(IDC_OPEN_PROMPT, m_prompt);
     return TRUE;
 }
@@ -22,4 +29,8 @@ void COpenDiaryDlg::OnOK() {
 void COpenDiaryDlg::OnCancel() {
     ::SetDlgItemTextW(m_hWnd, IDC_OPEN_PASSWORD, L"");
     CDialog::OnCancel();
+}
+
+void COpenDiaryDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
+    m_dpiLayout.Apply(LOWORD(dpi), reinterpret_cast<const RECT*>(suggested));
 }

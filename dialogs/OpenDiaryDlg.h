@@ -3,6 +3,7 @@
 
 #include "base/Secret.h"
 #include "framework/Afx.h"
+#include "framework/DpiLayout.h"
 
 class COpenDiaryDlg : public CDialog {
 public:
@@ -19,6 +20,12 @@ public:
     const Secret& Password() const { return m_password; }
 
 private:
+    // Moved to a screen of another scale: laid out again in a scaled font.
+    void OnDpiChanged(WPARAM dpi, LPARAM suggested);
+
     CString m_prompt;
     Secret m_password;
+    CDpiLayout m_dpiLayout;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -8,8 +8,15 @@
 CPasswordDlg::CPasswordDlg(std::function<Check(std::string_view)> isCurrent, CWnd* parent)
     : CDialog(IDD_PASSWORD, parent), m_isCurrent(std::move(isCurrent)) {}
 
+// clang-format off
+BEGIN_MESSAGE_MAP(CPasswordDlg, CDialog)
+    ON_WM_DPICHANGED()
+END_MESSAGE_MAP()
+// clang-format on
+
 BOOL CPasswordDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_dpiLayout.Attach(m_hWnd);
     const HWND current = ::GetDlgItem(m_hWnd, IDC_PASSWORD_CURRENT);
     ::EnableWindow(current, m_isCurrent ? TRUE : FALSE);
     // The first field that takes typing has the focus.
@@ -60,4 +67,8 @@ void CPasswordDlg::OnOK() {
 void CPasswordDlg::OnCancel() {
     ClearEdits();
     CDialog::OnCancel();
+}
+
+void CPasswordDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
+    m_dpiLayout.Apply(LOWORD(dpi), reinterpret_cast<const RECT*>(suggested));
 }

@@ -7,6 +7,7 @@
 
 #include "base/Secret.h"
 #include "framework/Afx.h"
+#include "framework/DpiLayout.h"
 
 class CPasswordDlg : public CDialog {
 public:
@@ -29,9 +30,14 @@ public:
     const Secret& NewPassword() const { return m_new; }
 
 private:
+    // Moved to a screen of another scale: laid out again in a scaled font.
+    void OnDpiChanged(WPARAM dpi, LPARAM suggested);
     void ClearEdits() const;
 
     std::function<Check(std::string_view)> m_isCurrent;
     Change m_change = Change::None;
     Secret m_new;
+    CDpiLayout m_dpiLayout;
+
+    DECLARE_MESSAGE_MAP()
 };

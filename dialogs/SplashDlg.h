@@ -4,6 +4,8 @@
 #pragma once
 
 #include "framework/Afx.h"
+#include "framework/DpiLayout.h"
+#include "framework/ScaledBitmap.h"
 
 class CSplashDlg : public CDialog {
 public:
@@ -19,6 +21,15 @@ public:
 private:
     // Message handlers, reached through the message map.
     void OnSplashOK();
+    // Moved to a screen of another scale: laid out again, the picture drawn
+    // at the new scale.
+    void OnDpiChanged(WPARAM dpi, LPARAM suggested);
+
+    // The picture at the window's scale, so that it fills its place as at 100%.
+    void ScalePicture();
+
+    CDpiLayout m_dpiLayout;
+    OwnedBitmap m_picture;
 
     DECLARE_MESSAGE_MAP()
 };

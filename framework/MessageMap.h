@@ -12,7 +12,7 @@ typedef void (CWnd::*AFX_PMSG)();
 // How a handler is called, by the message it serves.
 enum AfxSig {
     AfxSig_end = 0,
-    AfxSig_v,       // void ()                      commands, WM_PAINT, WM_DESTROY
+    AfxSig_v, // void ()                      commands, WM_PAINT, WM_DESTROY, WM_SYSCOLORCHANGE
     AfxSig_vSysCmd, // void (UINT, LPARAM)          WM_SYSCOMMAND
     AfxSig_hIcon,   // HCURSOR ()                   WM_QUERYDRAGICON
     AfxSig_bHelp,   // BOOL (HELPINFO*)             WM_HELP
@@ -83,6 +83,10 @@ protected:                                                                      
 #define ON_WM_PAINT()                                                                              \
     {WM_PAINT, 0, 0, AfxSig_v,                                                                     \
      static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::OnPaint))},
+
+#define ON_WM_SYSCOLORCHANGE()                                                                     \
+    {WM_SYSCOLORCHANGE, 0, 0, AfxSig_v,                                                            \
+     static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::OnSysColorChange))},
 
 #define ON_WM_DESTROY()                                                                            \
     {WM_DESTROY, 0, 0, AfxSig_v,                                                                   \

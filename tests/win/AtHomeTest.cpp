@@ -312,4 +312,26 @@ TEST(AnnotationService, ANameTakenIsReadBack) {
     DestroyWindow(edit);
 }
 
+// A high-contrast theme switched on reaches the top-level window only; the
+// calendar, which draws the bold days, takes the system's colours again
+// when it is told.
+class ColourChange : public DiaryWindowTest {
+protected:
+    static LRESULT CALLBACK CountColourChanges(HWND hwnd, UINT message, WPARAM wParam,
+                                               LPARAM lParam, UINT_PTR, DWORD_PTR count) {
+        if (message == WM_SYSCOLORCHANGE)
+            ++*reinterpret_cast<int*>(count);
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+};
+
+TEST_F(ColourChange, ReachesTheCalendar) {
+    int told = 0;
+    SetWindowSubclass(calendar, CountColourChanges, 0, reinterpret_cast<DWORD_PTR>(&told));
+    SendMessageW(dlg.m_hWnd, WM_SYSCOLORCHANGE, 0, 0);
+    Pump();
+    RemoveWindowSubclass(calendar, CountColourChanges, 0);
+    EXPECT_EQ(told, 1);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/DpiLayout.h"
 #include "framework/WideText.h"
 #include "tests/win/DiaryWindowFixture.h"
 #include "tests/win/FakeSeams.h"
@@ -258,7 +259,9 @@ TEST_F(Find, TheListScrollsAsFarAsItsWidestLineIsWide) {
     GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(List(), dc);
-    EXPECT_EQ(SendMessageA(List(), LB_GETHORIZONTALEXTENT, 0, 0), size.cx + 4);
+    // A margin of 4 pixels at 100%.
+    EXPECT_EQ(SendMessageA(List(), LB_GETHORIZONTALEXTENT, 0, 0),
+              size.cx + MulDiv(4, static_cast<int>(WindowDpi(List())), 96));
 }
 
 TEST_F(Find, TextTypedJustBeforeTheSearchIsFound) {

@@ -360,7 +360,7 @@ TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
         prompts.clear();
         fake::messageBoxes.clear();
         answer = IDYES;
-        const auto answering = const auto answering = const auto answering =
+        const auto answering =
             AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("pw")});
         LiveMainWindow::Open();
         ASSERT_FALSE(Boxes().empty());
@@ -654,7 +654,7 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
             SetWindowSubclass(GetDlgItem(dialog, IDC_OPEN_PASSWORD), RecordLengthAtDestroy, 1, 0);
         };
         chosen = path;
-        const auto answering = const auto answering =
+        const auto answering =
             AnswerOpenDiary({button == IDOK ? std::optional<std::string>("pw") : std::nullopt});
         Click(IDC_LOAD);
         beforeAnswer = nullptr;
