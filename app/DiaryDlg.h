@@ -226,6 +226,10 @@ private:
     LoadResult ReadAskingPassword(const CString& name, const DiaryOpener& open,
                                   const DiaryReading& read,
                                   std::unique_ptr<protect::DiaryKey>& key);
+    // The key of the protected file at path, its password asked as
+    // ReadAskingPassword asks it; the file's bytes are left to the caller.
+    LoadResult AskDiaryKey(const std::string& fileStart, const CString& path,
+                           std::unique_ptr<protect::DiaryKey>& key);
     // The message for a diary that could not be opened: damage, a newer
     // layout or no memory for the key; nothing for the other results.
     static void TellLoadFailure(LoadResult result);

@@ -92,6 +92,20 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& name, const D
     }
 }
 
+CDiaryDlg::LoadResult CDiaryDlg::AskDiaryKey(const std::string&, const CString& path,
+                                             std::unique_ptr<protect::DiaryKey>& key) {
+    return ReadAskingPassword(
+        path,
+        [&path](const std::function<void(ByteSource&)>& use) {
+            FileSource file(path);
+            if (!file.IsOpen())
+                return false;
+            use(file);
+            return true;
+        },
+        [](ByteSource&, const protect::DiaryKey*) { return true; }, key);
+}
+
 void CDiaryDlg::TellLoadFailure(LoadResult result) {
     switch (result) {
     case LoadResult::Damaged:
