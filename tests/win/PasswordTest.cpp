@@ -295,7 +295,7 @@ TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
         prompts.clear();
         fake::messageBoxes.clear();
         answer = IDYES;
-        const auto answering = const auto answering =
+        const auto answering =
             AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("pw")});
         LiveMainWindow::Open();
         ASSERT_FALSE(Boxes().empty());
