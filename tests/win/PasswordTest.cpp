@@ -647,6 +647,8 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
 
+        // The password set above left a copy; the next window must not offer it.
+        fake::ClearRecoveryFolder();
         Open();
         g_lengthsAtDestroy.clear();
         beforeAnswer = [&](size_t) {
