@@ -41,6 +41,9 @@ protected:
         EXPECT_TRUE(answers.AllTaken());
         Click(IDC_SAVE);
         EXPECT_FALSE(dlg.m_bModified);
+        // The first protected Save asks about the plain version it kept;
+        // each row counts its own messages from here.
+        fake::messageBoxes.clear();
         TypeInEdit(kMarker);
         typed = EditText();
         SendMessageA(edit, EM_SETSEL, 3, 9);

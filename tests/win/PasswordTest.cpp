@@ -614,6 +614,9 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
     WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
     for (const int button : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
+        // Each row starts with nothing to open at start-up.
+        fake::ClearRecoveryFolder();
+        WriteRawSetting("LoadPath", "");
         g_strFileName.Empty();
         OpenFixture();
         for (const bool protectedDiary : {false, true}) {
@@ -647,19 +650,25 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
 
-        // The password set above left a copy; the next window must not offer it.
+        // The next window opens nothing by itself: neither the copy the
+        // password set above left, nor the diary the last row loaded.
         fake::ClearRecoveryFolder();
+        WriteRawSetting("LoadPath", "");
         Open();
         g_lengthsAtDestroy.clear();
-        beforeAnswer = [&](size_t) {
+        bool asked = false;
+        RunInModalLoop([&] {
             const HWND dialog = FindOwnWindow(kOpenCaption);
+            asked = dialog != nullptr;
+            if (!dialog)
+                return;
             SetWindowSubclass(GetDlgItem(dialog, IDC_OPEN_PASSWORD), RecordLengthAtDestroy, 1, 0);
-        };
+            SetEdit(dialog, IDC_OPEN_PASSWORD, "pw");
+            SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
+        });
         chosen = path;
-        const auto answering =
-            AnswerOpenDiary({button == IDOK ? std::optional<std::string>("pw") : std::nullopt});
         Click(IDC_LOAD);
-        beforeAnswer = nullptr;
+        EXPECT_TRUE(asked);
         EXPECT_EQ(g_strFileName == path.c_str(), button == IDOK);
         EXPECT_EQ(g_lengthsAtDestroy, std::vector<int>{0});
         dlg.m_bModified = FALSE;
