@@ -841,8 +841,9 @@ TEST_F(Password, ACopysHeaderIsCheckedBeforeItIsOpened) {
         WriteRawSetting("LoadPath", "");
         // Only a protected copy asks; an answer waiting for no dialog would
         // outlive its row.
+        std::unique_ptr<DialogAnswers> answering;
         if (protect::IsProtected(ParseCopy(row.copy).diary))
-            const auto answering = AnswerOpenDiary({"pw"});
+            answering = AnswerOpenDiary({"pw"});
         g_strFileName.Empty();
         LiveMainWindow::Open();
         const std::vector<std::string> boxes = Boxes();
@@ -888,9 +889,10 @@ TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
                     CopyOf(HeaderOf(folder.File("other.tmb")), kDiaryBytes, nullptr)),
         PlantOrphan("Window 9-00000003.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, key.get())),
         PlantFile(discarded + "20020305-090000-01.tmbr", "damaged"),
-        PlantFile(path + ".2b3c.tmp", ProtectWith(*key, kDiaryBytes)),
         PlantFile(path + ".zz.tmp", kDiaryBytes),
     };
+    // Protected, so not counted; the Save below removes it as a leftover.
+    PlantFile(path + ".2b3c.tmp", ProtectWith(*key, kDiaryBytes));
     const std::string question = "Delete The 3 Earlier Unprotected Copies Of This Diary ?";
     const auto allThere = [](const std::vector<std::string>& files) {
         return std::all_of(files.begin(), files.end(), FileExists);
