@@ -267,6 +267,9 @@ private:
     // failure is the caller's to tell. key is set for a protected diary.
     // "Password for <path>:", the question for a diary file.
     static CString PasswordPrompt(const CString& path);
+    // Opens the diary file at path anew for each reading; stamp, when given,
+    // takes the stamp of the bytes read last.
+    static DiaryOpener FileOpener(const CString& path, FileStamp* stamp = nullptr);
     LoadResult ReadAskingPassword(const CString& prompt, const DiaryOpener& open,
                                   const DiaryReading& read,
                                   std::unique_ptr<protect::DiaryKey>& key);
