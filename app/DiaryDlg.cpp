@@ -2,6 +2,7 @@
 
 #include "dialogs/AboutDlg.h"
 #include "dialogs/FindDlg.h"
+#include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/PasswordDlg.h"
 #include "dialogs/SplashDlg.h"
 #include "dialogs/TodoDlg.h"
@@ -63,6 +64,8 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_COMMAND(IDM_KEY_NEXT_ENTRY, OnKeyNextEntry)
     ON_WM_DPICHANGED()
     ON_WM_SYSCOLORCHANGE()
+    ON_WM_WTSSESSION_CHANGE()
+    ON_MESSAGE_VWL(kLockMessage, OnLockMessage)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -120,11 +123,14 @@ BOOL CDiaryDlg::OnInitDialog() {
 
     ArmAlarm();
     SetTimer(IDT_CLOCK, 1000, nullptr);
+    StartLockWatch();
     ShowSelectedEntry();
     return TRUE;
 }
 
 void CDiaryDlg::ShowSelectedEntry() {
+    if (m_bLocked)
+        return;
     SYSTEMTIME selected = {};
     m_pCalendar->SendMessage(MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
     const short day = static_cast<short>(selected.wDay);
@@ -139,6 +145,9 @@ void CDiaryDlg::ShowSelectedEntry() {
 }
 
 void CDiaryDlg::CommitEntry(short day, short month, short year) {
+    // The locked edit is empty, not the entry.
+    if (m_bLocked)
+        return;
     CString text;
     GetDlgItemTextUtf8(IDC_ENTRY_EDIT, text);
     const unsigned long long changes = ChangeCount();
@@ -163,6 +172,8 @@ void CDiaryDlg::OnKillFocusEntryEdit() {
 }
 
 void CDiaryDlg::OnChangeEntryEdit() {
+    if (m_bLocked)
+        return;
     DropHalfCharacterAtLimit(::GetDlgItem(m_hWnd, IDC_ENTRY_EDIT));
     NoteChange();
 }
@@ -197,11 +208,15 @@ void CDiaryDlg::OnAbout() {
 }
 
 void CDiaryDlg::OnTodo() {
-    CTodoDlg dialog(*this, this);
-    dialog.m_onChange = [this] { NoteChange(); };
-    m_pOpenTodo = &dialog;
-    dialog.DoModal();
-    m_pOpenTodo = nullptr;
+    std::optional<CString> shown;
+    do {
+        CTodoDlg dialog(*this, this);
+        dialog.m_onChange = [this] { NoteChange(); };
+        dialog.m_shownText = shown;
+        m_pOpenTodo = &dialog;
+        dialog.DoModal();
+        m_pOpenTodo = nullptr;
+    } while (LockAfterDialog(ClosedForLock::Todo, shown));
     NoteChange();
 }
 
@@ -249,8 +264,10 @@ void CDiaryDlg::OnPassword() {
         };
     }
     CPasswordDlg dialog(isCurrent, this);
+    dialog.m_nLockMinutes = LockMinutes();
     if (dialog.DoModal() != IDOK)
         return;
+    SetLockMinutes(dialog.m_nLockMinutes);
     if (dialog.Result() == CPasswordDlg::Change::None)
         return;
     // Until the change is saved, the copy stays under the file's own key.
@@ -313,7 +330,8 @@ BOOL CDiaryDlg::OnHelpInfo(HELPINFO*) {
 }
 
 bool CDiaryDlg::MayLeave() {
-    if (m_bLeaveApproved)
+    // A locked window asks nothing: its changes wait in the recovery copy.
+    if (m_bLeaveApproved || m_bLocked)
         return true;
     // The text typed last must be part of what the question is about.
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
@@ -322,11 +340,20 @@ bool CDiaryDlg::MayLeave() {
 }
 
 void CDiaryDlg::OnOK() {
+    if (m_pLockPrompt) {
+        m_pLockPrompt->EndDialog(IDCANCEL);
+        return;
+    }
     if (MayLeave())
         CDialog::OnOK();
 }
 
 void CDiaryDlg::OnCancel() {
+    // A close while the password is asked: the lock closes the window.
+    if (m_pLockPrompt) {
+        m_pLockPrompt->EndDialog(IDCANCEL);
+        return;
+    }
     if (MayLeave())
         CDialog::OnCancel();
 }
@@ -348,14 +375,16 @@ void CDiaryDlg::OnEndSession(BOOL ending) {
         return;
     }
     // The user has answered: changes refused are not offered at the next
-    // start. The process may end as soon as this returns.
-    RemoveRecoveryCopy();
+    // start. The process may end as soon as this returns. A locked window
+    // asked nothing: its copy stays.
+    if (!m_bLocked)
+        RemoveRecoveryCopy();
     CDialog::OnCancel();
 }
 
 void CDiaryDlg::OnDestroy() {
     // A window ended without its close asks here, as it always did.
-    const bool left = m_bLeaveApproved || PromptSaveChanges();
+    const bool left = !m_bLocked && (m_bLeaveApproved || PromptSaveChanges());
     // A save the user wanted that failed keeps its changes for the next start.
     if (left)
         RemoveRecoveryCopy();

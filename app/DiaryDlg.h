@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/AlarmClock.h"
@@ -20,7 +21,9 @@
 #include "framework/Afx.h"
 #include "framework/DpiLayout.h"
 #include "framework/FileIo.h"
+#include "framework/InputWatch.h"
 #include "framework/RecoveryFiles.h"
+#include "framework/SessionNotice.h"
 #include "framework/ToolTips.h"
 #include "res/resource.h"
 
@@ -30,6 +33,7 @@ extern CString g_strFileName;
 
 class CTodoDlg;
 class CAlarmDlg;
+class COpenDiaryDlg;
 
 class CDiaryDlg : public CDialog, public CDiaryData, public CFindTarget {
 public:
@@ -93,6 +97,17 @@ public:
     void RefreshDayState();
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // The lock of a protected diary (DiaryDlgLock.cpp).
+    // Locks the diary as soon as no message box or other dialog stands in
+    // the way; nothing for a diary without a password.
+    void RequestLock();
+    bool IsLocked() const { return m_bLocked; }
+    // The minutes without input before a protected diary locks; 0 never.
+    int LockMinutes() const;
+    static void SetLockMinutes(int minutes);
+    // The program's own message that runs a requested lock.
+    static const UINT kLockMessage = WM_APP + 1;
+
     CWnd* m_pEdit = nullptr;
     CWnd* m_pCalendar = nullptr;
     short m_nCurDay = 0;
@@ -136,6 +151,8 @@ private:
     void OnEndSession(BOOL ending);
     void OnActivate(WPARAM state, LPARAM other);
     void OnPowerBroadcast(WPARAM event, LPARAM data);
+    void OnSessionChange(WPARAM event, LPARAM session);
+    void OnLockMessage(WPARAM, LPARAM);
 
     // Closing asks about unsaved changes first and stays open unless the
     // diary may be left.
@@ -250,6 +267,9 @@ private:
     // failure is the caller's to tell. key is set for a protected diary.
     // "Password for <path>:", the question for a diary file.
     static CString PasswordPrompt(const CString& path);
+    // Opens the diary file at path anew for each reading; stamp, when given,
+    // takes the stamp of the bytes read last.
+    static DiaryOpener FileOpener(const CString& path, FileStamp* stamp = nullptr);
     LoadResult ReadAskingPassword(const CString& prompt, const DiaryOpener& open,
                                   const DiaryReading& read,
                                   std::unique_ptr<protect::DiaryKey>& key);
@@ -306,6 +326,45 @@ private:
     // After a damaged diary file's message: offers its newest readable
     // version; true when the user took it, which is then open.
     bool OfferVersionInstead(const CString& diaryPath);
+
+    // The lock. Session notices, the input watch and the idle timer, once.
+    void StartLockWatch();
+    // The idle timer: locks after the set minutes, or retries a lock that waited.
+    void OnIdleCheck();
+    bool ModalStandsInTheWay() const;
+    // Keeps what the window shows, writes the recovery copy, hides it all.
+    void HideForLock();
+    // Asks the password until it is right (true) or the user gives up.
+    bool AskToUnlock();
+    void ShowAfterUnlock();
+    // Hides, asks and shows again; false when the window is to close.
+    bool LockUntilUnlocked();
+    void CloseLocked();
+    // The dialogs a lock closed, to be opened again with their text.
+    enum class ClosedForLock { None, Todo, Alarm };
+    // After the dialog returned: when the lock closed it, locks, and true
+    // when it is to be opened again showing kept.
+    bool LockAfterDialog(ClosedForLock dialog, std::optional<CString>& kept);
+    struct LockedEdit {
+        CString text;
+        DWORD selStart = 0;
+        DWORD selEnd = 0;
+        int firstLine = 0;
+        bool focused = false;
+    };
+    bool m_bLocked = false;
+    bool m_bLockWaiting = false;
+    LockedEdit m_lockedEdit;
+    std::vector<HWND> m_lockedControls;
+    bool m_bFindWasShown = false;
+    ClosedForLock m_closedForLock = ClosedForLock::None;
+    std::optional<CString> m_keptTodo;
+    std::optional<CString> m_keptAlarm;
+    COpenDiaryDlg* m_pLockPrompt = nullptr;
+    // The idle time counts from here or the last input, whichever is later.
+    ULONGLONG m_nIdleFrom = 0;
+    CSessionNotice m_sessionNotice;
+    CInputWatch m_inputWatch;
 
     // The data key of a protected diary; null while the diary has no
     // password. Held in guarded memory, wiped when it goes.

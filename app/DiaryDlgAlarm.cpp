@@ -20,11 +20,15 @@ void CDiaryDlg::ArmAlarm() {
 }
 
 void CDiaryDlg::OnAlarm() {
-    CAlarmDlg dialog(*this, this);
-    dialog.m_onChange = [this] { NoteChange(); };
-    m_pOpenAlarm = &dialog;
-    dialog.DoModal();
-    m_pOpenAlarm = nullptr;
+    std::optional<CString> shown;
+    do {
+        CAlarmDlg dialog(*this, this);
+        dialog.m_onChange = [this] { NoteChange(); };
+        dialog.m_shownRecord = shown;
+        m_pOpenAlarm = &dialog;
+        dialog.DoModal();
+        m_pOpenAlarm = nullptr;
+    } while (LockAfterDialog(ClosedForLock::Alarm, shown));
     NoteChange();
     // What the dialog stored is what is armed from now on.
     ArmAlarm();
@@ -35,11 +39,23 @@ void CDiaryDlg::OnTimer(UINT_PTR id) {
         OnRecoveryTimer();
         return;
     }
+    if (id == IDT_LOCK) {
+        OnIdleCheck();
+        return;
+    }
     SYSTEMTIME now;
     AfxGetLocalTime(&now);
     // The today marker follows the clock on every tick.
     m_pCalendar->SendMessage(MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(&now));
 
-    if (m_alarm.Tick(MinuteOf(now)))
-        AfxMessageBoxUtf8(m_alarm.Record().message, MB_SYSTEMMODAL | MB_ICONWARNING);
+    if (!m_alarm.Tick(MinuteOf(now)))
+        return;
+    // A locked diary shows nothing it holds: the alarm's time alone.
+    if (m_bLocked) {
+        CString time;
+        time.Format("%02d:%02d", m_alarm.Record().hour, m_alarm.Record().minute);
+        AfxMessageBoxUtf8(time, MB_SYSTEMMODAL | MB_ICONWARNING);
+        return;
+    }
+    AfxMessageBoxUtf8(m_alarm.Record().message, MB_SYSTEMMODAL | MB_ICONWARNING);
 }

@@ -98,6 +98,18 @@ CString CDiaryDlg::PasswordPrompt(const CString& path) {
     return prompt;
 }
 
+CDiaryDlg::DiaryOpener CDiaryDlg::FileOpener(const CString& path, FileStamp* stamp) {
+    return [path, stamp](const std::function<void(ByteSource&)>& use) {
+        FileSource file(path);
+        if (!file.IsOpen())
+            return false;
+        if (stamp)
+            *stamp = file.Stamp();
+        use(file);
+        return true;
+    };
+}
+
 void CDiaryDlg::TellLoadFailure(LoadResult result) {
     switch (result) {
     case LoadResult::Damaged:
@@ -169,16 +181,7 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     FileStamp stamp;
     std::unique_ptr<protect::DiaryKey> key;
     const LoadResult result = ReadAskingPassword(
-        PasswordPrompt(path),
-        [&](const std::function<void(ByteSource&)>& use) {
-            FileSource file(path);
-            if (!file.IsOpen())
-                return false;
-            // The stamp is that of the bytes read last.
-            stamp = file.Stamp();
-            use(file);
-            return true;
-        },
+        PasswordPrompt(path), FileOpener(path, &stamp),
         [this](ByteSource& source, const protect::DiaryKey* withKey) {
             return ReadDiaryBytes(source, withKey);
         },

@@ -72,8 +72,10 @@ void CDiaryDlg::RefreshDayState() {
         m_pCalendar->SendMessage(MCM_GETMONTHRANGE, GMR_DAYSTATE, reinterpret_cast<LPARAM>(range)));
     if (count <= 0)
         return;
+    // A locked diary shows no bold days.
     const std::vector<uint32_t> masks =
-        EntryDaysOfMonths(*this, range[0].wMonth, range[0].wYear, count);
+        m_bLocked ? std::vector<uint32_t>(static_cast<size_t>(count), 0)
+                  : EntryDaysOfMonths(*this, range[0].wMonth, range[0].wYear, count);
     m_dayStates.assign(masks.begin(), masks.end());
     m_pCalendar->SendMessage(MCM_SETDAYSTATE, static_cast<WPARAM>(count),
                              reinterpret_cast<LPARAM>(m_dayStates.data()));
@@ -81,8 +83,10 @@ void CDiaryDlg::RefreshDayState() {
 
 void CDiaryDlg::OnGetDayState(NMHDR* header, LRESULT* result) {
     NMDAYSTATE* const request = reinterpret_cast<NMDAYSTATE*>(header);
-    const std::vector<uint32_t> masks = EntryDaysOfMonths(
-        *this, request->stStart.wMonth, request->stStart.wYear, request->cDayState);
+    const std::vector<uint32_t> masks =
+        m_bLocked ? std::vector<uint32_t>(static_cast<size_t>(request->cDayState), 0)
+                  : EntryDaysOfMonths(*this, request->stStart.wMonth, request->stStart.wYear,
+                                      request->cDayState);
     m_dayStates.assign(masks.begin(), masks.end());
     // The calendar reads the answer from this array once the call returns.
     request->prgDayState = m_dayStates.data();
@@ -94,6 +98,9 @@ void CDiaryDlg::OnEnable(BOOL enable) {
     // window waits too.
     if (m_pFindDlg && m_pFindDlg->m_hWnd)
         ::EnableWindow(m_pFindDlg->m_hWnd, enable);
+    // A lock that waited for the dialog or message box comes now.
+    if (enable && m_bLockWaiting && !m_bLocked)
+        PostMessage(kLockMessage, 0, 0);
 }
 
 BOOL CDiaryDlg::PreTranslateMessage(MSG* msg) {

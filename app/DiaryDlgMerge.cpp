@@ -30,16 +30,7 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadOtherCopy(const CString& path, DiaryRecords
     std::unique_ptr<protect::DiaryKey> key;
     const SystemCodePage codePage;
     return ReadAskingPassword(
-        PasswordPrompt(path),
-        [&](const std::function<void(ByteSource&)>& use) {
-            FileSource file(path);
-            if (!file.IsOpen())
-                return false;
-            // The stamp is that of the bytes read last.
-            stamp = file.Stamp();
-            use(file);
-            return true;
-        },
+        PasswordPrompt(path), FileOpener(path, &stamp),
         [&](ByteSource& source, const protect::DiaryKey* withKey) {
             records.clear();
             if (withKey) {

@@ -93,6 +93,16 @@ void CDiaryDlg::WriteRecoveryCopyIfDue() {
 
 std::vector<UnstoredText> CDiaryDlg::UnstoredTexts() const {
     std::vector<UnstoredText> texts;
+    // Locked, the window shows nothing: what it showed was kept.
+    if (m_bLocked) {
+        if (m_nCurYear != 0 && m_lockedEdit.text != GetEntry(m_nCurDay, m_nCurMonth, m_nCurYear))
+            texts.push_back({m_nCurDay, m_nCurMonth, m_nCurYear, m_lockedEdit.text});
+        if (m_keptTodo && *m_keptTodo != GetTodo())
+            texts.push_back({kTodoKey, kTodoKey, kPseudoYear, *m_keptTodo});
+        if (m_keptAlarm && *m_keptAlarm != GetAlarmRecord())
+            texts.push_back({kAlarmKey, kAlarmKey, kPseudoYear, *m_keptAlarm});
+        return texts;
+    }
     if (m_pEdit && m_nCurYear != 0) {
         CString shown;
         GetDlgItemTextUtf8(IDC_ENTRY_EDIT, shown);
@@ -176,8 +186,10 @@ void CDiaryDlg::OnActivate(WPARAM state, LPARAM) {
 
 void CDiaryDlg::OnPowerBroadcast(WPARAM event, LPARAM) {
     // The machine may never wake up again.
-    if (event == PBT_APMSUSPEND)
+    if (event == PBT_APMSUSPEND) {
         WriteRecoveryCopyIfDue();
+        RequestLock();
+    }
     Default();
 }
 

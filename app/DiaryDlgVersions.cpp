@@ -79,14 +79,7 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
             // Another diary key: its password, read as Load reads a file.
             std::unique_ptr<protect::DiaryKey> asked;
             const LoadResult result = ReadAskingPassword(
-                PasswordPrompt(path),
-                [&](const std::function<void(ByteSource&)>& take) {
-                    FileSource file(path);
-                    if (!file.IsOpen())
-                        return false;
-                    take(file);
-                    return true;
-                },
+                PasswordPrompt(path), FileOpener(path),
                 [&](ByteSource& source, const protect::DiaryKey* withKey) {
                     plain.clear();
                     return ReadPlainBytes(source, withKey, plain);

@@ -323,6 +323,26 @@ std::string Plural(size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Writes the diary to the new file out, protected by the password of the
+// diary it came from when that one was; false after saying why not.
+bool WriteDiaryLike(const std::string& out, const Diary& diary, const Loaded& from,
+                    const CodePage& codePage) {
+    std::string bytes = diary.Bytes(codePage);
+    if (from.isProtected) {
+        // Nothing of a protected diary is written in plain.
+        std::string protectedBytes;
+        if (!Protect(bytes, *from.key, protectedBytes))
+            return false;
+        bytes.swap(protectedBytes);
+    }
+    std::string error;
+    if (!WriteNewFile(out, bytes, error)) {
+        Say(error);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int CheckCommand(const std::string& file, const KeyFiles& keyFiles, const CodePage& codePage) {
@@ -375,18 +395,8 @@ int RepairCommand(const std::string& file, const std::string& out, const KeyFile
     }
     Diary diary;
     diary.Take(loaded.check.records);
-    std::string bytes = diary.Bytes(codePage);
-    if (loaded.isProtected) {
-        // Nothing of a protected diary is written in plain.
-        std::string protectedBytes;
-        if (!Protect(bytes, *loaded.key, protectedBytes))
-            return kExitFile;
-        bytes.swap(protectedBytes);
-    }
-    if (!WriteNewFile(out, bytes, error)) {
-        Say(error);
+    if (!WriteDiaryLike(out, diary, loaded, codePage))
         return kExitFile;
-    }
     const std::string kept = Plural(loaded.check.records.size(), "record", "records");
     const std::string where = out + (loaded.isProtected ? ", protected by the same password" : "");
     if (loaded.Sound())
@@ -464,18 +474,8 @@ int ImportCommand(const std::string& file, const std::string& out, const std::st
     if (dryRun)
         return kExitOk;
     ApplyImport(diary, plan);
-    std::string bytes = diary.Bytes(codePage);
-    if (loaded.isProtected) {
-        // Nothing of a protected diary is written in plain.
-        std::string protectedBytes;
-        if (!Protect(bytes, *loaded.key, protectedBytes))
-            return kExitFile;
-        bytes.swap(protectedBytes);
-    }
-    if (!WriteNewFile(out, bytes, error)) {
-        Say(error);
+    if (!WriteDiaryLike(out, diary, loaded, codePage))
         return kExitFile;
-    }
     Say("wrote " + Plural(plan.newDays + plan.addedDays, "entry", "entries") +
         (into.empty() ? "" : " into a copy of " + into) + " to " + out +
         (loaded.isProtected ? ", protected by the same password" : ""));
@@ -612,18 +612,8 @@ int MergeCommand(const std::string& mine, const std::string& theirs, const std::
     const MergeSummary summary =
         MergeRecords(merged, std::move(theirsRecords), baseHashes ? &*baseHashes : nullptr);
     diary.Take(merged);
-    std::string bytes = diary.Bytes(codePage);
-    if (mineLoaded.isProtected) {
-        // Nothing of a protected diary is written in plain.
-        std::string protectedBytes;
-        if (!Protect(bytes, *mineLoaded.key, protectedBytes))
-            return kExitFile;
-        bytes.swap(protectedBytes);
-    }
-    if (!WriteNewFile(out, bytes, error)) {
-        Say(error);
+    if (!WriteDiaryLike(out, diary, mineLoaded, codePage))
         return kExitFile;
-    }
     Say("Merged The Other Copy: " + std::to_string(summary.daysTaken) + " Days Taken From It, " +
         std::to_string(summary.daysJoined) + " Days Changed On Both Kept Both Texts.");
     Say("wrote " + out + (mineLoaded.isProtected ? ", protected by the password of " + mine : ""));

@@ -29,6 +29,7 @@ add_executable(native_tests
     tests/native/AlarmRecordTest.cpp
     tests/native/AlarmClockTest.cpp
     tests/native/SettingsStoreTest.cpp
+    tests/native/LockMinutesTest.cpp
     tests/native/DiarySearchTest.cpp
     tests/native/DayStateTest.cpp
     tests/native/EntryNeighboursTest.cpp

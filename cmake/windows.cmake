@@ -74,7 +74,7 @@ set(ZONE_TABLES_DIR ${CMAKE_BINARY_DIR}/zone-tables)
 file(CONFIGURE OUTPUT ${ZONE_TABLES_DIR}/WindowsZoneTable.inc CONTENT "${zone_table}")
 file(CONFIGURE OUTPUT ${ZONE_TABLES_DIR}/ZoneLinkTable.inc CONTENT "${link_table}")
 
-set(WIN_LIBS comctl32 comdlg32 version shell32 ole32 oleaut32 uuid oleacc advapi32 gdi32 user32 kernel32)
+set(WIN_LIBS comctl32 comdlg32 version shell32 ole32 oleaut32 uuid oleacc wtsapi32 advapi32 gdi32 user32 kernel32)
 
 # The Win32 framework and the program's windows, shared by diary.exe and the tests.
 add_library(diary_win STATIC
@@ -98,6 +98,8 @@ add_library(diary_win STATIC
     framework/AccessibleName.cpp
     framework/ToolTips.cpp
     framework/DpiLayout.cpp
+    framework/SessionNotice.cpp
+    framework/InputWatch.cpp
     framework/VersionFiles.cpp
     app/DiaryVersions.cpp
     app/DiaryDlg.cpp
@@ -116,6 +118,7 @@ add_library(diary_win STATIC
     app/DiaryDlgVersions.cpp
     app/DiaryDlgCopyKey.cpp
     app/DiaryDlgPlainCopies.cpp
+    app/DiaryDlgLock.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -182,6 +185,7 @@ add_executable(win_tests
     tests/win/ProtectedFileTest.cpp
     tests/win/RecoveryTest.cpp
     tests/win/PasswordTest.cpp
+    tests/win/LockTest.cpp
     tests/win/KeysTest.cpp
     tests/win/AtHomeTest.cpp
     tests/win/DpiDialogsTest.cpp

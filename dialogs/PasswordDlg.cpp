@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/SecretText.h"
+#include "settings/LockMinutes.h"
 #include "res/resource.h"
 
 CPasswordDlg::CPasswordDlg(std::function<Check(std::string_view)> isCurrent, CWnd* parent)
@@ -19,6 +20,7 @@ BOOL CPasswordDlg::OnInitDialog() {
     m_dpiLayout.Attach(m_hWnd);
     const HWND current = ::GetDlgItem(m_hWnd, IDC_PASSWORD_CURRENT);
     ::EnableWindow(current, m_isCurrent ? TRUE : FALSE);
+    SetDlgItemTextUtf8(IDC_LOCK_MINUTES, FormatLockMinutes(m_nLockMinutes));
     // The first field that takes typing has the focus.
     ::SetFocus(::GetDlgItem(m_hWnd, m_isCurrent ? IDC_PASSWORD_CURRENT : IDC_PASSWORD_NEW));
     return FALSE;
@@ -60,6 +62,9 @@ void CPasswordDlg::OnOK() {
         m_change = Change::Set;
         m_new = typed;
     }
+    CString minutes;
+    GetDlgItemTextUtf8(IDC_LOCK_MINUTES, minutes);
+    m_nLockMinutes = ParseLockMinutes(minutes);
     ClearEdits();
     CDialog::OnOK();
 }

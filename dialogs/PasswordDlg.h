@@ -29,6 +29,9 @@ public:
     Change Result() const { return m_change; }
     const Secret& NewPassword() const { return m_new; }
 
+    // "Lock after [n] minutes without use": shown, and read back at OK.
+    int m_nLockMinutes = 10;
+
 private:
     // Moved to a screen of another scale: laid out again in a scaled font.
     void OnDpiChanged(WPARAM dpi, LPARAM suggested);

@@ -20,7 +20,8 @@ enum AfxSig {
     AfxSig_vNotify, // void (NMHDR*, LRESULT*)      WM_NOTIFY
     AfxSig_b,       // BOOL ()                      WM_QUERYENDSESSION
     AfxSig_vBool,   // void (BOOL)                  WM_ENDSESSION, WM_ENABLE
-    AfxSig_vWL,     // void (WPARAM, LPARAM)        WM_ACTIVATE, WM_POWERBROADCAST, WM_DPICHANGED
+    AfxSig_vWL,     // void (WPARAM, LPARAM)        WM_ACTIVATE, WM_POWERBROADCAST, WM_DPICHANGED,
+                    //                              WM_WTSSESSION_CHANGE, ON_MESSAGE_VWL
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -131,6 +132,17 @@ protected:                                                                      
     {WM_POWERBROADCAST, 0, 0, AfxSig_vWL,                                                          \
      reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(WPARAM, LPARAM)>(                       \
          static_cast<void (ThisClass::*)(WPARAM, LPARAM)>(&ThisClass::OnPowerBroadcast)))},
+
+#define ON_WM_WTSSESSION_CHANGE()                                                                  \
+    {WM_WTSSESSION_CHANGE, 0, 0, AfxSig_vWL,                                                       \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(WPARAM, LPARAM)>(                       \
+         static_cast<void (ThisClass::*)(WPARAM, LPARAM)>(&ThisClass::OnSessionChange)))},
+
+// A message of the program's own, handled as void (WPARAM, LPARAM).
+#define ON_MESSAGE_VWL(message, handler)                                                           \
+    {message, 0, 0, AfxSig_vWL,                                                                    \
+     reinterpret_cast<AFX_PMSG>(static_cast<void (CWnd::*)(WPARAM, LPARAM)>(                       \
+         static_cast<void (ThisClass::*)(WPARAM, LPARAM)>(&ThisClass::handler)))},
 
 #define ON_WM_DPICHANGED()                                                                         \
     {WM_DPICHANGED, 0, 0, AfxSig_vWL,                                                              \

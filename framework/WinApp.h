@@ -25,6 +25,8 @@ public:
     HICON LoadIcon(UINT id) const;
 
     CWnd* m_pMainWnd = nullptr;
+    // The tick count of the last key or mouse input, as CInputWatch notes it.
+    ULONGLONG m_nLastInputTick = 0;
     // The title of every message box: the executable's name without its
     // extension, unless the application names itself; in UTF-8.
     CString m_strAppName;

@@ -36,6 +36,45 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# An apt configuration of our own in the folder given, whose deb-src entries
+# are the machine's deb entries, so that "apt-get source" works without
+# touching the system's apt set-up; its options are left in apt_options and
+# its package lists are fetched.
+source_apt() {
+    local apt_dir=$1 f
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
+    # One-line entries: "deb [options] uri suite components" becomes deb-src.
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        sed -n -E 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f"
+    done | sort -u >"$apt_dir/sources.list"
+    # deb822 stanzas whose Types hold deb, with Types deb-src and the rest
+    # kept; comments and stanzas marked "Enabled: no" are left out.
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        awk '
+            function flush() {
+                if (binary && enabled && body != "")
+                    printf "Types: deb-src\n%s\n", body
+                body = ""; binary = 0; enabled = 1
+            }
+            BEGIN { enabled = 1 }
+            /^#/ { next }
+            /^[[:space:]]*$/ { flush(); next }
+            tolower($1) == "types:" { for (i = 2; i <= NF; i++) if ($i == "deb") binary = 1; next }
+            tolower($1) == "enabled:" { if (tolower($2) == "no") enabled = 0; next }
+            { body = body $0 "\n" }
+            END { flush() }
+        ' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+    done
+    apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
+        -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+        -o "Dir::State=$apt_dir/state" -o "Dir::Cache=$apt_dir/cache")
+    # As root, apt would hand downloads to its sandbox user, who may not write here.
+    [ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
+    apt-get "${apt_options[@]}" -qq update
+}
+
 build_windows() {
     use_build_dir
     # The static libsodium, built once into the build folder.

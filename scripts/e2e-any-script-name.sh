@@ -59,5 +59,9 @@ xdotool key y
 diary_ended || e2e_fail "the program still runs after Yes"
 grep -q 'First words, then more' "$file" ||
     e2e_fail "the restart did not open the file, or Yes did not save there"
-[ "$(find "$E2E_WORK" -type f | wc -l)" = 1 ] || e2e_fail "other files: $(find "$E2E_WORK" -type f)"
+# Besides the diary, only the version the second Save kept, under the same name.
+[ "$(find "$E2E_WORK" -type f -not -path "*/$name Versions/$name *.tmb" | wc -l)" = 1 ] ||
+    e2e_fail "other files: $(find "$E2E_WORK" -type f)"
+[ "$(find "$E2E_WORK" -type f -path "*/$name Versions/$name *.tmb" | wc -l)" = 1 ] ||
+    e2e_fail "no version kept: $(find "$E2E_WORK" -type f)"
 echo "PASS: a name in any script set in the Save As dialog, reopened after a restart and shown whole"

@@ -885,6 +885,7 @@ out_owner_only)
     # A protected diary in plain is its owner's alone; other files as usual.
     umask 022
     protect sound.tmb p.tmb
+    # A version 1 copy: the tool's own stream is bound to no header.
     copy_of p.tmb "$path" 1 >pcopy.tmb
     echo old >old.html
     "${tmb[@]}" export sound.tmb --format json -o sound.json </dev/null >out.txt 2>&1 || fail "export"

@@ -140,7 +140,10 @@ TEST_F(AnyScriptName, SaveAsAndSaveWriteAPathLongerThanMaxPath) {
     EXPECT_TRUE(fake::fileDialogs.size() == 1u) << "Save asked for a name again";
     EXPECT_FALSE(dlg.m_bModified);
     EXPECT_NE(ReadFileBytes(longPath).find("first and second"), std::string::npos);
-    EXPECT_EQ(FolderFiles(longFolder), std::vector<std::string>{std::string(150, 'f') + ".tmb"});
+    // The file the Save replaced is kept beside it, among its versions.
+    EXPECT_EQ(FolderFiles(longFolder),
+              (std::vector<std::string>{std::string(150, 'f') + " Versions",
+                                        std::string(150, 'f') + ".tmb"}));
 }
 
 // The About box reads the version of the program wherever it sits.

@@ -614,6 +614,9 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
     WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
     for (const int button : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
+        // Each row starts with nothing to open at start-up.
+        fake::ClearRecoveryFolder();
+        WriteRawSetting("LoadPath", "");
         g_strFileName.Empty();
         OpenFixture();
         for (const bool protectedDiary : {false, true}) {
@@ -647,17 +650,25 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
 
+        // The next window opens nothing by itself: neither the copy the
+        // password set above left, nor the diary the last row loaded.
+        fake::ClearRecoveryFolder();
+        WriteRawSetting("LoadPath", "");
         Open();
         g_lengthsAtDestroy.clear();
-        beforeAnswer = [&](size_t) {
+        bool asked = false;
+        RunInModalLoop([&] {
             const HWND dialog = FindOwnWindow(kOpenCaption);
+            asked = dialog != nullptr;
+            if (!dialog)
+                return;
             SetWindowSubclass(GetDlgItem(dialog, IDC_OPEN_PASSWORD), RecordLengthAtDestroy, 1, 0);
-        };
+            SetEdit(dialog, IDC_OPEN_PASSWORD, "pw");
+            SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
+        });
         chosen = path;
-        const auto answering =
-            AnswerOpenDiary({button == IDOK ? std::optional<std::string>("pw") : std::nullopt});
         Click(IDC_LOAD);
-        beforeAnswer = nullptr;
+        EXPECT_TRUE(asked);
         EXPECT_EQ(g_strFileName == path.c_str(), button == IDOK);
         EXPECT_EQ(g_lengthsAtDestroy, std::vector<int>{0});
         dlg.m_bModified = FALSE;
@@ -830,8 +841,9 @@ TEST_F(Password, ACopysHeaderIsCheckedBeforeItIsOpened) {
         WriteRawSetting("LoadPath", "");
         // Only a protected copy asks; an answer waiting for no dialog would
         // outlive its row.
+        std::unique_ptr<DialogAnswers> answering;
         if (protect::IsProtected(ParseCopy(row.copy).diary))
-            const auto answering = AnswerOpenDiary({"pw"});
+            answering = AnswerOpenDiary({"pw"});
         g_strFileName.Empty();
         LiveMainWindow::Open();
         const std::vector<std::string> boxes = Boxes();
@@ -877,9 +889,10 @@ TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
                     CopyOf(HeaderOf(folder.File("other.tmb")), kDiaryBytes, nullptr)),
         PlantOrphan("Window 9-00000003.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, key.get())),
         PlantFile(discarded + "20020305-090000-01.tmbr", "damaged"),
-        PlantFile(path + ".2b3c.tmp", ProtectWith(*key, kDiaryBytes)),
         PlantFile(path + ".zz.tmp", kDiaryBytes),
     };
+    // Protected, so not counted; the Save below removes it as a leftover.
+    PlantFile(path + ".2b3c.tmp", ProtectWith(*key, kDiaryBytes));
     const std::string question = "Delete The 3 Earlier Unprotected Copies Of This Diary ?";
     const auto allThere = [](const std::vector<std::string>& files) {
         return std::all_of(files.begin(), files.end(), FileExists);

@@ -1,0 +1,211 @@
+// The lock of a protected diary: when the session locks, when the machine
+// suspends and after the set minutes without input, the window hides what
+// the diary holds until its password is typed again. Nothing is lost on
+// the way: the recovery copy is written first, and the edit, its caret and
+// the texts of the To-Do and Alarm dialogs come back as they were.
+#include "app/DiaryDlg.h"
+
+#include "dialogs/AlarmDlg.h"
+#include "dialogs/OpenDiaryDlg.h"
+#include "dialogs/TodoDlg.h"
+#include "framework/Seams.h"
+#include "settings/LockMinutes.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+// How often the idle time is looked at; the lock comes at most this late.
+const UINT kIdleCheckMilliseconds = 5000;
+} // namespace
+
+void CDiaryDlg::StartLockWatch() {
+    m_sessionNotice.Register(m_hWnd);
+    m_inputWatch.Start();
+    m_nIdleFrom = AfxGetTickCount64();
+    SetTimer(IDT_LOCK, kIdleCheckMilliseconds, nullptr);
+}
+
+int CDiaryDlg::LockMinutes() const {
+    CString stored;
+    ReadSetting(kSettingLockMinutes, &stored);
+    return ParseLockMinutes(stored);
+}
+
+void CDiaryDlg::SetLockMinutes(int minutes) {
+    WriteSetting(kSettingLockMinutes, FormatLockMinutes(minutes));
+}
+
+void CDiaryDlg::OnSessionChange(WPARAM event, LPARAM) {
+    if (event == WTS_SESSION_LOCK)
+        RequestLock();
+    Default();
+}
+
+void CDiaryDlg::RequestLock() {
+    if (!m_pKey || m_bLocked)
+        return;
+    // Never inside the notice itself: a suspend or a session change must
+    // not wait for the password.
+    m_bLockWaiting = true;
+    PostMessage(kLockMessage, 0, 0);
+}
+
+void CDiaryDlg::OnIdleCheck() {
+    if (m_bLockWaiting && !m_bLocked) {
+        PostMessage(kLockMessage, 0, 0);
+        return;
+    }
+    const int minutes = LockMinutes();
+    if (minutes == 0 || !m_pKey || m_bLocked)
+        return;
+    const CWinApp* const app = AfxGetApp();
+    const ULONGLONG lastInput = app ? app->m_nLastInputTick : 0;
+    const ULONGLONG since = lastInput > m_nIdleFrom ? lastInput : m_nIdleFrom;
+    const ULONGLONG now = AfxGetTickCount64();
+    if (now >= since && now - since >= static_cast<ULONGLONG>(minutes) * 60000)
+        RequestLock();
+}
+
+bool CDiaryDlg::ModalStandsInTheWay() const {
+    const HWND find = m_pFindDlg ? m_pFindDlg->m_hWnd : nullptr;
+    return !::IsWindowEnabled(m_hWnd) || (find && !::IsWindowEnabled(find));
+}
+
+void CDiaryDlg::OnLockMessage(WPARAM, LPARAM) {
+    if (!m_bLockWaiting || m_bLocked)
+        return;
+    if (!m_pKey) {
+        m_bLockWaiting = false;
+        return;
+    }
+    // The To-Do and Alarm dialogs close with their text kept; the lock
+    // then runs where they were opened, and opens them again after it.
+    const HWND todo = m_pOpenTodo ? m_pOpenTodo->m_hWnd : nullptr;
+    const HWND alarm = m_pOpenAlarm ? m_pOpenAlarm->m_hWnd : nullptr;
+    if (todo && ::IsWindowEnabled(todo)) {
+        WriteRecoveryCopy();
+        m_keptTodo = m_pOpenTodo->Text();
+        m_closedForLock = ClosedForLock::Todo;
+        m_pOpenTodo->EndDialog(IDCANCEL);
+        return;
+    }
+    if (alarm && ::IsWindowEnabled(alarm)) {
+        WriteRecoveryCopy();
+        if (m_pOpenAlarm->Touched())
+            m_keptAlarm = m_pOpenAlarm->RecordText();
+        m_closedForLock = ClosedForLock::Alarm;
+        m_pOpenAlarm->EndDialog(IDCANCEL);
+        return;
+    }
+    // A message box, a file dialog or another dialog is open: the lock
+    // waits until it has gone (OnEnable, or the next idle check), since
+    // the code that opened it goes on when it returns.
+    if (ModalStandsInTheWay())
+        return;
+    if (!LockUntilUnlocked())
+        CloseLocked();
+}
+
+void CDiaryDlg::CloseLocked() {
+    // Asks nothing: the recovery copy keeps every change for the next start.
+    CDialog::OnCancel();
+}
+
+void CDiaryDlg::HideForLock() {
+    const HWND edit = m_pEdit->m_hWnd;
+    m_lockedEdit.text.Empty();
+    GetDlgItemTextUtf8(IDC_ENTRY_EDIT, m_lockedEdit.text);
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    m_lockedEdit.selStart = start;
+    m_lockedEdit.selEnd = end;
+    m_lockedEdit.firstLine = static_cast<int>(::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+    m_lockedEdit.focused = ::GetFocus() == edit;
+    m_bLocked = true;
+    m_bLockWaiting = false;
+    // First the copy, from what was just kept, then nothing is shown.
+    WriteRecoveryCopy();
+
+    ::SetWindowTextW(edit, L"");
+    // Undo would bring the text back.
+    ::SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+    m_lockedControls.clear();
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::IsWindowEnabled(child)) {
+            m_lockedControls.push_back(child);
+            ::EnableWindow(child, FALSE);
+        }
+    }
+    RefreshDayState();
+    const HWND find = m_pFindDlg ? m_pFindDlg->m_hWnd : nullptr;
+    m_bFindWasShown = find && ::IsWindowVisible(find);
+    if (m_bFindWasShown)
+        ::ShowWindow(find, SW_HIDE);
+}
+
+void CDiaryDlg::ShowAfterUnlock() {
+    const HWND edit = m_pEdit->m_hWnd;
+    for (const HWND control : m_lockedControls)
+        ::EnableWindow(control, TRUE);
+    m_lockedControls.clear();
+    // Still locked while the text goes back, so that it counts as no change.
+    SetDlgItemTextUtf8(IDC_ENTRY_EDIT, m_lockedEdit.text);
+    m_bLocked = false;
+    ::SendMessageW(edit, EM_SETSEL, m_lockedEdit.selStart, m_lockedEdit.selEnd);
+    ::SendMessageW(edit, EM_LINESCROLL, 0, m_lockedEdit.firstLine);
+    m_lockedEdit.text.Empty();
+    RefreshDayState();
+    if (m_bFindWasShown && m_pFindDlg && m_pFindDlg->m_hWnd)
+        ::ShowWindow(m_pFindDlg->m_hWnd, SW_SHOWNOACTIVATE);
+    m_bFindWasShown = false;
+    if (m_lockedEdit.focused)
+        ::SetFocus(edit);
+    m_nIdleFrom = AfxGetTickCount64();
+}
+
+bool CDiaryDlg::AskToUnlock() {
+    const CString name = g_strFileName.IsEmpty() ? CString("Unnamed Diary File") : g_strFileName;
+    for (;;) {
+        COpenDiaryDlg prompt(PasswordPrompt(name), this);
+        m_pLockPrompt = &prompt;
+        const INT_PTR result = prompt.DoModal();
+        m_pLockPrompt = nullptr;
+        if (result != IDOK || !m_pKey)
+            return false;
+        std::unique_ptr<protect::DiaryKey> opened;
+        switch (protect::DiaryKey::Open(m_pKey->Header(), View(prompt.Password()), opened)) {
+        case protect::OpenResult::Opened:
+            return true;
+        case protect::OpenResult::NoMemory:
+            AfxMessageBox("Not Enough Memory To Open This Diary", MB_ICONERROR);
+            break;
+        default:
+            AfxMessageBox("Wrong Password", MB_ICONERROR);
+            break;
+        }
+    }
+}
+
+bool CDiaryDlg::LockUntilUnlocked() {
+    HideForLock();
+    if (!AskToUnlock())
+        return false;
+    ShowAfterUnlock();
+    return true;
+}
+
+bool CDiaryDlg::LockAfterDialog(ClosedForLock dialog, std::optional<CString>& kept) {
+    if (m_closedForLock != dialog)
+        return false;
+    m_closedForLock = ClosedForLock::None;
+    std::optional<CString>& held = dialog == ClosedForLock::Todo ? m_keptTodo : m_keptAlarm;
+    if (!LockUntilUnlocked()) {
+        CloseLocked();
+        return false;
+    }
+    kept = std::move(held);
+    held.reset();
+    return true;
+}
