@@ -539,7 +539,11 @@ int EncryptCommand(const std::string& file, const std::string& out, const KeyFil
     if (!keyOut.empty()) {
         // The user asked for this file: the key in plain, the owner's alone.
         const SecureBuffer text = protect::RecoveryKeyText(recovery);
-        std::string line = text.Valid() ? reinterpret_cast<const char*>(text.Data()) : "";
+        // Room for the line end first, so that no grown copy is left unwiped.
+        std::string line;
+        line.reserve(protect::kRecoveryTextSize + 1);
+        if (text.Valid())
+            line.assign(reinterpret_cast<const char*>(text.Data()));
         line += '\n';
         const bool written = text.Valid() && WriteNewFile(keyOut, line, error, Readers::kOwnerOnly);
         sodium_memzero(&line[0], line.size());
