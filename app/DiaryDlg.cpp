@@ -248,63 +248,6 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
     CDialog::OnSysCommand(id, lParam);
 }
 
-void CDiaryDlg::OnPassword() {
-    std::function<CPasswordDlg::Check(std::string_view)> isCurrent;
-    if (m_pKey) {
-        isCurrent = [this](std::string_view password) {
-            std::unique_ptr<protect::DiaryKey> opened;
-            switch (protect::DiaryKey::Open(m_pKey->Header(), password, opened)) {
-            case protect::OpenResult::Opened:
-                return CPasswordDlg::Check::kRight;
-            case protect::OpenResult::NoMemory:
-                return CPasswordDlg::Check::kNoMemory;
-            default:
-                return CPasswordDlg::Check::kWrong;
-            }
-        };
-    }
-    CPasswordDlg dialog(isCurrent, this);
-    dialog.m_nLockMinutes = LockMinutes();
-    if (dialog.DoModal() != IDOK)
-        return;
-    SetLockMinutes(dialog.m_nLockMinutes);
-    if (dialog.Result() == CPasswordDlg::Change::None)
-        return;
-    // Until the change is saved, the copy stays under the file's own key.
-    KeepFileKeyForCopy();
-    switch (dialog.Result()) {
-    case CPasswordDlg::Change::None:
-        return;
-    case CPasswordDlg::Change::Remove:
-        m_pKey.reset();
-        break;
-    case CPasswordDlg::Change::Set: {
-        // A changed password rewraps the diary's data key, so that earlier
-        // copies keep opening; a diary not protected gets a new one.
-        std::unique_ptr<protect::DiaryKey> key =
-            m_pKey ? m_pKey->WithPassword(View(dialog.NewPassword()))
-                   : protect::DiaryKey::Create(View(dialog.NewPassword()));
-        if (!key) {
-            AfxMessageBox("Not Enough Memory To Set The Password", MB_ICONERROR);
-            return;
-        }
-        m_pKey = std::move(key);
-        break;
-    }
-    }
-    // The change reaches the file with the next Save, like any other.
-    m_bModified = TRUE;
-    if (!m_pKey) {
-        NoteChange();
-        return;
-    }
-    // The plain copy is replaced at once, before the question about the
-    // plain files from before, and the first protected Save asks again.
-    WriteRecoveryCopy();
-    m_bAskPlainCopiesAtSave = true;
-    OfferToDeletePlainCopies({});
-}
-
 void CDiaryDlg::OnPaint() {
     if (!IsIconic()) {
         CDialog::OnPaint();
@@ -341,7 +284,7 @@ bool CDiaryDlg::MayLeave() {
 
 void CDiaryDlg::OnOK() {
     if (m_pLockPrompt) {
-        m_pLockPrompt->EndDialog(IDCANCEL);
+        m_pLockPrompt->EndAll(IDCANCEL);
         return;
     }
     if (MayLeave())
@@ -351,7 +294,7 @@ void CDiaryDlg::OnOK() {
 void CDiaryDlg::OnCancel() {
     // A close while the password is asked: the lock closes the window.
     if (m_pLockPrompt) {
-        m_pLockPrompt->EndDialog(IDCANCEL);
+        m_pLockPrompt->EndAll(IDCANCEL);
         return;
     }
     if (MayLeave())

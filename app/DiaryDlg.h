@@ -257,22 +257,25 @@ private:
     // Reads the diary into the list, through the key when it is protected;
     // false when it is damaged.
     using DiaryReading = std::function<bool(ByteSource& source, const protect::DiaryKey* key)>;
-    // Reads a diary file that may be protected; prompt is the password question's
-    // text. Its key header is checked
-    // before the password is asked, so that damage or a newer layout never
-    // asks it; after each password typed the file is read again from its
-    // first byte, since another window may have changed the password and
-    // saved while the question waited. Asks until the password opens the
-    // key (saying "Wrong Password" meanwhile) or the user cancels; any other
-    // failure is the caller's to tell. key is set for a protected diary.
     // "Password for <path>:", the question for a diary file.
     static CString PasswordPrompt(const CString& path);
     // Opens the diary file at path anew for each reading; stamp, when given,
     // takes the stamp of the bytes read last.
     static DiaryOpener FileOpener(const CString& path, FileStamp* stamp = nullptr);
-    LoadResult ReadAskingPassword(const CString& prompt, const DiaryOpener& open,
-                                  const DiaryReading& read,
-                                  std::unique_ptr<protect::DiaryKey>& key);
+    // Reads a diary file that may be protected; prompt is the password
+    // question's text, recoveryPrompt the recovery key's. Its key header is
+    // checked before the password is asked, so that damage or a newer
+    // layout never asks it; after each password or recovery key given the
+    // file is read again from its first byte, since another window may have
+    // changed the password and saved while the question waited. Asks until
+    // one opens the key (saying "Wrong Password" or "Wrong Recovery Key"
+    // meanwhile) or the user cancels; any other failure is the caller's to
+    // tell. key is set for a protected diary; byRecoveryKey, when given,
+    // tells whether its recovery key opened it.
+    LoadResult ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
+                                  const DiaryOpener& open, const DiaryReading& read,
+                                  std::unique_ptr<protect::DiaryKey>& key,
+                                  bool* byRecoveryKey = nullptr);
     // The message for a diary that could not be opened: damage, a newer
     // layout or no memory for the key; nothing for the other results.
     static void TellLoadFailure(LoadResult result);
@@ -283,6 +286,12 @@ private:
     // key when the diary is protected; false when it is damaged.
     bool ReadDiaryBytes(ByteSource& source, const protect::DiaryKey* key);
     void OnPassword();
+    // "Diary Password", the current password not asked when currentProven
+    // (the recovery key just opened the diary); its change is made and a
+    // new recovery key shown.
+    void ChangePassword(bool currentProven);
+    // "Diary Recovery Key" for a key just made.
+    void ShowRecoveryKey(const SecureBuffer& recovery);
 
     // The keys, their tooltips, the tab order and the names a screen
     // reader speaks; once, at start-up.
@@ -335,7 +344,7 @@ private:
     // Keeps what the window shows, writes the recovery copy, hides it all.
     void HideForLock();
     // Asks the password until it is right (true) or the user gives up.
-    bool AskToUnlock();
+    bool AskToUnlock(bool& byRecoveryKey);
     void ShowAfterUnlock();
     // Hides, asks and shows again; false when the window is to close.
     bool LockUntilUnlocked();

@@ -17,13 +17,23 @@ const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 } // namespace
 
-CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt, const DiaryOpener& open,
-                                                    const DiaryReading& read,
-                                                    std::unique_ptr<protect::DiaryKey>& key) {
+CDiaryDlg::LoadResult
+CDiaryDlg::ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
+                              const DiaryOpener& open, const DiaryReading& read,
+                              std::unique_ptr<protect::DiaryKey>& key, bool* byRecoveryKey) {
     // What one reading found; the user is asked or told only once the file
     // is closed again, so that nothing holds it while a dialog waits.
-    enum class Found { kRead, kDamaged, kNewerVersion, kAsk, kWrongPassword, kNoMemory };
+    enum class Found {
+        kRead,
+        kDamaged,
+        kNewerVersion,
+        kAsk,
+        kWrongPassword,
+        kWrongRecoveryKey,
+        kNoMemory
+    };
     Secret password;
+    SecureBuffer recovery; // valid when the recovery key was given instead
     bool asked = false;
     for (;;) {
         Found found = Found::kDamaged;
@@ -48,12 +58,15 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt, const
                 found = Found::kAsk;
                 return;
             }
-            switch (protect::DiaryKey::Open(start, View(password), opened)) {
+            const protect::OpenResult result =
+                recovery.Valid() ? protect::DiaryKey::OpenWithRecoveryKey(start, recovery, opened)
+                                 : protect::DiaryKey::Open(start, View(password), opened);
+            switch (result) {
             case protect::OpenResult::Opened:
                 found = read(whole, opened.get()) ? Found::kRead : Found::kDamaged;
                 break;
             case protect::OpenResult::WrongPassword:
-                found = Found::kWrongPassword;
+                found = recovery.Valid() ? Found::kWrongRecoveryKey : Found::kWrongPassword;
                 break;
             case protect::OpenResult::NoMemory:
                 found = Found::kNoMemory;
@@ -70,6 +83,8 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt, const
         case Found::kRead:
             // Null for a diary read plain, even when a password was typed:
             // the file lost its password meanwhile.
+            if (byRecoveryKey)
+                *byRecoveryKey = opened && recovery.Valid();
             key = std::move(opened);
             return LoadResult::Loaded;
         case Found::kDamaged:
@@ -81,13 +96,17 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt, const
         case Found::kWrongPassword:
             AfxMessageBox("Wrong Password", MB_ICONERROR);
             break;
+        case Found::kWrongRecoveryKey:
+            AfxMessageBox("Wrong Recovery Key", MB_ICONERROR);
+            break;
         case Found::kAsk:
             break;
         }
-        COpenDiaryDlg dialog(prompt, this);
+        COpenDiaryDlg dialog(prompt, recoveryPrompt, this);
         if (dialog.DoModal() != IDOK)
             return LoadResult::Cancelled;
         password = dialog.Password();
+        recovery = dialog.TakeRecoveryKey();
         asked = true;
     }
 }
@@ -180,12 +199,13 @@ void CDiaryDlg::OnNew() {
 CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     FileStamp stamp;
     std::unique_ptr<protect::DiaryKey> key;
+    bool byRecoveryKey = false;
     const LoadResult result = ReadAskingPassword(
-        PasswordPrompt(path), FileOpener(path, &stamp),
+        PasswordPrompt(path), COpenDiaryDlg::RecoveryPrompt(path), FileOpener(path, &stamp),
         [this](ByteSource& source, const protect::DiaryKey* withKey) {
             return ReadDiaryBytes(source, withKey);
         },
-        key);
+        key, &byRecoveryKey);
     // The file is closed before the user is told, so nothing holds it while
     // the message waits.
     TellLoadFailure(result);
@@ -204,6 +224,9 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     RemoveRecoveryCopy();
     UpdateLastFileSetting();
     ArmAlarm();
+    // Whoever forgot the password sets a new one now; Cancel keeps the old.
+    if (byRecoveryKey)
+        ChangePassword(true);
     return LoadResult::Loaded;
 }
 

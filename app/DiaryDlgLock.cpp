@@ -165,24 +165,30 @@ void CDiaryDlg::ShowAfterUnlock() {
     m_nIdleFrom = AfxGetTickCount64();
 }
 
-bool CDiaryDlg::AskToUnlock() {
+bool CDiaryDlg::AskToUnlock(bool& byRecoveryKey) {
     const CString name = g_strFileName.IsEmpty() ? CString("Unnamed Diary File") : g_strFileName;
     for (;;) {
-        COpenDiaryDlg prompt(PasswordPrompt(name), this);
+        COpenDiaryDlg prompt(PasswordPrompt(name), COpenDiaryDlg::RecoveryPrompt(name), this);
         m_pLockPrompt = &prompt;
         const INT_PTR result = prompt.DoModal();
         m_pLockPrompt = nullptr;
         if (result != IDOK || !m_pKey)
             return false;
+        const SecureBuffer recovery = prompt.TakeRecoveryKey();
+        byRecoveryKey = recovery.Valid();
         std::unique_ptr<protect::DiaryKey> opened;
-        switch (protect::DiaryKey::Open(m_pKey->Header(), View(prompt.Password()), opened)) {
+        const protect::OpenResult opening =
+            byRecoveryKey
+                ? protect::DiaryKey::OpenWithRecoveryKey(m_pKey->Header(), recovery, opened)
+                : protect::DiaryKey::Open(m_pKey->Header(), View(prompt.Password()), opened);
+        switch (opening) {
         case protect::OpenResult::Opened:
             return true;
         case protect::OpenResult::NoMemory:
             AfxMessageBox("Not Enough Memory To Open This Diary", MB_ICONERROR);
             break;
         default:
-            AfxMessageBox("Wrong Password", MB_ICONERROR);
+            AfxMessageBox(byRecoveryKey ? "Wrong Recovery Key" : "Wrong Password", MB_ICONERROR);
             break;
         }
     }
@@ -190,9 +196,13 @@ bool CDiaryDlg::AskToUnlock() {
 
 bool CDiaryDlg::LockUntilUnlocked() {
     HideForLock();
-    if (!AskToUnlock())
+    bool byRecoveryKey = false;
+    if (!AskToUnlock(byRecoveryKey))
         return false;
     ShowAfterUnlock();
+    // Whoever forgot the password sets a new one now; Cancel keeps the old.
+    if (byRecoveryKey)
+        ChangePassword(true);
     return true;
 }
 

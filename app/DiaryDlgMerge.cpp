@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dialogs/OpenDiaryDlg.h"
 #include "framework/SystemCodePage.h"
 
 CDiaryDlg::ChangedFile CDiaryDlg::AskAboutChangedFile(const CString& path) {
@@ -30,7 +31,7 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadOtherCopy(const CString& path, DiaryRecords
     std::unique_ptr<protect::DiaryKey> key;
     const SystemCodePage codePage;
     return ReadAskingPassword(
-        PasswordPrompt(path), FileOpener(path, &stamp),
+        PasswordPrompt(path), COpenDiaryDlg::RecoveryPrompt(path), FileOpener(path, &stamp),
         [&](ByteSource& source, const protect::DiaryKey* withKey) {
             records.clear();
             if (withKey) {

@@ -9,6 +9,7 @@
 #include "data/Dates.h"
 #include "data/RecoveryCopy.h"
 #include "dialogs/AlarmDlg.h"
+#include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/TodoDlg.h"
 #include "framework/LeftoverFiles.h"
 #include "framework/Seams.h"
@@ -197,8 +198,11 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
                                                   const std::string& diaryStart) {
     std::unique_ptr<protect::DiaryKey> key;
     // The copy belongs to its diary: the question names that.
+    bool byRecoveryKey = false;
     const LoadResult read = ReadAskingPassword(
         CopyPasswordPrompt(header, diaryStart),
+        COpenDiaryDlg::RecoveryPrompt(header.path.empty() ? CString("Unnamed Diary File")
+                                                          : CString(header.path.c_str())),
         [this](const std::function<void(ByteSource&)>& use) {
             // Past the header again, to the diary's first byte.
             FileSource file(m_pRecovery->CopyPath());
@@ -212,7 +216,7 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
         [this, &header](ByteSource& source, const protect::DiaryKey* withKey) {
             return ReadCopyBytes(source, header, withKey);
         },
-        key);
+        key, &byRecoveryKey);
     // A copy that a later program wrote, or that wants more memory than
     // there is now, is not damaged: it waits for a later start.
     if (read == LoadResult::NewerVersion || read == LoadResult::NoMemory) {
@@ -232,6 +236,9 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
     // The crash that left the copy may have cut a save of the diary short.
     if (!g_strFileName.IsEmpty())
         RemoveLeftoverTemporaryFiles(g_strFileName);
+    // Whoever forgot the password sets a new one now; Cancel keeps the old.
+    if (byRecoveryKey)
+        ChangePassword(true);
     return LoadResult::Loaded;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/DiaryVersions.h"
 #include "data/DiaryCheck.h"
+#include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/VersionsDlg.h"
 #include "framework/SystemCodePage.h"
 
@@ -79,7 +80,7 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
             // Another diary key: its password, read as Load reads a file.
             std::unique_ptr<protect::DiaryKey> asked;
             const LoadResult result = ReadAskingPassword(
-                PasswordPrompt(path), FileOpener(path),
+                PasswordPrompt(path), COpenDiaryDlg::RecoveryPrompt(path), FileOpener(path),
                 [&](ByteSource& source, const protect::DiaryKey* withKey) {
                     plain.clear();
                     return ReadPlainBytes(source, withKey, plain);

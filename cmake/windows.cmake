@@ -87,6 +87,7 @@ add_library(diary_win STATIC
     framework/FileDialog.cpp
     framework/WideText.cpp
     framework/EditLimit.cpp
+    framework/NoCopyEdit.cpp
     framework/SystemCodePage.cpp
     framework/SystemCaseFold.cpp
     framework/FileIo.cpp
@@ -119,6 +120,7 @@ add_library(diary_win STATIC
     app/DiaryDlgCopyKey.cpp
     app/DiaryDlgPlainCopies.cpp
     app/DiaryDlgLock.cpp
+    app/DiaryDlgPassword.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -127,6 +129,8 @@ add_library(diary_win STATIC
     dialogs/FindDlg.cpp
     dialogs/PasswordDlg.cpp
     dialogs/OpenDiaryDlg.cpp
+    dialogs/RecoveryKeyDlg.cpp
+    dialogs/ShowRecoveryKeyDlg.cpp
     dialogs/VersionsDlg.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
@@ -185,6 +189,7 @@ add_executable(win_tests
     tests/win/ProtectedFileTest.cpp
     tests/win/RecoveryTest.cpp
     tests/win/PasswordTest.cpp
+    tests/win/RecoveryKeyTest.cpp
     tests/win/LockTest.cpp
     tests/win/KeysTest.cpp
     tests/win/AtHomeTest.cpp

@@ -11,6 +11,7 @@ CPasswordDlg::CPasswordDlg(std::function<Check(std::string_view)> isCurrent, CWn
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CPasswordDlg, CDialog)
+    ON_BN_CLICKED(IDC_PASSWORD_RECOVERY, OnNewRecoveryKey)
     ON_WM_DPICHANGED()
 END_MESSAGE_MAP()
 // clang-format on
@@ -18,11 +19,13 @@ END_MESSAGE_MAP()
 BOOL CPasswordDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_dpiLayout.Attach(m_hWnd);
-    const HWND current = ::GetDlgItem(m_hWnd, IDC_PASSWORD_CURRENT);
-    ::EnableWindow(current, m_isCurrent ? TRUE : FALSE);
+    const bool askCurrent = m_isCurrent && !m_bCurrentProven;
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PASSWORD_CURRENT), askCurrent ? TRUE : FALSE);
+    // Only a protected diary has a recovery key to replace.
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PASSWORD_RECOVERY), m_isCurrent ? TRUE : FALSE);
     SetDlgItemTextUtf8(IDC_LOCK_MINUTES, FormatLockMinutes(m_nLockMinutes));
     // The first field that takes typing has the focus.
-    ::SetFocus(::GetDlgItem(m_hWnd, m_isCurrent ? IDC_PASSWORD_CURRENT : IDC_PASSWORD_NEW));
+    ::SetFocus(::GetDlgItem(m_hWnd, askCurrent ? IDC_PASSWORD_CURRENT : IDC_PASSWORD_NEW));
     return FALSE;
 }
 
@@ -32,13 +35,21 @@ void CPasswordDlg::ClearEdits() const {
 }
 
 void CPasswordDlg::OnOK() {
+    Finish(false);
+}
+
+void CPasswordDlg::OnNewRecoveryKey() {
+    Finish(true);
+}
+
+void CPasswordDlg::Finish(bool newRecoveryKey) {
     const Secret typed = SecretTextOf(::GetDlgItem(m_hWnd, IDC_PASSWORD_NEW));
     const Secret again = SecretTextOf(::GetDlgItem(m_hWnd, IDC_PASSWORD_AGAIN));
     if (View(typed) != View(again)) {
         AfxMessageBox("The Passwords Do Not Match", MB_ICONERROR);
         return;
     }
-    if (m_isCurrent) {
+    if (m_isCurrent && !m_bCurrentProven) {
         const Secret current = SecretTextOf(::GetDlgItem(m_hWnd, IDC_PASSWORD_CURRENT));
         switch (m_isCurrent(View(current))) {
         case Check::kRight:
@@ -51,8 +62,9 @@ void CPasswordDlg::OnOK() {
             return;
         }
     }
+    m_change = Change::None;
     if (typed.empty()) {
-        if (m_isCurrent) {
+        if (m_isCurrent && !newRecoveryKey) {
             if (AfxMessageBox("Remove The Password From This Diary ?", MB_ICONWARNING | MB_YESNO) !=
                 IDYES)
                 return;
@@ -65,6 +77,7 @@ void CPasswordDlg::OnOK() {
     CString minutes;
     GetDlgItemTextUtf8(IDC_LOCK_MINUTES, minutes);
     m_nLockMinutes = ParseLockMinutes(minutes);
+    m_bNewRecoveryKey = newRecoveryKey;
     ClearEdits();
     CDialog::OnOK();
 }

@@ -16,7 +16,7 @@ const char* const kOpenCaption = "Open Diary";
 // The code under test asks the password as often as it is told, or for ever.
 void AskTimes(int times) {
     for (int asked = 0; times < 0 || asked < times; ++asked) {
-        COpenDiaryDlg dialog("C:\\diary.tmb");
+        COpenDiaryDlg dialog("C:\\diary.tmb", "C:\\diary.tmb");
         dialog.DoModal();
     }
 }

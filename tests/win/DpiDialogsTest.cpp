@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <sodium.h>
+
+#include "base/SecureBuffer.h"
 #include "data/DiarySearch.h"
+#include "data/ProtectedFile.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/PasswordDlg.h"
+#include "dialogs/RecoveryKeyDlg.h"
+#include "dialogs/ShowRecoveryKeyDlg.h"
 #include "dialogs/SplashDlg.h"
 #include "framework/DpiLayout.h"
 #include "framework/WideText.h"
@@ -133,6 +139,9 @@ TEST(DialogDpi, EachOfTheProgramsDialogsTakesTheSuggestedPlaceAndScales) {
         const char* name;
         std::function<std::unique_ptr<CDialog>()> make;
     };
+    SecureBuffer key(protect::kRecoveryKeySize);
+    ASSERT_TRUE(key.Valid());
+    sodium_memzero(key.Data(), key.Size());
     const Case cases[] = {
         {"About", [] { return std::make_unique<CAboutDlg>(); }},
         {"Splash", [] { return std::make_unique<CSplashDlg>(); }},
@@ -142,7 +151,18 @@ TEST(DialogDpi, EachOfTheProgramsDialogsTakesTheSuggestedPlaceAndScales) {
              return std::make_unique<CPasswordDlg>(
                  [](std::string_view) { return CPasswordDlg::Check::kRight; });
          }},
-        {"Open Diary", [] { return std::make_unique<COpenDiaryDlg>("C:\\diaries\\mine.tdy"); }},
+        {"Open Diary",
+         [] {
+             return std::make_unique<COpenDiaryDlg>("Password for C:\\diaries\\mine.tdy:",
+                                                    "Recovery key for C:\\diaries\\mine.tdy:");
+         }},
+        // The key in its own fixed-pitch font, scaled as the dialog's.
+        {"Diary Recovery Key",
+         [&key] { return std::make_unique<CShowRecoveryKeyDlg>(key, "C:\\diaries\\mine.tdy"); }},
+        {"Recovery Key",
+         [] {
+             return std::make_unique<CRecoveryKeyDlg>("Recovery key for C:\\diaries\\mine.tdy:");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

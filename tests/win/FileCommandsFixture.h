@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,18 @@ protected:
         fake::messageBoxes.clear();
         fake::fileDialogs.clear();
         return path;
+    }
+
+    // Answers the "Diary Recovery Key" dialog to come with OK, keeping the
+    // key it showed in shown when given. Keep the object for the row.
+    static std::unique_ptr<DialogAnswers> AnswerRecoveryKeyShown(std::string* shown = nullptr) {
+        return std::make_unique<DialogAnswers>(
+            "Diary Recovery Key", std::vector<DialogAnswers::Answer>{[shown](HWND dialog) {
+                if (shown)
+                    *shown = WindowText(GetDlgItem(dialog, IDC_SHOW_KEY));
+                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+            }},
+            IDOK);
     }
 
     // The texts of the message boxes shown, in order.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ProtectedFile.h"
 #include "framework/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 
@@ -37,8 +38,10 @@ protected:
                                         SetEdit(dialog, IDC_PASSWORD_AGAIN, kPassword);
                                         SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
                                     }});
+        const std::unique_ptr<DialogAnswers> keyShown = AnswerRecoveryKeyShown(&recoveryKey);
         SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
         EXPECT_TRUE(answers.AllTaken());
+        EXPECT_TRUE(keyShown->AllTaken());
         Click(IDC_SAVE);
         EXPECT_FALSE(dlg.m_bModified);
         // The first protected Save asks about the plain version it kept;
@@ -98,7 +101,8 @@ protected:
     };
     std::vector<std::string> prompts;
     std::vector<Shown> whileLocked;
-    std::string typed; // the edit's text once the words were typed
+    std::string typed;       // the edit's text once the words were typed
+    std::string recoveryKey; // shown as the password was set
 };
 
 // The session lock hides the diary; a wrong password keeps it hidden; the
@@ -135,6 +139,51 @@ TEST_F(Lock, SessionLockHidesAllUntilTheRightPassword) {
     // The words are still the edit's, stored where they would have been.
     LeaveEdit();
     EXPECT_TRUE(dlg.m_bModified);
+}
+
+// The recovery key unlocks as the password does, and then "Diary Password"
+// asks for a new one without the current: Cancel keeps the old password.
+TEST_F(Lock, TheRecoveryKeyUnlocksAndOffersANewPassword) {
+    const std::string path = OpenProtected();
+    ASSERT_FALSE(recoveryKey.empty());
+    std::string keyPrompt;
+    bool currentEnabled = true;
+    const DialogAnswers unlock(kOpenCaption, {[this](HWND dialog) {
+                                   whileLocked.push_back({dlg.IsLocked(), EditText(),
+                                                          IsWindowEnabled(edit) != FALSE, false,
+                                                          BoldDays()});
+                                   SendDlgItemMessageA(dialog, IDC_OPEN_RECOVERY, BM_CLICK, 0, 0);
+                               }});
+    const DialogAnswers key("Recovery Key", {[&](HWND dialog) {
+                                keyPrompt = WindowText(GetDlgItem(dialog, IDC_RECOVERY_PROMPT));
+                                SetEdit(dialog, IDC_RECOVERY_KEY, recoveryKey);
+                                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+                            }});
+    const DialogAnswers password(kPasswordCaption, {[&](HWND dialog) {
+                                     currentEnabled =
+                                         IsWindowEnabled(GetDlgItem(dialog, IDC_PASSWORD_CURRENT));
+                                     SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
+                                 }});
+    PostSessionLock();
+    ASSERT_TRUE(PumpUntil([&] { return password.Came() == 1; })) << "no new password was asked";
+    EXPECT_TRUE(unlock.AllTaken());
+    EXPECT_TRUE(key.AllTaken());
+    EXPECT_TRUE(password.AllTaken());
+    ASSERT_EQ(whileLocked.size(), 1u);
+    EXPECT_TRUE(whileLocked[0].locked);
+    EXPECT_EQ(whileLocked[0].text, "");
+    EXPECT_EQ(keyPrompt, "Recovery key for " + path + ":");
+    EXPECT_FALSE(currentEnabled);
+    EXPECT_FALSE(dlg.IsLocked());
+    EXPECT_EQ(EditText(), typed);
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{3, 9}));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+
+    LeaveEdit();
+    Click(IDC_SAVE);
+    std::unique_ptr<protect::DiaryKey> opened;
+    EXPECT_EQ(protect::DiaryKey::Open(ReadFileBytes(path), kPassword, opened),
+              protect::OpenResult::Opened);
 }
 
 // A diary without a password has nothing to lock.

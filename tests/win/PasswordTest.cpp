@@ -124,16 +124,23 @@ void SetEdit(HWND dialog, int id, const std::string& utf8) {
     SetDlgItemTextW(dialog, id, WideFromUtf8(utf8).c_str());
 }
 
+// While set, no key can be derived, and so no recovery key is shown.
+bool g_derivationFails = false;
+
 class Password : public FileCommands {
 protected:
     // Fills the Diary Password dialog and presses OK; a dialog still open
-    // after that is cancelled. True when the dialog stayed open after OK.
+    // after that is cancelled. True when the dialog stayed open after OK. A
+    // first password shows the recovery key, kept in shownKey.
     bool UsePasswordDialog(const std::string& current, const std::string& typed,
                            const std::string& again) {
         bool stayed = false;
+        std::unique_ptr<DialogAnswers> keyShown;
         const DialogAnswers answers(
             kPasswordCaption, {[&](HWND dialog) {
                 currentEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PASSWORD_CURRENT)) != FALSE;
+                if (!currentEnabled && !typed.empty() && typed == again && !g_derivationFails)
+                    keyShown = AnswerRecoveryKeyShown(&shownKey);
                 SetEdit(dialog, IDC_PASSWORD_CURRENT, current);
                 SetEdit(dialog, IDC_PASSWORD_NEW, typed);
                 SetEdit(dialog, IDC_PASSWORD_AGAIN, again);
@@ -142,6 +149,8 @@ protected:
             }});
         SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
         EXPECT_TRUE(answers.AllTaken());
+        if (keyShown)
+            EXPECT_TRUE(keyShown->AllTaken());
         return stayed;
     }
 
@@ -179,6 +188,7 @@ protected:
     }
 
     bool currentEnabled = false;
+    std::string shownKey;
     std::vector<std::string> prompts;
     std::function<void(size_t)> beforeAnswer;
 };
@@ -256,7 +266,7 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
     damagedHeader[protect::kHashAt + 1] ^= 0x01;
     // A later layout: its hash is not where this program looks for it.
     std::string newer = locked;
-    newer[protect::kVersionAt] = 2;
+    newer[protect::kVersionAt] = protect::kVersion + 1;
     const char* const newerText = "This Diary Was Written By A Newer Version Of The Program";
     struct Case {
         const char* name;
@@ -487,8 +497,13 @@ int FailingDerivation(unsigned char*, unsigned long long, const char*, unsigned 
 
 class DerivationFails {
 public:
-    DerivationFails() : m_previous(protect::SetKeyDerivation(FailingDerivation)) {}
-    ~DerivationFails() { protect::SetKeyDerivation(m_previous); }
+    DerivationFails() : m_previous(protect::SetKeyDerivation(FailingDerivation)) {
+        g_derivationFails = true;
+    }
+    ~DerivationFails() {
+        protect::SetKeyDerivation(m_previous);
+        g_derivationFails = false;
+    }
     DerivationFails(const DerivationFails&) = delete;
     DerivationFails& operator=(const DerivationFails&) = delete;
 
@@ -628,6 +643,9 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
             g_lengthsAtDestroy.clear();
             bool opened = false;
             bool stayed = false;
+            // A first password shows its recovery key.
+            const std::unique_ptr<DialogAnswers> keyShown =
+                !protectedDiary && button == IDOK ? AnswerRecoveryKeyShown() : nullptr;
             RunInModalLoop([&] {
                 const HWND dialog = FindOwnWindow(kPasswordCaption);
                 opened = dialog != nullptr;
