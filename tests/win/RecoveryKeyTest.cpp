@@ -286,6 +286,7 @@ TEST_F(RecoveryKey, AForgottenPasswordGivesWayToTheKeyThenANewPassword) {
                      SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
                      EXPECT_EQ(Boxes(), std::vector<std::string>{message}) << typed;
                      EXPECT_TRUE(IsWindowVisible(dialog)) << typed;
+                     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_RECOVERY_KEY)) << typed;
                  }
                  fake::messageBoxes.clear();
                  TypeKey(otherKey)(dialog);
