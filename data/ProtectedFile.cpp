@@ -444,9 +444,16 @@ OpenResult DiaryKey::Open(std::string_view fileStart, std::string_view password,
         key = std::move(opened);
         return OpenResult::Opened;
     }
+    return OpenSlot(header, kPasswordKindAt, passwordKey, std::move(dataKey), key);
+}
+
+OpenResult DiaryKey::OpenSlot(std::string_view header, size_t kindAt, const SecureBuffer& wrapKey,
+                              SecureBuffer dataKey, std::unique_ptr<DiaryKey>& key) {
     // The header is whole, so a wrap that does not open means another
-    // password (or an edit of that slot alone).
-    if (!Unwrap(header, kPasswordKindAt, kNonceAt, kWrappedKeyAt, passwordKey, dataKey))
+    // secret (or an edit of that slot alone).
+    const size_t nonceAt = kindAt == kPasswordKindAt ? kNonceAt : kRecoveryNonceAt;
+    const size_t wrappedAt = kindAt == kPasswordKindAt ? kWrappedKeyAt : kRecoveryWrappedKeyAt;
+    if (!Unwrap(header, kindAt, nonceAt, wrappedAt, wrapKey, dataKey))
         return OpenResult::WrongPassword;
     std::unique_ptr<DiaryKey> opened(new DiaryKey(std::move(dataKey), std::string(header)));
     // A slot that opens under a header its data key did not seal: edited.
@@ -474,16 +481,7 @@ OpenResult DiaryKey::OpenWithRecoveryKey(std::string_view fileStart, const Secur
     SecureBuffer dataKey(kKeySize);
     if (!wrapKey.Valid() || !dataKey.Valid())
         return OpenResult::NoMemory;
-    if (!Unwrap(header, kRecoveryKindAt, kRecoveryNonceAt, kRecoveryWrappedKeyAt, wrapKey, dataKey))
-        return OpenResult::WrongPassword;
-    std::unique_ptr<DiaryKey> opened(new DiaryKey(std::move(dataKey), std::string(header)));
-    unsigned char mac[kMacSize];
-    if (!opened->Mac(header, mac))
-        return OpenResult::NoMemory;
-    if (sodium_memcmp(mac, Bytes(header) + kMacAt, kMacSize) != 0)
-        return OpenResult::DamagedHeader;
-    key = std::move(opened);
-    return OpenResult::Opened;
+    return OpenSlot(header, kRecoveryKindAt, wrapKey, std::move(dataKey), key);
 }
 
 bool DiaryKey::StartPush(SecureBuffer& state, unsigned char* streamHeader) const {

@@ -221,6 +221,10 @@ private:
     // only meanwhile.
     bool StartPush(SecureBuffer& state, unsigned char* streamHeader) const;
     bool StartPull(SecureBuffer& state, const unsigned char* streamHeader) const;
+    // Opens the slot at kindAt of a sound header with its wrapping key into
+    // dataKey, and checks the header's mac under what it opened.
+    static OpenResult OpenSlot(std::string_view header, size_t kindAt, const SecureBuffer& wrapKey,
+                               SecureBuffer dataKey, std::unique_ptr<DiaryKey>& key);
     // The header's mac under this data key, into out.
     bool Mac(std::string_view header, unsigned char* out) const;
     // Seals the header's mac and hash, the slots being filled.

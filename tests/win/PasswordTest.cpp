@@ -149,8 +149,9 @@ protected:
             }});
         SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
         EXPECT_TRUE(answers.AllTaken());
-        if (keyShown)
+        if (keyShown) {
             EXPECT_TRUE(keyShown->AllTaken());
+        }
         return stayed;
     }
 
@@ -611,17 +612,6 @@ TEST_F(Password, AKeyThatCannotBeDerivedIsSaidAndChangesNothing) {
     }
 }
 
-// The text of each edit as the window goes, whichever button closed it.
-std::vector<int> g_lengthsAtDestroy;
-LRESULT CALLBACK RecordLengthAtDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR) {
-    if (message == WM_DESTROY) {
-        g_lengthsAtDestroy.push_back(GetWindowTextLengthW(hwnd));
-        RemoveWindowSubclass(hwnd, RecordLengthAtDestroy, id);
-    }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
-}
-
 // No typed password stays in an edit's memory once a dialog is gone,
 // whether OK or Cancel closed it.
 TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
@@ -640,7 +630,7 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
             if (protectedDiary && button == IDCANCEL) {
                 EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
             }
-            g_lengthsAtDestroy.clear();
+            LengthsAtDestroy().clear();
             bool opened = false;
             bool stayed = false;
             // A first password shows its recovery key.
@@ -653,7 +643,7 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
                     return;
                 for (const int id : {IDC_PASSWORD_CURRENT, IDC_PASSWORD_NEW, IDC_PASSWORD_AGAIN}) {
                     SetEdit(dialog, id, "pw");
-                    SetWindowSubclass(GetDlgItem(dialog, id), RecordLengthAtDestroy, 1, 0);
+                    WatchLengthAtDestroy(GetDlgItem(dialog, id));
                 }
                 SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
                 stayed = IsWindow(dialog) && IsWindowVisible(dialog);
@@ -663,7 +653,7 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
             SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
             EXPECT_TRUE(opened);
             EXPECT_FALSE(stayed);
-            EXPECT_EQ(g_lengthsAtDestroy, std::vector<int>(3, 0));
+            EXPECT_EQ(LengthsAtDestroy(), std::vector<int>(3, 0));
         }
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
@@ -673,14 +663,14 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
         fake::ClearRecoveryFolder();
         WriteRawSetting("LoadPath", "");
         Open();
-        g_lengthsAtDestroy.clear();
+        LengthsAtDestroy().clear();
         bool asked = false;
         RunInModalLoop([&] {
             const HWND dialog = FindOwnWindow(kOpenCaption);
             asked = dialog != nullptr;
             if (!dialog)
                 return;
-            SetWindowSubclass(GetDlgItem(dialog, IDC_OPEN_PASSWORD), RecordLengthAtDestroy, 1, 0);
+            WatchLengthAtDestroy(GetDlgItem(dialog, IDC_OPEN_PASSWORD));
             SetEdit(dialog, IDC_OPEN_PASSWORD, "pw");
             SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
         });
@@ -688,7 +678,7 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
         Click(IDC_LOAD);
         EXPECT_TRUE(asked);
         EXPECT_EQ(g_strFileName == path.c_str(), button == IDOK);
-        EXPECT_EQ(g_lengthsAtDestroy, std::vector<int>{0});
+        EXPECT_EQ(LengthsAtDestroy(), std::vector<int>{0});
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
     }

@@ -93,17 +93,6 @@ void SetClipboardText(const std::wstring& text) {
     CloseClipboard();
 }
 
-// The text of each edit as the window goes.
-std::vector<int> g_lengthsAtDestroy;
-LRESULT CALLBACK RecordLengthAtDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR) {
-    if (message == WM_DESTROY) {
-        g_lengthsAtDestroy.push_back(GetWindowTextLengthW(hwnd));
-        RemoveWindowSubclass(hwnd, RecordLengthAtDestroy, id);
-    }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
-}
-
 class RecoveryKey : public FileCommands {
 protected:
     // A protected diary file, its password and a recovery key made here.
@@ -170,7 +159,7 @@ TEST_F(RecoveryKey, AFirstPasswordShowsTheKeyWhichSavesToAFileAndOpensTheDiary) 
     const std::string path = OpenFixture();
     const std::string keyFile = folder.File("fixture Recovery Key.txt");
     SetClipboardText(L"before");
-    g_lengthsAtDestroy.clear();
+    LengthsAtDestroy().clear();
     std::string shown;
     std::string told;
     bool readOnly = false;
@@ -200,7 +189,7 @@ TEST_F(RecoveryKey, AFirstPasswordShowsTheKeyWhichSavesToAFileAndOpensTheDiary) 
             clipboardAfterCopy = ClipboardText();
             chosen = keyFile;
             SendDlgItemMessageA(dialog, IDC_SHOW_KEY_SAVE, BM_CLICK, 0, 0);
-            SetWindowSubclass(edit, RecordLengthAtDestroy, 1, 0);
+            WatchLengthAtDestroy(edit);
             SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
         }},
         IDOK);
@@ -220,7 +209,7 @@ TEST_F(RecoveryKey, AFirstPasswordShowsTheKeyWhichSavesToAFileAndOpensTheDiary) 
     EXPECT_TRUE(fixedPitch);
     EXPECT_GT(keyFontHeight, dialogFontHeight);
     EXPECT_EQ(clipboardAfterCopy, "before");
-    EXPECT_EQ(g_lengthsAtDestroy, std::vector<int>{0});
+    EXPECT_EQ(LengthsAtDestroy(), std::vector<int>{0});
 
     // The proposed name, the file: the key on its first line, where the
     // tool's key file has it, then the diary's path and the date.

@@ -346,3 +346,25 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 bool FileExists(const std::string& path) {
     return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+namespace {
+
+LRESULT CALLBACK RecordLengthAtDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR) {
+    if (message == WM_DESTROY) {
+        LengthsAtDestroy().push_back(GetWindowTextLengthW(hwnd));
+        RemoveWindowSubclass(hwnd, RecordLengthAtDestroy, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+std::vector<int>& LengthsAtDestroy() {
+    static std::vector<int> lengths;
+    return lengths;
+}
+
+void WatchLengthAtDestroy(HWND window) {
+    SetWindowSubclass(window, RecordLengthAtDestroy, 1, 0);
+}

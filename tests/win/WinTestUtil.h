@@ -71,6 +71,11 @@ private:
     bool m_busy = false;
 };
 
+// The length of each watched window's text as the window is destroyed, in
+// order: a secret typed or shown must be gone from the control by then.
+std::vector<int>& LengthsAtDestroy();
+void WatchLengthAtDestroy(HWND window);
+
 // The visible top-level window of this process with this caption.
 HWND FindOwnWindow(const char* caption);
 
