@@ -3,6 +3,11 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine names files in the character set of the Unix locale: a name in any
+# script needs UTF-8, which a bare environment (LANG unset) does not give.
+if [ "$(locale charmap 2>/dev/null)" != "UTF-8" ]; then
+    export LC_ALL=C.UTF-8
+fi
 
 # The build folder (DIARY_BUILD_DIR, else build/) and its own Wine prefix,
 # taken anew by every function so that a later export still counts.
