@@ -57,12 +57,11 @@ void CDiaryDlg::ChangePassword(bool currentProven) {
         }
         break;
     }
-    if (dialog.NewRecoveryKey() && dialog.Result() != CPasswordDlg::Change::Remove) {
-        // The old key no longer opens what is saved from now on.
-        const protect::DiaryKey* const from = next ? next.get() : m_pKey.get();
-        if (from)
-            next = from->WithNewRecoveryKey(recovery);
-        if (from && !next) {
+    // The old recovery key no longer opens what is saved from now on.
+    const protect::DiaryKey* const keyed = next ? next.get() : m_pKey.get();
+    if (dialog.NewRecoveryKey() && dialog.Result() != CPasswordDlg::Change::Remove && keyed) {
+        next = keyed->WithNewRecoveryKey(recovery);
+        if (!next) {
             AfxMessageBox("Not Enough Memory To Set The Password", MB_ICONERROR);
             return;
         }
