@@ -47,6 +47,7 @@ add_executable(native_tests
     tests/native/ImportTestUtil.cpp
     tests/native/ImportFormatsTest.cpp
     tests/native/ImportMergeTest.cpp
+    tests/native/ImportIntoDiaryTest.cpp
 )
 # The import tests write ZIP archives with minizip and zlib.
 target_link_libraries(native_tests PRIVATE diary_core gtest_main z)

@@ -101,10 +101,8 @@ void ContentFromList(const CDiaryData& diary, DiaryContent& content) {
     }
 }
 
-bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& error) {
-    diary.ClearEntries();
+bool CheckContent(const DiaryContent& content, std::string& error) {
     const auto fail = [&](const std::string& message) {
-        diary.ClearEntries();
         error = message;
         return false;
     };
@@ -119,14 +117,10 @@ bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& 
         if (!dates.insert(std::make_tuple(entry.year, entry.month, entry.day)).second)
             return fail(what + ": the date comes twice");
         if (!Encode(entry.text, what, error))
-            return fail(error);
-        diary.SetEntry(entry.day, entry.month, entry.year, CString(entry.text));
+            return false;
     }
-    if (content.todo) {
-        if (!Encode(*content.todo, "the to-do list", error))
-            return fail(error);
-        diary.SetTodo(CString(*content.todo));
-    }
+    if (content.todo && !Encode(*content.todo, "the to-do list", error))
+        return false;
     if (content.alarm) {
         const DiaryAlarm& alarm = *content.alarm;
         // The dialog could show no other minute, nor keep a longer message.
@@ -139,7 +133,21 @@ bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& 
             return fail("the alarm's message: longer than the " + std::to_string(kMaxAlarmMessage) +
                         " characters the alarm dialog holds");
         if (!Encode(alarm.message, "the alarm's message", error))
-            return fail(error);
+            return false;
+    }
+    return true;
+}
+
+bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& error) {
+    diary.ClearEntries();
+    if (!CheckContent(content, error))
+        return false;
+    for (const DatedText& entry : content.entries)
+        diary.SetEntry(entry.day, entry.month, entry.year, CString(entry.text));
+    if (content.todo)
+        diary.SetTodo(CString(*content.todo));
+    if (content.alarm) {
+        const DiaryAlarm& alarm = *content.alarm;
         diary.SetAlarmRecord(ComposeAlarmRecord(alarm.day, alarm.month, alarm.year, alarm.hour,
                                                 alarm.minute, alarm.enabled ? 0 : 1,
                                                 CString(alarm.message)));

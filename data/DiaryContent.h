@@ -37,10 +37,14 @@ struct DiaryContent {
 // The diary's content; its texts are UTF-8 already.
 void ContentFromList(const CDiaryData& diary, DiaryContent& content);
 
-// Replaces the list's records with the content. False when a text holds a
+// Whether a list could take the content whole: false when a text holds a
 // NUL, an entry's date is no day of the calendar or comes twice, or the alarm
 // has no real date and time or a message longer than the alarm dialog holds;
-// error then names the entry and the list is left empty.
+// error then names the entry. No list is touched.
+bool CheckContent(const DiaryContent& content, std::string& error);
+
+// Replaces the list's records with the content, after the same check; when
+// it fails, error names the entry and the list is left empty.
 bool ContentToList(const DiaryContent& content, CDiaryData& diary, std::string& error);
 
 // The reverse of FormatDateKey; false for anything else.

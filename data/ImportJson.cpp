@@ -325,6 +325,7 @@ bool ReadImportJson(const std::string& bytes, TimeZones& zones, ImportedDays& da
         return false;
     // The lossless export is taken whole or not at all, as the own import
     // always took it: a day it cannot hold means a damaged file.
-    CDiaryData check;
-    return ContentToList(days.content, check, error);
+    // The check touches no list: the diary being imported into stays as it
+    // is until the user agrees.
+    return CheckContent(days.content, error);
 }

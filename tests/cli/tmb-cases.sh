@@ -391,6 +391,13 @@ import_into)
     # OUT is never the file or the diary.
     expect 3 'once.tmb: already exists' "${tmb[@]}" import texts once.tmb --into once.tmb
     cmp once.tmb twice.tmb >>out.txt || fail "the diary was written over"
+    # JSON, the own form and jrnl's, adds to the diary like any other format.
+    printf '{"format": "tamsel-diary", "version": 1, "entries": [{"date": "2002-03-07", "text": "Own"}]}' >own.json
+    printf '{"entries": [{"date": "2002-03-07", "time": "10:00", "title": "Jrnl", "body": ""}]}' >jrnl.json
+    for json in own jrnl; do
+        expect 0 '1 new, 0 added' "${tmb[@]}" import $json.json $json.tmb --into sound.tmb
+        expect 0 'sound: 2 entries, a to-do list' "${tmb[@]}" check $json.tmb
+    done
     ;;
 import_dry_run)
     mkdir texts

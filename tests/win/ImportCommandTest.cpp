@@ -65,6 +65,51 @@ TEST_F(ImportCommand, ThePreviewCountsAndYesAddsToTheOpenDiaryWithoutSaving) {
     EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi\r\n----- Imported -----\r\nFrom Mini Diary");
 }
 
+TEST_F(ImportCommand, OwnAndJrnlJsonKeepEveryDayAndTheToDoOfTheOpenDiary) {
+    struct Case {
+        const char* format;
+        const char* json; // one day the diary lacks, 2002-03-06
+    };
+    for (
+        const Case& c : {
+            Case{
+                "own JSON",
+                R"({"format": "tamsel-diary", "version": 1, "entries": [{"date": "2002-03-06", "text": "Sixth"}]})"},
+            Case{
+                "jrnl JSON",
+                R"({"entries": [{"date": "2002-03-06", "time": "10:00", "title": "Sixth", "body": ""}]})"},
+        }) {
+        SCOPED_TRACE(c.format);
+        // Each row starts from the fixture, loaded anew unmodified.
+        if (!dlg.m_hWnd) {
+            OpenFixture();
+        } else {
+            dlg.m_bModified = FALSE;
+            chosen = folder.File("fixture.tmb");
+            Click(IDC_LOAD);
+        }
+        fake::messageBoxes.clear();
+        chosen = folder.File("one.json");
+        WriteFileBytes(chosen, c.json);
+        answer = IDNO;
+        Import();
+        // The preview counts against the diary as it is, and No leaves it so.
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Import 1 Days: 1 New, 0 Added To Existing "
+                                                    "Entries, 0 Already There ?"});
+        EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+        EXPECT_EQ(dlg.GetTodo(), "milk");
+        EXPECT_FALSE(dlg.m_bModified);
+
+        fake::messageBoxes.clear();
+        answer = IDYES;
+        Import();
+        EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
+        EXPECT_EQ(dlg.GetEntry(6, 3, 2002), "Sixth");
+        EXPECT_EQ(dlg.GetTodo(), "milk");
+        EXPECT_TRUE(dlg.m_bModified);
+    }
+}
+
 TEST_F(ImportCommand, NoLeavesTheDiaryAsItWas) {
     OpenFixture();
     chosen = folder.File("export.json");
