@@ -1,7 +1,7 @@
 // Clean Up: after the user confirms, every dated entry before today goes.
 #include "app/DiaryDlg.h"
 
-#include "data/CleanUp.h"
+#include "data/diary/CleanUp.h"
 
 void CDiaryDlg::OnCleanUp() {
     // One reading of the clock names the day in the question, in the

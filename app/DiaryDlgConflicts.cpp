@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/DiaryVersions.h"
-#include "data/ConflictCopies.h"
-#include "framework/SystemCaseFold.h"
-#include "framework/WideText.h"
+#include "data/copies/ConflictCopies.h"
+#include "files/DiaryVersions.h"
+#include "platform/SystemCaseFold.h"
+#include "platform/WideText.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "framework/FileIo.h"
-#include "data/DiaryExport.h"
+#include "data/exchange/DiaryExport.h"
+#include "platform/FileIo.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "app/DiaryVersions.h"
 #include "dialogs/OpenDiaryDlg.h"
-#include "framework/FileIo.h"
-#include "framework/LeftoverFiles.h"
-#include "framework/SystemCodePage.h"
+#include "files/DiaryVersions.h"
+#include "platform/FileIo.h"
+#include "platform/LeftoverFiles.h"
+#include "platform/SystemCodePage.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "data/Dates.h"
-#include "data/DayState.h"
+#include "data/diary/Dates.h"
+#include "data/diary/DayState.h"
 #include "dialogs/FindDlg.h"
-#include "framework/SystemCaseFold.h"
+#include "platform/SystemCaseFold.h"
 
 namespace {
 

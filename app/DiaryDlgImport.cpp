@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "data/Dates.h"
-#include "data/ImportMerge.h"
-#include "data/ImportSource.h"
-#include "framework/WindowsTimeZones.h"
+#include "data/diary/Dates.h"
+#include "data/exchange/ImportMerge.h"
+#include "data/exchange/ImportSource.h"
+#include "platform/WindowsTimeZones.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "dialogs/AlarmDlg.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/TodoDlg.h"
-#include "framework/Seams.h"
+#include "platform/Seams.h"
 #include "settings/LockMinutes.h"
 #include "settings/SettingsStore.h"
 

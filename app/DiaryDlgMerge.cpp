@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dialogs/OpenDiaryDlg.h"
-#include "framework/SystemCodePage.h"
+#include "platform/SystemCodePage.h"
 
 CDiaryDlg::ChangedFile CDiaryDlg::AskAboutChangedFile(const CString& path) {
     const FileStamp now = StampOfFile(path);

@@ -4,9 +4,9 @@
 // short and its kept versions from before the password.
 #include "app/DiaryDlg.h"
 
-#include "app/DiaryVersions.h"
-#include "framework/EarlierFiles.h"
-#include "framework/Seams.h"
+#include "files/DiaryVersions.h"
+#include "files/EarlierFiles.h"
+#include "platform/Seams.h"
 
 namespace {
 

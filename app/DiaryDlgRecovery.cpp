@@ -6,15 +6,15 @@
 
 #include <algorithm>
 
-#include "data/Dates.h"
-#include "data/RecoveryCopy.h"
+#include "data/copies/RecoveryCopy.h"
+#include "data/diary/Dates.h"
 #include "dialogs/AlarmDlg.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/TodoDlg.h"
-#include "framework/LeftoverFiles.h"
-#include "framework/Seams.h"
-#include "framework/SystemCodePage.h"
-#include "framework/WideText.h"
+#include "platform/LeftoverFiles.h"
+#include "platform/Seams.h"
+#include "platform/SystemCodePage.h"
+#include "platform/WideText.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "app/DiaryVersions.h"
-#include "data/DiaryCheck.h"
+#include "data/diary/DiaryCheck.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/VersionsDlg.h"
-#include "framework/SystemCodePage.h"
+#include "files/DiaryVersions.h"
+#include "platform/SystemCodePage.h"
 
 namespace {
 

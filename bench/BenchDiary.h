@@ -16,8 +16,8 @@
 #include <malloc.h>
 #endif
 
-#include "data/DiaryData.h"
 #include "base/ByteStreams.h"
+#include "data/diary/DiaryData.h"
 
 // Lines of letters ending in CR LF, as the entry edit delivers them; when
 // accented, every 97th character is an "é" (two bytes in UTF-8, as the list

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchDiary.h"
 #include "base/CodePage.h"
-#include "data/DiaryData.h"
-#include "data/DiarySearch.h"
-#include "data/RecoveryCopy.h"
+#include "bench/BenchDiary.h"
+#include "data/copies/RecoveryCopy.h"
+#include "data/diary/DiaryData.h"
+#include "data/diary/DiarySearch.h"
 
 namespace {
 

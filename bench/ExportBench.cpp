@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/BenchDiary.h"
-#include "data/DiaryData.h"
-#include "data/DiaryExport.h"
-#include "data/DiaryImport.h"
+#include "data/diary/DiaryData.h"
+#include "data/exchange/DiaryExport.h"
+#include "data/exchange/DiaryImport.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "base/CodePage.h"
 #include "bench/BenchDiary.h"
-#include "data/DiaryData.h"
-#include "data/DiaryMerge.h"
-#include "data/DiaryReader.h"
+#include "data/copies/DiaryMerge.h"
+#include "data/diary/DiaryData.h"
+#include "data/diary/DiaryReader.h"
 
 namespace {
 

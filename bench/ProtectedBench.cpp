@@ -30,8 +30,8 @@
 
 #include "base/CodePage.h"
 #include "bench/BenchDiary.h"
-#include "data/DiaryData.h"
-#include "data/ProtectedFile.h"
+#include "data/diary/DiaryData.h"
+#include "data/protect/ProtectedFile.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "app/DiaryVersions.h"
 #include "base/CodePage.h"
 #include "bench/BenchDiary.h"
-#include "data/DiaryData.h"
-#include "data/DiaryStream.h"
-#include "framework/FileIo.h"
-#include "framework/Seams.h"
-#include "framework/VersionFiles.h"
+#include "data/diary/DiaryData.h"
+#include "data/diary/DiaryStream.h"
+#include "files/DiaryVersions.h"
+#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
+#include "platform/Seams.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/LetterCase.h"
 
 #ifdef _WIN32
-#include "framework/SystemCaseFold.h"
+#include "platform/SystemCaseFold.h"
 #else
 #include <clocale>
 #include <cwctype>

@@ -2,7 +2,7 @@
 // Find takes it.
 #pragma once
 
-#include "data/DiarySearch.h"
+#include "data/diary/DiarySearch.h"
 
 // Lets the search use the system's letter case; called once at the start.
 void UseSystemLetterCase();

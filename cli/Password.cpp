@@ -1,14 +1,14 @@
 #include "cli/Password.h"
 
-#include "data/ProtectedFile.h"
+#include "data/protect/ProtectedFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "base/Utf8.h"
 #include "cli/Console.h"
 #include "cli/ToolFiles.h"
-#include "base/Utf8.h"
 
 #if defined(_WIN32)
 #include <windows.h>

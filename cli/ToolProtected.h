@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/ProtectedFile.h"
+#include "data/protect/ProtectedFile.h"
 
 struct ProtectedHeaderCheck {
     bool sound = false;

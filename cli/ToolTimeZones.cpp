@@ -1,7 +1,7 @@
 #include "cli/ToolTimeZones.h"
 
 #ifdef _WIN32
-#include "framework/WindowsTimeZones.h"
+#include "platform/WindowsTimeZones.h"
 #endif
 
 std::unique_ptr<TimeZones> SystemTimeZones() {

@@ -3,6 +3,6 @@
 
 #include <memory>
 
-#include "data/TimeZones.h"
+#include "data/exchange/TimeZones.h"
 
 std::unique_ptr<TimeZones> SystemTimeZones();

@@ -13,10 +13,10 @@
 #include "cli/ToolCommands.h"
 #include "cli/ToolFiles.h"
 #include "cli/ToolProtected.h"
-#include "data/DiaryCheck.h"
-#include "data/DiaryData.h"
-#include "data/ProtectedFile.h"
-#include "data/VersionNames.h"
+#include "data/copies/VersionNames.h"
+#include "data/diary/DiaryCheck.h"
+#include "data/diary/DiaryData.h"
+#include "data/protect/ProtectedFile.h"
 
 namespace {
 

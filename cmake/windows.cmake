@@ -85,24 +85,25 @@ add_library(diary_win STATIC
     framework/ScaledBitmap.cpp
     framework/MessageBox.cpp
     framework/FileDialog.cpp
-    framework/WideText.cpp
+    platform/WideText.cpp
     framework/EditLimit.cpp
     framework/NoCopyEdit.cpp
-    framework/SystemCodePage.cpp
-    framework/SystemCaseFold.cpp
-    framework/FileIo.cpp
-    framework/LeftoverFiles.cpp
+    platform/SystemCodePage.cpp
+    platform/SystemCaseFold.cpp
+    platform/FileIo.cpp
+    platform/LeftoverFiles.cpp
     framework/SecretText.cpp
-    framework/RecoveryFiles.cpp
-    framework/EarlierFiles.cpp
-    framework/FileVersion.cpp
+    files/RecoveryFiles.cpp
+    files/EarlierFiles.cpp
+    platform/ExecutableVersion.cpp
     framework/AccessibleName.cpp
+    platform/Accessibility.cpp
     framework/ToolTips.cpp
     framework/DpiLayout.cpp
     framework/SessionNotice.cpp
     framework/InputWatch.cpp
-    framework/VersionFiles.cpp
-    app/DiaryVersions.cpp
+    platform/FileSystem.cpp
+    files/DiaryVersions.cpp
     app/DiaryDlg.cpp
     app/DiaryDlgFile.cpp
     app/DiaryDlgMerge.cpp
@@ -113,11 +114,11 @@ add_library(diary_win STATIC
     app/DiaryDlgFind.cpp
     app/DiaryDlgExport.cpp
     app/DiaryDlgImport.cpp
-    framework/WindowsTimeZones.cpp
+    platform/WindowsTimeZones.cpp
     app/DiaryDlgRecovery.cpp
-    app/DiaryDlgKeys.cpp
+    app/DiaryDlgKeyboard.cpp
     app/DiaryDlgVersions.cpp
-    app/DiaryDlgCopyKey.cpp
+    app/DiaryDlgRecoveryCopyKey.cpp
     app/DiaryDlgPlainCopies.cpp
     app/DiaryDlgLock.cpp
     app/DiaryDlgPassword.cpp
@@ -148,14 +149,14 @@ set(DIARY_RC ${CMAKE_SOURCE_DIR}/res/diary.rc)
 set_source_files_properties(${DIARY_RC} PROPERTIES
     OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/diary.ico;${CMAKE_SOURCE_DIR}/res/diary.manifest;${CMAKE_SOURCE_DIR}/res/splash.bmp;${CMAKE_SOURCE_DIR}/res/resource.h")
 
-add_executable(diary WIN32 framework/AppMain.cpp framework/SeamsOs.cpp app/DiaryApp.cpp ${DIARY_RC})
+add_executable(diary WIN32 framework/AppMain.cpp platform/SeamsOs.cpp app/DiaryApp.cpp ${DIARY_RC})
 target_link_libraries(diary PRIVATE diary_win)
 
 # The cost of a password, which scripts/bench.sh also runs under Wine.
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
 target_link_libraries(protected_bench PRIVATE diary_core)
 # The cost of keeping versions: hard links need the Windows calls.
-add_executable(versions_bench EXCLUDE_FROM_ALL bench/VersionsBench.cpp framework/SeamsOs.cpp)
+add_executable(versions_bench EXCLUDE_FROM_ALL bench/VersionsBench.cpp platform/SeamsOs.cpp)
 target_link_libraries(versions_bench PRIVATE diary_win)
 
 if(NOT DIARY_TESTS)
@@ -192,7 +193,7 @@ add_executable(win_tests
     tests/win/RecoveryKeyTest.cpp
     tests/win/LockTest.cpp
     tests/win/KeysTest.cpp
-    tests/win/AtHomeTest.cpp
+    tests/win/WindowsConventionsTest.cpp
     tests/win/DpiDialogsTest.cpp
     tests/win/DialogAnswersTest.cpp
     tests/win/VersionsTest.cpp
@@ -217,13 +218,13 @@ gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
 # The real program driven from outside, as a user would: under Wine in Xvfb.
 if(CMAKE_CROSSCOMPILING)
     # Beside diary.exe: sets and reads its windows' texts for the scripts.
-    add_executable(window_text tests/win/e2e/WindowText.cpp)
+    add_executable(window_text tests/e2e/WindowText.cpp)
     target_link_libraries(window_text PRIVATE shell32 user32)
     add_dependencies(win_tests window_text)
     foreach(script start-close type-save esc-cancel unicode any-script-name recovery
             recovery-typing)
         add_test(NAME diary_exe_${script}
-            COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e-${script}.sh $<TARGET_FILE:diary>)
+            COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/${script}.sh $<TARGET_FILE:diary>)
         set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_prefix)
     endforeach()
 endif()

@@ -1,6 +1,6 @@
 #include "dialogs/AboutDlg.h"
 
-#include "framework/FileVersion.h"
+#include "platform/ExecutableVersion.h"
 #include "res/resource.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "dialogs/AlarmDlg.h"
 
-#include "data/AlarmRecord.h"
+#include "data/diary/AlarmRecord.h"
 #include "res/resource.h"
 
 CAlarmDlg::CAlarmDlg(CDiaryData& diary, CWnd* parent)

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "data/DiaryData.h"
+#include "data/diary/DiaryData.h"
 #include "framework/Afx.h"
 
 class CAlarmDlg : public CDialog {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/WideText.h"
 #include "res/resource.h"
-#include "framework/WideText.h"
 
 namespace {
 // The gap between the main window and the Find window beside it, in pixels

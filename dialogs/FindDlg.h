@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "data/DiarySearch.h"
+#include "data/diary/DiarySearch.h"
 #include "framework/Afx.h"
 #include "framework/DpiLayout.h"
 

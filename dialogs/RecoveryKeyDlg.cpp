@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/Secret.h"
-#include "data/ProtectedFile.h"
+#include "data/protect/ProtectedFile.h"
 #include "framework/SecretText.h"
 #include "res/resource.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "base/Secret.h"
-#include "data/ProtectedFile.h"
+#include "data/protect/ProtectedFile.h"
 #include "framework/FileDialog.h"
-#include "framework/FileIo.h"
 #include "framework/NoCopyEdit.h"
-#include "framework/Seams.h"
+#include "platform/FileIo.h"
+#include "platform/Seams.h"
 #include "res/resource.h"
 
 namespace {

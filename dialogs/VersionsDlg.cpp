@@ -1,6 +1,6 @@
 #include "dialogs/VersionsDlg.h"
 
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 #include "res/resource.h"
 
 namespace {

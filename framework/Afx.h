@@ -11,6 +11,6 @@
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/PaintDC.h"
-#include "framework/Seams.h"
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
+#include "platform/Seams.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "framework/Seams.h"
-#include "framework/WideText.h"
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
+#include "platform/Seams.h"
+#include "platform/WideText.h"
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, const char* fileName,
                          DWORD flags, const char* filter, CWnd* parent)

@@ -1,7 +1,7 @@
 #include "framework/InputWatch.h"
 
-#include "framework/Seams.h"
 #include "framework/WinApp.h"
+#include "platform/Seams.h"
 
 namespace {
 

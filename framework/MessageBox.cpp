@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "framework/Seams.h"
-#include "framework/WideText.h"
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
+#include "platform/Seams.h"
+#include "platform/WideText.h"
 
 int AfxMessageBoxUtf8(const char* text, UINT type) {
     HWND owner = nullptr;

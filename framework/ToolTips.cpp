@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 
 CToolTips::~CToolTips() {
     // The owner's end may have taken the window already.

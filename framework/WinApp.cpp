@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 
 namespace {
 // The framework's one link to the application object, as the system's own

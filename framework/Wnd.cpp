@@ -1,7 +1,7 @@
 #include "framework/Wnd.h"
 
-#include "framework/Seams.h"
-#include "framework/WideText.h"
+#include "platform/Seams.h"
+#include "platform/WideText.h"
 
 CWnd::~CWnd() = default;
 

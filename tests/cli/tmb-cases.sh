@@ -14,7 +14,7 @@ printf '2\x805\x803\x802002\x80Hi there\r\r\nsecond line\x8098\x8098\x809999\x80
 # The same cut inside the month of the second record (the to-do list's).
 head -c 38 sound.tmb >cut.tmb
 
-# A recovery copy: the header as data/RecoveryCopy.h lays it out, then a
+# A recovery copy: the header as data/copies/RecoveryCopy.h lays it out, then a
 # diary file's bytes. copy_of DIARY [PATH [VERSION]]: the magic, the version
 # (4 bytes), the stamp known (1), the diary's size and last write time (8
 # each), the copy's time 2026-12-13 14:05:09 UTC (8, in 100 ns since 1601),

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/Utf8.h"
-#include "data/DatedFilesImport.h"
+#include "data/exchange/DatedFilesImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/Dates.h"
-#include "data/DiaryEntry.h"
-#include "data/ImportJson.h"
+#include "data/diary/Dates.h"
+#include "data/diary/DiaryEntry.h"
+#include "data/exchange/ImportJson.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include <sodium.h>
 
 #include "base/CodePage.h"
-#include "data/DiaryData.h"
-#include "data/ProtectedFile.h"
+#include "data/diary/DiaryData.h"
+#include "data/protect/ProtectedFile.h"
 #include "tests/native/ListInvariants.h"
 
 namespace {

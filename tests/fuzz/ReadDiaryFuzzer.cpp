@@ -10,9 +10,9 @@
 #include <string>
 
 #include "base/CodePage.h"
-#include "data/DiaryCheck.h"
-#include "data/DiaryData.h"
 #include "base/Utf8.h"
+#include "data/diary/DiaryCheck.h"
+#include "data/diary/DiaryData.h"
 #include "tests/native/ListInvariants.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/RedNotebookImport.h"
+#include "data/exchange/RedNotebookImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DayCollector collector;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/ImportFiles.h"
+#include "data/exchange/ImportFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char path[] = "/tmp/zip-fuzz-XXXXXX";

@@ -1,7 +1,7 @@
 // The rule that tells whether the armed alarm is due at a clock tick.
 #include <gtest/gtest.h>
 
-#include "data/AlarmClock.h"
+#include "data/diary/AlarmClock.h"
 
 namespace {
 

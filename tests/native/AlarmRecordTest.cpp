@@ -3,7 +3,7 @@
 #include <string>
 #include <tuple>
 
-#include "data/AlarmRecord.h"
+#include "data/diary/AlarmRecord.h"
 
 namespace {
 

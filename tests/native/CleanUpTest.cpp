@@ -3,7 +3,7 @@
 #include <tuple>
 #include <vector>
 
-#include "data/CleanUp.h"
+#include "data/diary/CleanUp.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/ConflictCopies.h"
+#include "data/copies/ConflictCopies.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/Dates.h"
+#include "data/diary/Dates.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/DayState.h"
+#include "data/diary/DayState.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/DiaryCheck.h"
+#include "data/diary/DiaryCheck.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/CodePage.h"
-#include "data/DiaryData.h"
-#include "data/DiaryReader.h"
 #include "base/Utf8.h"
+#include "data/diary/DiaryData.h"
+#include "data/diary/DiaryReader.h"
 #include "tests/native/ListInvariants.h"
 
 namespace {

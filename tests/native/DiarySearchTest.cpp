@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/DiarySearch.h"
+#include "data/diary/DiarySearch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <tuple>
 #include <vector>
 
-#include "data/DiaryData.h"
+#include "data/diary/DiaryData.h"
 
 namespace {
 

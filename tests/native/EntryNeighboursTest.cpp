@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "data/EntryNeighbours.h"
+#include "data/diary/EntryNeighbours.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "data/AlarmRecord.h"
-#include "data/DiaryData.h"
-#include "data/DiaryExport.h"
+#include "data/diary/AlarmRecord.h"
+#include "data/diary/DiaryData.h"
+#include "data/exchange/DiaryExport.h"
 
 namespace {
 

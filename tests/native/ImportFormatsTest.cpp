@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "data/ImportSource.h"
-#include "data/TimeZones.h"
+#include "data/exchange/ImportSource.h"
+#include "data/exchange/TimeZones.h"
 #include "tests/native/ImportTestUtil.h"
 
 namespace {

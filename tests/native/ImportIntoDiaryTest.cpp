@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "data/DiaryData.h"
-#include "data/ImportMerge.h"
-#include "data/ImportSource.h"
-#include "data/TimeZones.h"
+#include "data/diary/DiaryData.h"
+#include "data/exchange/ImportMerge.h"
+#include "data/exchange/ImportSource.h"
+#include "data/exchange/TimeZones.h"
 #include "tests/native/ImportTestUtil.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "data/DiaryData.h"
-#include "data/ImportMerge.h"
+#include "data/diary/DiaryData.h"
+#include "data/exchange/ImportMerge.h"
 
 namespace {
 

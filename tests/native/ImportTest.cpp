@@ -5,11 +5,11 @@
 #include <random>
 #include <string>
 
-#include "data/AlarmRecord.h"
-#include "data/Dates.h"
-#include "data/DiaryData.h"
-#include "data/DiaryExport.h"
-#include "data/DiaryImport.h"
+#include "data/diary/AlarmRecord.h"
+#include "data/diary/Dates.h"
+#include "data/diary/DiaryData.h"
+#include "data/exchange/DiaryExport.h"
+#include "data/exchange/DiaryImport.h"
 
 namespace {
 

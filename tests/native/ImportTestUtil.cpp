@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "data/Dates.h"
+#include "data/diary/Dates.h"
 
 namespace fs = std::filesystem;
 

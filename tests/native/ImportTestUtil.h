@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/ImportedDays.h"
+#include "data/exchange/ImportedDays.h"
 
 class TempFolder {
 public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/DiaryData.h"
+#include "data/diary/DiaryData.h"
 
 // An empty string when the list holds its invariants, else what is wrong:
 // the head first with the key 0/0/0, the end marker last with an empty text,

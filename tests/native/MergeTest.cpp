@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/CodePage.h"
-#include "data/DiaryData.h"
-#include "data/DiaryMerge.h"
-#include "data/DiaryReader.h"
+#include "data/copies/DiaryMerge.h"
+#include "data/diary/DiaryData.h"
+#include "data/diary/DiaryReader.h"
 #include "tests/native/ListInvariants.h"
 
 namespace {

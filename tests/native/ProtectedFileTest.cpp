@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/CodePage.h"
-#include "data/DiaryData.h"
-#include "data/ProtectedFile.h"
+#include "data/diary/DiaryData.h"
+#include "data/protect/ProtectedFile.h"
 #include "tests/native/ListInvariants.h"
 
 using namespace protect;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/ByteStreams.h"
-#include "data/ProtectedFile.h"
+#include "data/protect/ProtectedFile.h"
 
 using namespace protect;
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "data/ProtectedFile.h"
-#include "data/RecoveryCopy.h"
+#include "data/copies/RecoveryCopy.h"
+#include "data/protect/ProtectedFile.h"
 
 namespace {
 

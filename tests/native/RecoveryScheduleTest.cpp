@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "data/RecoverySchedule.h"
+#include "data/copies/RecoverySchedule.h"
 
 namespace {
 

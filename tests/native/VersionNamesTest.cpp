@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/Dates.h"
-#include "data/VersionNames.h"
+#include "data/copies/VersionNames.h"
+#include "data/diary/Dates.h"
 
 namespace {
 

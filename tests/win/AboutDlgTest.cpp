@@ -9,10 +9,10 @@
 #include "app/DiaryApp.h"
 #include "app/DiaryDlg.h"
 #include "dialogs/AboutDlg.h"
-#include "framework/FileVersion.h"
+#include "platform/ExecutableVersion.h"
+#include "settings/SettingsStore.h"
 #include "tests/win/FakeSeams.h"
 #include "tests/win/MainWindowFixture.h"
-#include "settings/SettingsStore.h"
 #include "tests/win/SettingsTestUtil.h"
 #include "tests/win/WinTestUtil.h"
 

@@ -2,8 +2,8 @@
 // As, Load, the save questions, the start-up file, the settings dialog and
 // the About box's version reader, on real files in a folder of such a name.
 #include "dialogs/SettingsDlg.h"
-#include "framework/FileVersion.h"
-#include "framework/WideText.h"
+#include "platform/ExecutableVersion.h"
+#include "platform/WideText.h"
 #include "tests/common/SettingsCases.h"
 #include "tests/win/FileCommandsFixture.h"
 #include "tests/win/SettingsTestUtil.h"

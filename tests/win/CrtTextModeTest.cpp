@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "data/DiaryData.h"
-#include "framework/SystemCodePage.h"
+#include "data/diary/DiaryData.h"
+#include "platform/SystemCodePage.h"
 #include "tests/win/WinTestUtil.h"
 
 namespace {

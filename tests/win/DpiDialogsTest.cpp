@@ -13,8 +13,8 @@
 #include <sodium.h>
 
 #include "base/SecureBuffer.h"
-#include "data/DiarySearch.h"
-#include "data/ProtectedFile.h"
+#include "data/diary/DiarySearch.h"
+#include "data/protect/ProtectedFile.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/PasswordDlg.h"
@@ -22,7 +22,7 @@
 #include "dialogs/ShowRecoveryKeyDlg.h"
 #include "dialogs/SplashDlg.h"
 #include "framework/DpiLayout.h"
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 #include "tests/win/DiaryWindowFixture.h"
 #include "tests/win/FakeSeams.h"
 #include "tests/win/WinTestUtil.h"

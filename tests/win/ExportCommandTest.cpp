@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 #include "settings/SettingsStore.h"
 #include "tests/win/MainWindowFixture.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "framework/Seams.h"
+#include "platform/Seams.h"
 
 #include <shlobj.h>
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 
 namespace fake {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 #include "settings/SettingsStore.h"
 #include "tests/win/MainWindowFixture.h"
 

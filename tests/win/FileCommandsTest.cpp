@@ -3,7 +3,7 @@
 // answered by the test, on real files in a fresh folder.
 #include "tests/win/FileCommandsFixture.h"
 
-#include "framework/FileIo.h"
+#include "platform/FileIo.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/DpiLayout.h"
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 #include "tests/win/DiaryWindowFixture.h"
 #include "tests/win/FakeSeams.h"
 

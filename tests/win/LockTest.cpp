@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "data/ProtectedFile.h"
-#include "framework/WideText.h"
+#include "data/protect/ProtectedFile.h"
+#include "platform/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 
 namespace {

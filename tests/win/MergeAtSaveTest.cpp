@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "base/CodePage.h"
-#include "data/DiaryMerge.h"
-#include "data/ProtectedFile.h"
+#include "data/copies/DiaryMerge.h"
+#include "data/protect/ProtectedFile.h"
 #include "tests/win/FakeSeams.h"
 #include "tests/win/FileCommandsFixture.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/ByteStreams.h"
-#include "data/ProtectedFile.h"
-#include "data/RecoveryCopy.h"
-#include "framework/WideText.h"
+#include "data/copies/RecoveryCopy.h"
+#include "data/protect/ProtectedFile.h"
+#include "platform/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "data/DiaryData.h"
-#include "data/ProtectedFile.h"
-#include "framework/SystemCodePage.h"
+#include "data/diary/DiaryData.h"
+#include "data/protect/ProtectedFile.h"
+#include "platform/SystemCodePage.h"
 
 namespace {
 

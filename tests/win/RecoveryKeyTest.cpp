@@ -16,8 +16,8 @@
 
 #include "base/ByteStreams.h"
 #include "base/SecureBuffer.h"
-#include "data/ProtectedFile.h"
-#include "framework/WideText.h"
+#include "data/protect/ProtectedFile.h"
+#include "platform/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/ByteStreams.h"
-#include "data/Dates.h"
-#include "data/RecoveryCopy.h"
-#include "framework/FileIo.h"
-#include "framework/RecoveryFiles.h"
+#include "data/copies/RecoveryCopy.h"
+#include "data/diary/Dates.h"
+#include "files/RecoveryFiles.h"
+#include "platform/FileIo.h"
 #include "tests/win/FileCommandsFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 #include "settings/SettingsStore.h"
 #include "tests/win/WinTestUtil.h"
 

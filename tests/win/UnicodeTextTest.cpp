@@ -9,8 +9,8 @@
 
 #include "base/CodePage.h"
 #include "base/Utf8.h"
-#include "framework/SystemCodePage.h"
-#include "framework/WideText.h"
+#include "platform/SystemCodePage.h"
+#include "platform/WideText.h"
 #include "tests/win/DiaryWindowFixture.h"
 #include "tests/win/FakeSeams.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/ByteStreams.h"
-#include "data/ProtectedFile.h"
-#include "framework/WideText.h"
+#include "data/protect/ProtectedFile.h"
+#include "platform/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 
 namespace {

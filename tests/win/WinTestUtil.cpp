@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "framework/WideText.h"
+#include "platform/WideText.h"
 #include "settings/SettingsStore.h"
 #include "tests/common/SettingsCases.h"
 #include "tests/win/SettingsTestUtil.h"

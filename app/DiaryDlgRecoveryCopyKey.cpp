@@ -1,0 +1,86 @@
+// Which key the recovery copy is written under, and what the start-up asks
+// of a copy whose protection is not the file's. A copy must never hold in
+// plain what the file on disk holds protected.
+#include "app/DiaryDlg.h"
+
+#include "platform/SystemCodePage.h"
+
+namespace {
+
+// The first bytes of the file at the path: enough to tell whether it is
+// protected, and under which key header; "" when there is no such file.
+std::string FileStartOf(const std::string& path) {
+    if (path.empty())
+        return "";
+    FileSource file(path.c_str());
+    return file.IsOpen() ? protect::ReadFileStart(file) : std::string();
+}
+
+bool FileIsProtected(const std::string& path) {
+    return protect::IsProtected(FileStartOf(path));
+}
+
+} // namespace
+
+const protect::DiaryKey* CDiaryDlg::CopyKey() const {
+    return m_pKey ? m_pKey.get() : m_pFileKey.get();
+}
+
+void CDiaryDlg::KeepFileKeyForCopy() {
+    // Once kept, it stays the file's until a Save. A plain file needs no key;
+    // a protected one whose key this window never had (a copy recovered
+    // under a newer password) keeps the one it has, the nearest there is.
+    if (m_pFileKey || !m_pKey || !FileIsProtected(g_strFileName.Str()))
+        return;
+    m_pFileKey = std::move(m_pKey);
+}
+
+bool CDiaryDlg::WriteCopyBytes(ByteSink& sink, const RecoveryHeader& header,
+                               const std::vector<UnstoredText>& unstored) const {
+    const std::string headerBytes = RecoveryHeaderBytes(header);
+    if (headerBytes.empty() || !sink.Write(headerBytes))
+        return false;
+    const SystemCodePage codePage;
+    const protect::DiaryKey* const key = CopyKey();
+    if (!key)
+        return WriteDiary(sink, codePage, unstored);
+    protect::ProtectedSink protectedSink(sink, *key, headerBytes);
+    return WriteDiary(protectedSink, codePage, unstored) && protectedSink.Finish();
+}
+
+bool CDiaryDlg::ReadCopyBytes(ByteSource& source, const RecoveryHeader& header,
+                              const protect::DiaryKey* key) {
+    if (!key) {
+        DiaryStream stream(source);
+        return ReadDiary(stream, SystemCodePage());
+    }
+    const std::string bound = RecoveryAdditionalData(header);
+    protect::ProtectedSource plain(source, *key, bound);
+    DiaryStream stream(plain);
+    return ReadDiary(stream, SystemCodePage());
+}
+
+CString CDiaryDlg::CopyPasswordPrompt(const RecoveryHeader& header,
+                                      const std::string& diaryStart) const {
+    CString prompt;
+    prompt.Format("Password for the unsaved changes to %s:",
+                  header.path.empty() ? "Unnamed Diary File" : header.path.c_str());
+    // The same key header is the same password; any other (a file without
+    // one, or under another) means the copy's was set after the last Save.
+    const std::string fileStart = FileStartOf(header.path);
+    if (fileStart.compare(0, protect::kKeyHeaderSize, diaryStart, 0, protect::kKeyHeaderSize) !=
+            0 ||
+        fileStart.size() < protect::kKeyHeaderSize)
+        prompt += "\r\nThe password set last, even if it was not saved.";
+    return prompt;
+}
+
+bool CDiaryDlg::MayOpenPlainCopy(const RecoveryHeader& header, const std::string& diaryStart) {
+    if (protect::IsProtected(diaryStart) || !FileIsProtected(header.path))
+        return true;
+    // Its next Save would write the protected diary unprotected.
+    CString question;
+    question.Format("The Recovery Copy Of %s Is Not Protected, But The Diary Is. Open It Anyway ?",
+                    header.path.c_str());
+    return AfxMessageBoxUtf8(question, MB_ICONWARNING | MB_YESNO) == IDYES;
+}

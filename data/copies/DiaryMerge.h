@@ -1,0 +1,79 @@
+// Merging two copies of one diary record by record: the day is the unit, so
+// a merge is exact. The base is a 16-byte hash of every record's text as the
+// file held it when it was last read or written, which tells which side
+// changed a record without a second copy of the texts.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "base/CString.h"
+#include "data/diary/DiaryCheck.h" // DiaryRecord: one record as a file holds it
+#include "data/diary/DiaryReader.h"
+
+class CDiaryData;
+
+// In key order, one record per key, only keys the entry list can hold.
+using DiaryRecords = std::vector<DiaryRecord>;
+
+// Reads a whole diary file's records by the loader's rules (a later record
+// of a key wins, keys the list cannot hold are dropped). False when the file
+// ends early or is damaged; records is then empty.
+bool ReadDiaryRecords(DiaryReader& reader, DiaryRecords& records);
+// The list's records, texts copied.
+DiaryRecords RecordsOf(const CDiaryData& diary);
+
+using RecordHash = std::array<unsigned char, 16>;
+RecordHash HashRecordText(const CString& text);
+
+// The hashes of every record of one state of the file. An empty base is the
+// same as no base: every record counts as added on the side that holds it.
+class DiaryBase {
+public:
+    static DiaryBase Of(const CDiaryData& diary);
+    static DiaryBase Of(const DiaryRecords& records);
+    // Null when the base held no record under the key.
+    const RecordHash* Find(short day, short month, short year) const;
+    size_t Size() const { return m_records.size(); }
+    // The hash of the i-th record, in the order of the records it was made of.
+    const RecordHash& HashAt(size_t i) const { return m_records[i].hash; }
+    // Bytes held, for the benchmark's figure.
+    size_t MemoryBytes() const { return m_records.capacity() * sizeof(Entry); }
+
+private:
+    struct Entry {
+        short day, month, year;
+        RecordHash hash;
+    };
+    std::vector<Entry> m_records;
+};
+
+// The line put between the two texts of a record both sides changed.
+extern const char* const kOtherCopyMarker;
+
+enum class RecordKind { Day, Todo, Alarm };
+RecordKind KindOfKey(short day, short month, short year);
+
+// What a merge keeps of one record. Absent texts are null. theirsHash, when
+// given, is the hash of theirs, which spares hashing it again.
+enum class MergeChoice { Mine, Theirs, Joined };
+MergeChoice ChooseRecord(RecordKind kind, const RecordHash* base, const CString* mine,
+                         const CString* theirs, const RecordHash* theirsHash = nullptr);
+// Mine, then the marker on a line of its own, then theirs.
+CString JoinTexts(const CString& mine, const CString& theirs);
+
+struct MergeSummary {
+    int daysTaken = 0;  // dated entries that came from theirs: added, changed or deleted
+    int daysJoined = 0; // dated entries both changed, now holding both texts
+    bool todoJoined = false;
+    bool AnyJoined() const { return daysJoined > 0 || todoJoined; }
+};
+
+// Merges theirs into the diary (mine) against the base, which may be null
+// for none. The diary is modified only where the merge changes a record.
+// next, when given, becomes the base of theirs, each of its records hashed
+// once for both uses.
+MergeSummary MergeIntoDiary(CDiaryData& diary, DiaryRecords theirs, const DiaryBase* base,
+                            DiaryBase* next = nullptr);
+// The same over records alone, for the tool: mine becomes the merge.
+MergeSummary MergeRecords(DiaryRecords& mine, DiaryRecords theirs, const DiaryBase* base);

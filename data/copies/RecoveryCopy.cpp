@@ -1,0 +1,190 @@
+#include "data/copies/RecoveryCopy.h"
+
+#include <sodium.h>
+
+#include <cstdio>
+
+#include "base/Utf8.h"
+
+namespace {
+
+void PutLittleEndian(uint64_t value, size_t width, std::string& out) {
+    for (size_t i = 0; i < width; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+bool ReadLittleEndian(ByteSource& source, size_t width, uint64_t& value) {
+    unsigned char bytes[8];
+    if (ReadFully(source, reinterpret_cast<char*>(bytes), width) != width)
+        return false;
+    value = 0;
+    for (size_t i = width; i-- > 0;)
+        value = (value << 8) | bytes[i];
+    return true;
+}
+
+bool IsPathValid(std::string_view path) {
+    return path.size() <= kMaxRecoveryPathBytes && path.find('\0') == std::string_view::npos &&
+           utf8::IsValid(path);
+}
+
+// The version 1 header had no hash.
+constexpr uint32_t kUnhashedVersion = 1;
+
+std::string HashOf(std::string_view bytes) {
+    std::string hash(kRecoveryHashSize, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(&hash[0]), hash.size(),
+                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr,
+                       0);
+    return hash;
+}
+
+// The header's fields in the layout's order, without the hash.
+std::string FieldBytes(const RecoveryHeader& header, uint32_t version) {
+    std::string bytes(kRecoveryMagic);
+    PutLittleEndian(version, 4, bytes);
+    PutLittleEndian(header.stampKnown ? 1 : 0, 1, bytes);
+    PutLittleEndian(header.stampSize, 8, bytes);
+    PutLittleEndian(header.stampLastWrite, 8, bytes);
+    PutLittleEndian(header.copyTime, 8, bytes);
+    PutLittleEndian(header.path.size(), 4, bytes);
+    bytes += header.path;
+    return bytes;
+}
+
+// The fields behind the magic; false, with the reason, on damage.
+bool ReadFields(ByteSource& source, RecoveryHeader& header, std::string& problem) {
+    const char* const cut = "the file ends inside the header";
+    uint64_t version = 0, known = 0, length = 0;
+    if (!ReadLittleEndian(source, 4, version)) {
+        problem = cut;
+        return false;
+    }
+    if (version != kRecoveryVersion && version != kUnhashedVersion) {
+        problem = "version " + std::to_string(version) + " is not known";
+        return false;
+    }
+    header.hashed = version != kUnhashedVersion;
+    if (!ReadLittleEndian(source, 1, known) || !ReadLittleEndian(source, 8, header.stampSize) ||
+        !ReadLittleEndian(source, 8, header.stampLastWrite) ||
+        !ReadLittleEndian(source, 8, header.copyTime) || !ReadLittleEndian(source, 4, length)) {
+        problem = cut;
+        return false;
+    }
+    if (known > 1) {
+        problem = "the stamp's flag is neither 0 nor 1";
+        return false;
+    }
+    header.stampKnown = known == 1;
+    if (length > kMaxRecoveryPathBytes) {
+        problem = "the path's length " + std::to_string(length) + " is beyond " +
+                  std::to_string(kMaxRecoveryPathBytes) + " bytes";
+        return false;
+    }
+    header.path.assign(static_cast<size_t>(length), '\0');
+    if (length > 0 &&
+        ReadFully(source, &header.path[0], header.path.size()) != header.path.size()) {
+        problem = cut;
+        return false;
+    }
+    if (header.hashed) {
+        std::string hash(kRecoveryHashSize, '\0');
+        if (ReadFully(source, &hash[0], hash.size()) != hash.size()) {
+            problem = cut;
+            return false;
+        }
+        // Before the fields are judged: a changed byte is damage, whatever it made.
+        if (sodium_memcmp(hash.data(), HashOf(FieldBytes(header, kRecoveryVersion)).data(),
+                          hash.size()) != 0) {
+            problem = "the header does not match its hash";
+            return false;
+        }
+    }
+    if (!IsPathValid(header.path)) {
+        problem = "the path is not UTF-8 text";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool operator==(const RecoveryHeader& a, const RecoveryHeader& b) {
+    return a.path == b.path && a.stampKnown == b.stampKnown && a.stampSize == b.stampSize &&
+           a.stampLastWrite == b.stampLastWrite && a.copyTime == b.copyTime && a.hashed == b.hashed;
+}
+
+size_t RecoveryHeaderSize(const RecoveryHeader& header) {
+    return kRecoveryMagic.size() + 4 + 1 + 8 + 8 + 8 + 4 + header.path.size() +
+           (header.hashed ? kRecoveryHashSize : 0);
+}
+
+std::string RecoveryHeaderBytes(const RecoveryHeader& header) {
+    if (!IsPathValid(header.path))
+        return "";
+    std::string bytes = FieldBytes(header, kRecoveryVersion);
+    return bytes + HashOf(bytes);
+}
+
+std::string RecoveryAdditionalData(const RecoveryHeader& header) {
+    return header.hashed ? RecoveryHeaderBytes(header) : std::string();
+}
+
+bool WriteRecoveryHeader(ByteSink& sink, const RecoveryHeader& header) {
+    const std::string bytes = RecoveryHeaderBytes(header);
+    return !bytes.empty() && sink.Write(bytes);
+}
+
+RecoveryRead ReadRecoveryHeader(ByteSource& source, RecoveryHeader& header, std::string& problem) {
+    header = RecoveryHeader();
+    problem.clear();
+    // The magic a byte at a time: a file that is no copy is told at its
+    // first differing byte, and a cut magic from a foreign file.
+    size_t matched = 0;
+    char c = 0;
+    while (matched < kRecoveryMagic.size() && ReadFully(source, &c, 1) == 1) {
+        if (c != kRecoveryMagic[matched])
+            return RecoveryRead::kNotACopy;
+        ++matched;
+    }
+    if (matched == 0)
+        return RecoveryRead::kNotACopy; // empty
+    if (matched < kRecoveryMagic.size()) {
+        problem = "the file ends inside the header";
+        return RecoveryRead::kDamaged;
+    }
+    if (!ReadFields(source, header, problem)) {
+        header = RecoveryHeader();
+        return RecoveryRead::kDamaged;
+    }
+    return RecoveryRead::kCopy;
+}
+
+bool BeginsWithRecoveryMagic(std::string_view bytes) {
+    return bytes.substr(0, kRecoveryMagic.size()) == kRecoveryMagic;
+}
+
+std::string FormatUtcFileTime(uint64_t fileTime) {
+    const uint64_t seconds = fileTime / 10000000;
+    const uint64_t days = seconds / 86400;
+    const unsigned secondOfDay = static_cast<unsigned>(seconds % 86400);
+    // The civil date of a day count, after H. Hinnant's civil_from_days,
+    // counted from 0000-03-01 so that a leap day ends each year: 1601-01-01
+    // is day 584694 of that count.
+    const uint64_t z = days + 584694;
+    const uint64_t era = z / 146097;
+    const uint64_t dayOfEra = z - era * 146097;
+    const uint64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const uint64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const uint64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const unsigned day = static_cast<unsigned>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const unsigned month =
+        static_cast<unsigned>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    const uint64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04llu-%02u-%02u %02u:%02u:%02u UTC",
+                  static_cast<unsigned long long>(year), month, day, secondOfDay / 3600,
+                  secondOfDay / 60 % 60, secondOfDay % 60);
+    return text;
+}

@@ -1,0 +1,90 @@
+#include "data/exchange/DatedFilesImport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "base/Utf8.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool Number(const std::string& text, size_t at, size_t count, int& value) {
+    if (at + count > text.size())
+        return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// The name without its extension, split at '/' into its last three parts
+// (fewer when it has fewer).
+std::vector<std::string> LastParts(const std::string& stem) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t slash = stem.find('/', start);
+        parts.push_back(stem.substr(start, slash == std::string::npos ? slash : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    if (parts.size() > 3)
+        parts.erase(parts.begin(), parts.end() - 3);
+    return parts;
+}
+
+} // namespace
+
+bool IsTextFileName(const std::string& name) {
+    const std::string lower = Lower(name);
+    return (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".txt") == 0) ||
+           (lower.size() > 3 && lower.compare(lower.size() - 3, 3, ".md") == 0);
+}
+
+bool DatedFileName(const std::string& name, int& year, int& month, int& day) {
+    if (!IsTextFileName(name))
+        return false;
+    const std::string stem = name.substr(0, name.rfind('.'));
+    const std::vector<std::string> parts = LastParts(stem);
+    const std::string& last = parts.back();
+    if (last.size() == 10 && last[4] == '-' && last[7] == '-')
+        return Number(last, 0, 4, year) && Number(last, 5, 2, month) && Number(last, 8, 2, day);
+    if (last.size() == 8)
+        return Number(last, 0, 4, year) && Number(last, 4, 2, month) && Number(last, 6, 2, day);
+    if (parts.size() == 3 && parts[0].size() == 4 && parts[1].size() == 2 && last.size() == 2)
+        return Number(parts[0], 0, 4, year) && Number(parts[1], 0, 2, month) &&
+               Number(last, 0, 2, day);
+    return false;
+}
+
+bool ReadDatedFile(const std::string& bytes, int year, int month, int day, const std::string& name,
+                   DayCollector& days, std::vector<std::string>& notes, std::string& error) {
+    if ((bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                               (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) ||
+        bytes.find('\0') != std::string::npos) {
+        error = "UTF-16 text (or NUL characters): save it as UTF-8 first";
+        return false;
+    }
+    const std::string_view text =
+        std::string_view(bytes).substr(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
+    for (size_t i = 0; i < text.size();) {
+        bool invalid = false;
+        const size_t at = i;
+        utf8::Next(text, i, &invalid);
+        if (invalid) {
+            error = "not valid UTF-8 at byte " + std::to_string(at + (text.data() - bytes.data()));
+            return false;
+        }
+    }
+    days.Add(day, month, year, text, name, notes);
+    return true;
+}

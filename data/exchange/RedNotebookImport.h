@@ -1,0 +1,18 @@
+// RedNotebook's month files: "YYYY-MM.txt" in YAML, a mapping of the day of
+// the month to the day's content, whose "text" is the entry.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/exchange/ImportedDays.h"
+
+// Whether the file name (without folders) is a month file's: the year and
+// month it names.
+bool IsMonthFileName(const std::string& name, int& year, int& month);
+
+// Adds the month file's days; false when it is no YAML, breaks the form, or
+// its aliases make more text than ten times its own size; the error then
+// says where.
+bool ReadRedNotebookMonth(const std::string& bytes, int year, int month, DayCollector& days,
+                          std::vector<std::string>& notes, std::string& error);

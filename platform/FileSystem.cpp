@@ -1,0 +1,113 @@
+#include "platform/FileSystem.h"
+
+#include "platform/FileIo.h"
+#include "platform/Seams.h"
+#include "platform/WideText.h"
+
+namespace {
+
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CopyWhole(const CString& existing, const CString& kept) {
+    FileSource source(existing);
+    if (!source.IsOpen())
+        return false;
+    return WriteNewFileSafely(kept, [&source](ByteSink& sink) {
+        char buffer[1 << 16];
+        for (;;) {
+            const size_t read = source.Read(buffer, sizeof buffer);
+            if (read == 0)
+                return true;
+            if (!sink.Write(std::string_view(buffer, read)))
+                return false;
+        }
+    });
+}
+
+// A search of a folder, ended when it goes out of scope.
+class FolderSearch {
+public:
+    FolderSearch(const std::wstring& pattern, WIN32_FIND_DATAW* found)
+        : m_find(::FindFirstFileW(pattern.c_str(), found)) {}
+    ~FolderSearch() {
+        if (IsOpen())
+            ::FindClose(m_find);
+    }
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
+    bool IsOpen() const { return m_find != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATAW* found) { return ::FindNextFileW(m_find, found) != FALSE; }
+
+private:
+    HANDLE m_find;
+};
+
+} // namespace
+
+KeepResult KeepFileAs(const CString& existing, const CString& kept) {
+    const std::wstring from = WideFromUtf8(existing.Str());
+    const std::wstring to = WideFromUtf8(kept.Str());
+    if (Exists(to))
+        return KeepResult::NameTaken;
+    if (AfxCreateHardLink(to.c_str(), from.c_str()))
+        return KeepResult::Linked;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return KeepResult::NameTaken;
+    if (CopyWhole(existing, kept))
+        return KeepResult::Copied;
+    return Exists(to) ? KeepResult::NameTaken : KeepResult::Failed;
+}
+
+bool MayBeReplaced(const CString& path) {
+    const HANDLE file = ::CreateFileW(WideFromUtf8(path.Str()).c_str(), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
+bool MakeFolder(const CString& path) {
+    const std::wstring wide = WideFromUtf8(path.Str());
+    ::CreateDirectoryW(wide.c_str(), nullptr);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<FolderFile> FilesInFolder(const CString& folder) {
+    std::vector<FolderFile> files;
+    WIN32_FIND_DATAW found;
+    FolderSearch search(WideFromUtf8(folder.Str() + "\\*"), &found);
+    if (!search.IsOpen())
+        return files;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        FolderFile file;
+        file.name = Utf8FromWide(found.cFileName);
+        file.size =
+            (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        files.push_back(file);
+    } while (search.Next(&found));
+    return files;
+}
+
+bool RemoveFile(const CString& path) {
+    return ::DeleteFileW(WideFromUtf8(path.Str()).c_str()) != FALSE;
+}
+
+void RemoveEmptyFolder(const CString& path) {
+    ::RemoveDirectoryW(WideFromUtf8(path.Str()).c_str());
+}
+
+bool LocalWriteTime(const CString& path, SYSTEMTIME* local) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    SYSTEMTIME universal;
+    return ::GetFileAttributesExW(WideFromUtf8(path.Str()).c_str(), GetFileExInfoStandard, &data) &&
+           ::FileTimeToSystemTime(&data.ftLastWriteTime, &universal) &&
+           ::SystemTimeToTzSpecificLocalTime(nullptr, &universal, local);
+}

@@ -1,0 +1,54 @@
+#include "platform/LeftoverFiles.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <cwctype>
+
+#include "platform/FileIo.h"
+#include "platform/WideText.h"
+
+namespace {
+constexpr wchar_t kSuffix[] = L".tmp";
+constexpr size_t kSuffixLength = 4;
+constexpr size_t kHexDigits = 4;
+} // namespace
+
+std::wstring TemporaryPathOf(const std::wstring& target, unsigned long value) {
+    wchar_t suffix[16];
+    std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%04lx%ls", value & 0xFFFF, kSuffix);
+    return target + suffix;
+}
+
+bool IsTemporaryNameOf(const std::wstring& targetName, const std::wstring& name) {
+    const size_t size = targetName.size();
+    if (name.size() != size + 1 + kHexDigits + kSuffixLength ||
+        name.compare(0, size, targetName) != 0 || name[size] != L'.' ||
+        name.compare(size + 1 + kHexDigits, kSuffixLength, kSuffix) != 0)
+        return false;
+    for (size_t i = size + 1; i < size + 1 + kHexDigits; ++i) {
+        if (!std::iswxdigit(name[i]))
+            return false;
+    }
+    return true;
+}
+
+void RemoveLeftoverTemporaryFiles(const CString& target) {
+    const std::wstring full = WideFromUtf8(FullPathOf(target).Str());
+    const size_t slash = full.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return;
+    const std::wstring folder = full.substr(0, slash + 1);
+    const std::wstring name = full.substr(slash + 1);
+    WIN32_FIND_DATAW data;
+    const HANDLE find = ::FindFirstFileW((full + L".*" + kSuffix).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        // The pattern also matches other names, and short names of long ones.
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            IsTemporaryNameOf(name, data.cFileName))
+            ::DeleteFileW((folder + data.cFileName).c_str());
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+}

@@ -1,0 +1,60 @@
+#include "platform/Seams.h"
+
+#include <shlobj.h>
+
+#include "platform/Accessibility.h"
+#include "platform/WideText.h"
+
+void AfxGetLocalTime(SYSTEMTIME* time) {
+    ::GetLocalTime(time);
+}
+
+ULONGLONG AfxGetTickCount64() {
+    return ::GetTickCount64();
+}
+
+UINT_PTR AfxSetTimer(HWND window, UINT_PTR id, UINT elapse) {
+    return ::SetTimer(window, id, elapse, nullptr);
+}
+
+BOOL AfxKillTimer(HWND window, UINT_PTR id) {
+    return ::KillTimer(window, id);
+}
+
+int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    return ::MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), type);
+}
+
+BOOL AfxShowFileDialog(OPENFILENAMEW* ofn, BOOL openDialog) {
+    return openDialog ? ::GetOpenFileNameW(ofn) : ::GetSaveFileNameW(ofn);
+}
+
+UINT AfxWinExec(const char* commandLine, UINT show) {
+    return ::WinExec(commandLine, show);
+}
+
+BOOL AfxWriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    return ::WriteFile(file, data, size, written, nullptr);
+}
+
+BOOL AfxCloseFile(HANDLE file) {
+    return ::CloseHandle(file);
+}
+
+BOOL AfxCreateHardLink(const wchar_t* link, const wchar_t* existing) {
+    return ::CreateHardLinkW(link, existing, nullptr);
+}
+
+std::string AfxRecoveryFolder() {
+    PWSTR folder = nullptr;
+    std::string path;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)))
+        path = Utf8FromWide(folder) + "\\Corvane\\Tamsel Diary\\Recovery";
+    // Freed whether or not the call succeeded.
+    ::CoTaskMemFree(folder);
+    return path;
+}
+
+bool AfxSetAccessibleName(HWND control, const char* name) {
+    return SetAccessibleNameOs(control, WideFromUtf8(name));
+}
