@@ -95,6 +95,7 @@ BOOL CDiaryDlg::OnInitDialog() {
     }
 
     ResetEntries();
+    m_mergedCopies.clear();
     m_bModified = FALSE;
     m_bLeaveApproved = false;
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "data/copies/DiaryMerge.h"
@@ -197,6 +198,18 @@ private:
     const DiaryBase* CurrentBase() const;
     // After a load: offers the copies that sync services made of the diary.
     void OfferConflictCopies();
+    // After a Save to the diary the copies were merged into: each copy the
+    // file now holds is set aside, unless it changed since it was merged.
+    void SetMergedCopiesAside(const CString& savedPath);
+    // The copies merged in since the last Save, of the diary
+    // m_mergedCopiesOf: they stay where they are, to be offered again, until
+    // a Save stores the merge; forgotten when the content is replaced.
+    struct MergedCopy {
+        std::string path;
+        FileStamp stamp;
+    };
+    std::vector<MergedCopy> m_mergedCopies;
+    CString m_mergedCopiesOf;
     // The last commit and the prompt, once, before the window may end.
     bool MayLeave();
     // The edit shows the current date's entry again when the calendar has
@@ -284,7 +297,9 @@ private:
     // a password.
     bool WriteDiaryBytes(ByteSink& sink, const std::vector<UnstoredText>& unstored) const;
     // Replaces the list with the diary read from the source, through the
-    // key when the diary is protected; false when it is damaged.
+    // key when the diary is protected; false when it is damaged. Conflict
+    // copies merged into the content it replaces are no longer to be set
+    // aside.
     bool ReadDiaryBytes(ByteSource& source, const protect::DiaryKey* key);
     void OnPassword();
     // "Diary Password", the current password not asked when currentProven

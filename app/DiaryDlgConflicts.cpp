@@ -1,6 +1,7 @@
 // The copies that sync services leave beside a diary both machines changed:
-// offered after a load, merged in without a base, then moved out of the way
-// so that none is offered twice.
+// offered after a load and merged in without a base; the Save that stores
+// the merge sets each aside, so that none is offered twice and none is lost
+// with a merge never saved.
 #include "app/DiaryDlg.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "data/copies/ConflictCopies.h"
-#include "files/DiaryVersions.h"
+#include "files/EarlierFiles.h"
 #include "platform/SystemCaseFold.h"
 #include "platform/WideText.h"
 
@@ -17,6 +18,7 @@ namespace {
 struct FoundCopy {
     std::string path;
     unsigned long long lastWrite;
+    ConflictCopyForm form;
 };
 
 std::string ThisComputersName() {
@@ -44,11 +46,13 @@ std::vector<FoundCopy> FindConflictCopies(const std::string& path) {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         const std::string name = Utf8FromWide(found.cFileName);
-        if (IsConflictCopyName(diaryName, name, computer, SystemCaseFold))
+        const ConflictCopyForm form = ConflictCopyFormOf(diaryName, name, computer, SystemCaseFold);
+        if (form != ConflictCopyForm::kNone)
             copies.push_back(
                 {folder + name,
                  (static_cast<unsigned long long>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                     found.ftLastWriteTime.dwLowDateTime});
+                     found.ftLastWriteTime.dwLowDateTime,
+                 form});
     } while (::FindNextFileW(find, &found));
     ::FindClose(find);
     std::sort(copies.begin(), copies.end(),
@@ -56,24 +60,13 @@ std::vector<FoundCopy> FindConflictCopies(const std::string& path) {
     return copies;
 }
 
-// Moves the merged copy out of the way, so that it is never offered again
-// and nothing is lost: into the diary's versions folder where one exists
-// (under its own name, which pruning never touches), else beside itself as
-// "<name>.merged"; "-2" and on when that name is taken.
-bool SetMergedCopyAside(const std::string& path, const CString& versionsFolder) {
+// Renames the merged copy beside itself, so that it is never offered again
+// and nothing is lost; "-2" and on when that name is taken.
+bool SetMergedCopyAside(const std::string& path) {
     const std::wstring from = WideFromUtf8(path);
-    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(versionsFolder.Str()).c_str());
-    const bool intoFolder =
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    const size_t slash = path.find_last_of("\\/");
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string base =
-        intoFolder ? std::string(versionsFolder.Str()) + "\\" + name : path + ".merged";
-    for (int n = 1; n < 100; ++n) {
-        std::string to = base;
-        if (n > 1)
-            to += (intoFolder ? ".merged-" : "-") + std::to_string(n);
-        if (::MoveFileExW(from.c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        if (::MoveFileExW(from.c_str(), WideFromUtf8(SetAsideName(path, attempt)).c_str(),
+                          MOVEFILE_WRITE_THROUGH))
             return true;
         if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
             return false;
@@ -88,7 +81,10 @@ void CDiaryDlg::OfferConflictCopies() {
         CString question;
         question.Format("A Conflicted Copy Of This Diary Was Found: %s. Merge It In ?",
                         copy.path.c_str());
-        if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        // A name with no service's mark may be a copy the user keeps on purpose.
+        const UINT defaultButton =
+            copy.form == ConflictCopyForm::kComputerName ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
+        if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO | defaultButton) != IDYES)
             continue;
         DiaryRecords theirs;
         FileStamp stamp;
@@ -117,14 +113,30 @@ void CDiaryDlg::OfferConflictCopies() {
         const MergeSummary summary = MergeIntoDiary(*this, std::move(theirs), nullptr);
         m_bModified = TRUE;
         ShowMerge();
-        if (!SetMergedCopyAside(copy.path, VersionsFolderOf(g_strFileName))) {
+        if (!SamePath(m_mergedCopiesOf.Str(), g_strFileName.Str()))
+            m_mergedCopies.clear();
+        m_mergedCopiesOf = g_strFileName;
+        m_mergedCopies.push_back({copy.path, stamp});
+        ReportMerge(summary);
+        if (summary.AnyJoined())
+            ListJoinedDays();
+    }
+}
+
+void CDiaryDlg::SetMergedCopiesAside(const CString& savedPath) {
+    std::vector<MergedCopy> copies;
+    copies.swap(m_mergedCopies);
+    if (!SamePath(savedPath.Str(), m_mergedCopiesOf.Str()))
+        return;
+    for (const MergedCopy& copy : copies) {
+        // Synced again since: what it holds now was never merged.
+        if (StampOfFile(copy.path.c_str()) != copy.stamp)
+            continue;
+        if (!SetMergedCopyAside(copy.path)) {
             CString message;
             message.Format("File %s Was Merged But Could Not Be Renamed: It Will Be Offered Again.",
                            copy.path.c_str());
             AfxMessageBoxUtf8(message, MB_ICONWARNING);
         }
-        ReportMerge(summary);
-        if (summary.AnyJoined())
-            ListJoinedDays();
     }
 }

@@ -156,13 +156,19 @@ bool CDiaryDlg::WriteDiaryBytes(ByteSink& sink, const std::vector<UnstoredText>&
 }
 
 bool CDiaryDlg::ReadDiaryBytes(ByteSource& source, const protect::DiaryKey* key) {
+    bool read = false;
     if (!key) {
         DiaryStream stream(source);
-        return ReadDiary(stream, SystemCodePage());
+        read = ReadDiary(stream, SystemCodePage());
+    } else {
+        protect::ProtectedSource plain(source, *key);
+        DiaryStream stream(plain);
+        read = ReadDiary(stream, SystemCodePage());
     }
-    protect::ProtectedSource plain(source, *key);
-    DiaryStream stream(plain);
-    return ReadDiary(stream, SystemCodePage());
+    // A Save now stores none of their days.
+    if (read)
+        m_mergedCopies.clear();
+    return read;
 }
 
 bool CDiaryDlg::PromptSaveChanges() {
@@ -185,6 +191,7 @@ void CDiaryDlg::OnNew() {
     if (!PromptSaveChanges())
         return;
     ClearEntries();
+    m_mergedCopies.clear();
     ShowSelectedEntry();
     m_pKey.reset();
     m_bAskPlainCopiesAtSave = false;
@@ -305,6 +312,7 @@ bool CDiaryDlg::SaveDiary() {
         RemoveRecoveryCopy();
         UpdateLastFileSetting();
         AfterSave();
+        SetMergedCopiesAside(g_strFileName);
     }
     // A merge whose save failed stays in the window, still to be saved.
     if (merged)
@@ -327,6 +335,8 @@ bool CDiaryDlg::SaveDiaryAs() {
     RemoveRecoveryCopy();
     UpdateLastFileSetting();
     AfterSave();
+    // Saved as another file, the diary they are copies of still lacks the merge.
+    SetMergedCopiesAside(path);
     return true;
 }
 

@@ -245,9 +245,14 @@ TEST_F(MergeAtSave, AProtectedOtherCopyAsksItsPassword) {
     }
 }
 
-// Copies that Dropbox and Syncthing left beside the diary are offered at
-// Load, oldest first, whatever their letter case; Yes merges each in and
-// moves it aside, No leaves it to be offered again.
+std::string AskToMerge(const std::string& copy) {
+    return "A Conflicted Copy Of This Diary Was Found: " + copy + ". Merge It In ?";
+}
+
+// Copies that Dropbox, Syncthing and OneDrive left beside the diary are
+// offered at Load, oldest first, whatever their letter case, OneDrive's with
+// No as the default; copies of the user's own are not offered. Yes merges
+// each in and the Save moves it aside; No leaves it to be offered again.
 TEST_F(MergeAtSave, ConflictedCopiesAreOfferedAndMergedAtLoad) {
     for (const int given : {IDYES, IDNO}) {
         SCOPED_TRACE(given == IDYES ? "Yes" : "No");
@@ -255,44 +260,144 @@ TEST_F(MergeAtSave, ConflictedCopiesAreOfferedAndMergedAtLoad) {
         const std::string path = here.File("fixture.tmb");
         const std::string dropbox = here.File("fixture (Laptop's conflicted copy 2026-12-14).tmb");
         const std::string syncthing = here.File("FIXTURE.sync-conflict-20261214-101010-ABC.TMB");
+        const std::string oneDrive = here.File("fixture-LAPTOP.tmb");
         WriteFileBytes(path, kDiaryBytes);
-        WriteAt(dropbox, DiaryFile({{5, 3, 2002, "Hi"}, {8, 3, 2002, "dropbox day"}}), -20);
-        WriteAt(syncthing, DiaryFile({{5, 3, 2002, "Hi there"}, {98, 98, 9999, "milk"}}), -10);
-        WriteFileBytes(here.File("fixture-old.tmb"), kDiaryBytes); // not a copy's name
+        WriteAt(dropbox, DiaryFile({{5, 3, 2002, "Hi"}, {8, 3, 2002, "dropbox day"}}), -30);
+        WriteAt(syncthing, DiaryFile({{5, 3, 2002, "Hi there"}, {98, 98, 9999, "milk"}}), -20);
+        WriteAt(oneDrive, DiaryFile({{9, 3, 2002, "laptop day"}}), -10);
+        // Not a copy's name: the user's own copies.
+        const std::vector<std::string> own = {
+            here.File("fixture-old.tmb"), here.File("fixture-BACKUP.tmb"),
+            here.File("fixture-2025-Q1.tmb"), here.File("fixture-OLD.tmb")};
+        for (const std::string& file : own)
+            WriteAt(file, DiaryFile({{1, 1, 2001, "deleted long ago"}}), -40);
         Open();
         answer = given;
         chosen = path;
         Click(IDC_LOAD);
-        const std::string askDropbox =
-            "A Conflicted Copy Of This Diary Was Found: " + dropbox + ". Merge It In ?";
-        const std::string askSyncthing =
-            "A Conflicted Copy Of This Diary Was Found: " + syncthing + ". Merge It In ?";
         if (given == IDYES) {
-            EXPECT_EQ(Boxes(), (std::vector<std::string>{askDropbox, Summary(1, 0), askSyncthing,
-                                                         Summary(0, 1)}));
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{AskToMerge(dropbox), Summary(1, 0),
+                                                         AskToMerge(syncthing), Summary(0, 1),
+                                                         AskToMerge(oneDrive), Summary(1, 0)}));
             EXPECT_EQ(dlg.GetEntry(8, 3, 2002), "dropbox day");
+            EXPECT_EQ(dlg.GetEntry(9, 3, 2002), "laptop day");
             EXPECT_EQ(dlg.GetEntry(5, 3, 2002), JoinTexts("Hi", "Hi there"));
             EXPECT_TRUE(dlg.m_bModified);
             EXPECT_EQ(FindLines().size(), 1u);
-            EXPECT_FALSE(FileExists(dropbox));
-            EXPECT_TRUE(FileExists(dropbox + ".merged"));
-            EXPECT_TRUE(FileExists(syncthing + ".merged"));
         } else {
-            EXPECT_EQ(Boxes(), (std::vector<std::string>{askDropbox, askSyncthing}));
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{AskToMerge(dropbox), AskToMerge(syncthing),
+                                                         AskToMerge(oneDrive)}));
             EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
             EXPECT_FALSE(dlg.m_bModified);
-            EXPECT_TRUE(FileExists(dropbox));
-            EXPECT_TRUE(FileExists(syncthing));
         }
+        ASSERT_GE(fake::messageBoxes.size(), 3u);
+        const size_t oneDriveAsked = fake::messageBoxes.size() - (given == IDYES ? 2 : 1);
+        EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONQUESTION | MB_YESNO});
+        EXPECT_EQ(fake::messageBoxes[oneDriveAsked].type,
+                  UINT{MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2});
+        EXPECT_EQ(dlg.GetEntry(1, 1, 2001), "");
+        // Until a Save stores the merge every copy stays where it was.
+        for (const std::string& copy : {dropbox, syncthing, oneDrive}) {
+            EXPECT_TRUE(FileExists(copy)) << copy;
+            EXPECT_FALSE(FileExists(copy + ".merged")) << copy;
+        }
+        Click(IDC_SAVE);
+        for (const std::string& copy : {dropbox, syncthing, oneDrive}) {
+            EXPECT_EQ(FileExists(copy), given == IDNO) << copy;
+            EXPECT_EQ(FileExists(copy + ".merged"), given == IDYES) << copy;
+        }
+        for (const std::string& file : own)
+            EXPECT_TRUE(FileExists(file)) << file;
         // Offered again only while it is still there.
         fake::messageBoxes.clear();
         answer = IDNO;
         Click(IDC_LOAD);
-        const size_t again = given == IDYES ? 1u : 2u; // Save Changes first, after Yes
-        EXPECT_EQ(Boxes().size(), again);
-        answer = IDNO; // to the question on the way out
+        EXPECT_EQ(Boxes().size(), given == IDYES ? 0u : 3u);
         dlg.DestroyWindow();
         fake::messageBoxes.clear();
+    }
+}
+
+// A copy merged in is set aside by the Save that stores the merge, and by
+// nothing else: a merge closed, replaced or saved elsewhere leaves the copy
+// where it was, to be offered at the next start.
+TEST_F(MergeAtSave, AMergedCopyIsSetAsideOnlyByTheSaveThatStoresIt) {
+    enum class Then { Close, NewSavedOverIt, LoadAgainAndSave, Save, SaveAsOther, SyncedThenSave };
+    const struct {
+        const char* name;
+        Then then;
+        bool setAside;
+    } cases[] = {
+        {"closed unsaved", Then::Close, false},
+        {"New, then saved over the diary", Then::NewSavedOverIt, false},
+        {"loaded again unsaved, declined, then saved", Then::LoadAgainAndSave, false},
+        {"saved", Then::Save, true},
+        {"saved as another file", Then::SaveAsOther, false},
+        {"synced again, then saved", Then::SyncedThenSave, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder here;
+        const std::string path = here.File("fixture.tmb");
+        const std::string copy = here.File("fixture-LAPTOP.tmb");
+        WriteFileBytes(path, kDiaryBytes);
+        WriteAt(copy, DiaryFile({{9, 3, 2002, "laptop day"}}), -10);
+        WriteRawSetting(kSettingLoadPath, path);
+        fake::messageBoxes.clear();
+        answer = IDYES;
+        LiveMainWindow::Open(); // the start-up opens the diary and offers the copy
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{AskToMerge(copy), Summary(1, 0)}));
+        EXPECT_EQ(dlg.GetEntry(9, 3, 2002), "laptop day");
+        fake::messageBoxes.clear();
+        answer = IDNO;
+        switch (c.then) {
+        case Then::Close:
+            SendMessageA(dlg.m_hWnd, WM_CLOSE, 0, 0);
+            Pump();
+            EXPECT_TRUE(dlg.IsEnded());
+            break;
+        case Then::NewSavedOverIt:
+            Click(IDC_NEW);
+            dlg.SetEntry(6, 3, 2002, "a new diary");
+            chosen = path;
+            Click(IDC_SAVE);
+            break;
+        case Then::LoadAgainAndSave:
+            chosen = path;
+            Click(IDC_LOAD); // No to the changes, and No to the copy again
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{"Save Changes To " + path + " ?",
+                                                         AskToMerge(copy)}));
+            dlg.SetEntry(6, 3, 2002, "typed after");
+            Click(IDC_SAVE);
+            break;
+        case Then::Save:
+            Click(IDC_SAVE);
+            break;
+        case Then::SaveAsOther:
+            chosen = here.File("other.tmb");
+            Click(IDC_SAVE_AS);
+            EXPECT_EQ(Text(ReadBack(chosen), 9, 3, 2002), "laptop day");
+            break;
+        case Then::SyncedThenSave:
+            WriteAt(copy, DiaryFile({{9, 3, 2002, "laptop day, and more"}}), 5);
+            Click(IDC_SAVE);
+            break;
+        }
+        EXPECT_EQ(FileExists(copy), !c.setAside);
+        EXPECT_EQ(FileExists(copy + ".merged"), c.setAside);
+        dlg.DestroyWindow();
+
+        // The next start that opens the diary.
+        WriteRawSetting(kSettingLoadPath, path);
+        fake::messageBoxes.clear();
+        answer = IDNO;
+        LiveMainWindow::Open();
+        EXPECT_EQ(Boxes(), c.setAside ? std::vector<std::string>{}
+                                      : std::vector<std::string>{AskToMerge(copy)});
+        if (c.setAside) {
+            EXPECT_EQ(Text(ReadBack(path), 9, 3, 2002), "laptop day");
+        }
+        dlg.DestroyWindow();
     }
 }
 
@@ -313,9 +418,7 @@ TEST_F(MergeAtSave, ABadConflictedCopyIsSkipped) {
     chosen = path;
     AnswerOpenDiary(std::nullopt);
     Click(IDC_LOAD);
-    const auto ask = [](const std::string& copy) {
-        return "A Conflicted Copy Of This Diary Was Found: " + copy + ". Merge It In ?";
-    };
+    const auto ask = AskToMerge;
     const auto bad = [](const std::string& copy) {
         return "File " + copy + " Is Damaged And Cannot Be Merged.";
     };
