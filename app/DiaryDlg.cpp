@@ -1,11 +1,36 @@
+// The main window's switchboard: its message map, its start-up, and the
+// messages that several features answer (the timers, activation, power,
+// the session, enabling, the keys before the dialog's own, the system
+// menu, closing), each handed to the method of the feature's own file.
+// Which file answers what:
+//   DiaryDlgEntry.cpp           the calendar and the entry edit, Today, To-Do,
+//                               the one "select this day"
+//   DiaryDlgFile.cpp            New, Load, Save, Save As, the question before
+//                               changes are lost, the start-up file
+//   DiaryDlgSettings.cpp        the settings store and the Settings button
+//   DiaryDlgAlarm.cpp           the Alarm button and the clock's tick
+//   DiaryDlgCleanUp.cpp         Clean Up
+//   DiaryDlgFind.cpp            Find and its window's keys and enabling, the
+//                               calendar's bold days
+//   DiaryDlgExport.cpp          Export
+//   DiaryDlgImport.cpp          Import
+//   DiaryDlgKeyboard.cpp        the main window's keys, tooltips, tab order,
+//                               names, screen scale and colours
+//   DiaryDlgRecovery.cpp        the recovery copy: its timer, the copy when the
+//                               window is left or the machine suspends, the
+//                               offer at start-up
+//   DiaryDlgRecoveryCopyKey.cpp the key of the recovery copy
+//   DiaryDlgPassword.cpp        Password and the recovery key
+//   DiaryDlgPlainCopies.cpp     the unprotected copies from before a password
+//   DiaryDlgLock.cpp            the lock: its idle timer, the session's lock,
+//                               suspend, its own message, a close while locked
+//   DiaryDlgVersions.cpp        Versions, and a version for a damaged diary
+//   DiaryDlgMerge.cpp           the merge with a copy changed on disk at Save
+//   DiaryDlgConflicts.cpp       the copies sync services made, after a load
 #include "app/DiaryDlg.h"
 
 #include "dialogs/AboutDlg.h"
-#include "dialogs/FindDlg.h"
-#include "dialogs/OpenDiaryDlg.h"
-#include "dialogs/PasswordDlg.h"
 #include "dialogs/SplashDlg.h"
-#include "dialogs/TodoDlg.h"
 #include "settings/SettingsStore.h"
 
 CString g_strFileName;
@@ -19,12 +44,18 @@ CDiaryDlg::CDiaryDlg(CWnd* parent) : CDialog(IDD_DIARY_DIALOG, parent) {
 CDiaryDlg::~CDiaryDlg() = default;
 
 namespace {
+
 // Appends the string resource as a menu item; false when it is missing.
 bool AppendMenuString(HMENU menu, UINT command, UINT stringId) {
     char text[256] = "";
     ::LoadStringA(AfxGetInstanceHandle(), stringId, text, sizeof text);
     return text[0] != '\0' && ::AppendMenuA(menu, MF_STRING, command, text);
 }
+
+bool IsWithin(HWND window, HWND target) {
+    return window && (target == window || ::IsChild(window, target));
+}
+
 } // namespace
 
 // clang-format off
@@ -129,98 +160,6 @@ BOOL CDiaryDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CDiaryDlg::ShowSelectedEntry() {
-    if (m_bLocked)
-        return;
-    SYSTEMTIME selected = {};
-    m_pCalendar->SendMessage(MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
-    const short day = static_cast<short>(selected.wDay);
-    const short month = static_cast<short>(selected.wMonth);
-    const short year = static_cast<short>(selected.wYear);
-    SetDlgItemTextUtf8(IDC_ENTRY_EDIT, GetEntry(day, month, year));
-    m_nCurDay = day;
-    m_nCurMonth = month;
-    m_nCurYear = year;
-    NameEntryEdit();
-    RefreshDayState();
-}
-
-void CDiaryDlg::CommitEntry(short day, short month, short year) {
-    // The locked edit is empty, not the entry.
-    if (m_bLocked)
-        return;
-    CString text;
-    GetDlgItemTextUtf8(IDC_ENTRY_EDIT, text);
-    const unsigned long long changes = ChangeCount();
-    if (text.GetLength() == 0)
-        RemoveEntry(day, month, year);
-    else
-        SetEntry(day, month, year, text);
-    if (ChangeCount() != changes)
-        NoteChange();
-    RefreshDayState();
-}
-
-void CDiaryDlg::OnSelChangeCalendar(NMHDR*, LRESULT* result) {
-    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
-    ShowSelectedEntry();
-    *result = 0;
-}
-
-void CDiaryDlg::OnKillFocusEntryEdit() {
-    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
-    RefreshEntryAfterCommit();
-}
-
-void CDiaryDlg::OnChangeEntryEdit() {
-    if (m_bLocked)
-        return;
-    DropHalfCharacterAtLimit(::GetDlgItem(m_hWnd, IDC_ENTRY_EDIT));
-    NoteChange();
-}
-
-void CDiaryDlg::RefreshEntryAfterCommit() {
-    SYSTEMTIME selected = {};
-    m_pCalendar->SendMessage(MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
-    if (selected.wDay == static_cast<WORD>(m_nCurDay) &&
-        selected.wMonth == static_cast<WORD>(m_nCurMonth) &&
-        selected.wYear == static_cast<WORD>(m_nCurYear)) {
-        // Setting the same text again would move the caret and the scroll
-        // position to the start, and lose the edit's undo.
-        CString shown;
-        GetDlgItemTextUtf8(IDC_ENTRY_EDIT, shown);
-        if (shown == GetEntry(m_nCurDay, m_nCurMonth, m_nCurYear))
-            return;
-    }
-    ShowSelectedEntry();
-}
-
-void CDiaryDlg::OnToday() {
-    SYSTEMTIME now;
-    AfxGetLocalTime(&now);
-    m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&now));
-    ShowSelectedEntry();
-}
-
-// The "About" button; the system menu's About item comes here too.
-void CDiaryDlg::OnAbout() {
-    CAboutDlg dialog;
-    dialog.DoModal();
-}
-
-void CDiaryDlg::OnTodo() {
-    std::optional<CString> shown;
-    do {
-        CTodoDlg dialog(*this, this);
-        dialog.m_onChange = [this] { NoteChange(); };
-        dialog.m_shownText = shown;
-        m_pOpenTodo = &dialog;
-        dialog.DoModal();
-        m_pOpenTodo = nullptr;
-    } while (LockAfterDialog(ClosedForLock::Todo, shown));
-    NoteChange();
-}
-
 void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         OnAbout();
@@ -249,6 +188,107 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
     CDialog::OnSysCommand(id, lParam);
 }
 
+void CDiaryDlg::OnTimer(UINT_PTR id) {
+    if (id == IDT_RECOVERY) {
+        OnRecoveryTimer();
+        return;
+    }
+    if (id == IDT_LOCK) {
+        OnIdleCheck();
+        return;
+    }
+    OnClockTick();
+}
+
+void CDiaryDlg::OnActivate(WPARAM state, LPARAM) {
+    // The user turns to something else: the copy catches up at once.
+    if (LOWORD(state) == WA_INACTIVE)
+        WriteRecoveryCopyIfDue();
+    Default();
+}
+
+void CDiaryDlg::OnPowerBroadcast(WPARAM event, LPARAM) {
+    // The machine may never wake up again.
+    if (event == PBT_APMSUSPEND) {
+        WriteRecoveryCopyIfDue();
+        RequestLock();
+    }
+    Default();
+}
+
+void CDiaryDlg::OnSessionChange(WPARAM event, LPARAM) {
+    if (event == WTS_SESSION_LOCK)
+        RequestLock();
+    Default();
+}
+
+void CDiaryDlg::OnEnable(BOOL enable) {
+    EnableFindWindow(enable);
+    // A lock that waited for the dialog or message box comes now.
+    if (enable)
+        PostWaitingLock();
+}
+
+BOOL CDiaryDlg::PreTranslateMessage(MSG* msg) {
+    const HWND find = m_pFindDlg ? m_pFindDlg->m_hWnd : nullptr;
+    const bool inFind = IsWithin(find, msg->hwnd);
+    const bool inMain = IsWithin(m_hWnd, msg->hwnd);
+    // Before the dialog's own keys, so that they work while typing.
+    if (inMain && TranslateMainKeys(msg))
+        return TRUE;
+    return (inFind || inMain) && TranslateFindKeys(msg, inFind);
+}
+
+void CDiaryDlg::OnOK() {
+    if (EndLockPrompt())
+        return;
+    if (MayLeave())
+        CDialog::OnOK();
+}
+
+void CDiaryDlg::OnCancel() {
+    if (EndLockPrompt())
+        return;
+    if (MayLeave())
+        CDialog::OnCancel();
+}
+
+BOOL CDiaryDlg::OnQueryEndSession() {
+    // Windows may end the process without a word more: what an open dialog
+    // holds goes into the diary as its OK would put it, and into the copy,
+    // before the question.
+    StoreOpenDialogText();
+    WriteRecoveryCopy();
+    return MayLeave() ? TRUE : FALSE;
+}
+
+void CDiaryDlg::OnEndSession(BOOL ending) {
+    if (!ending) {
+        // Another program refused the end: the user may go on changing the
+        // diary, and a later close asks again.
+        m_bLeaveApproved = false;
+        return;
+    }
+    // The user has answered: changes refused are not offered at the next
+    // start. The process may end as soon as this returns. A locked window
+    // asked nothing: its copy stays.
+    if (!IsLocked())
+        RemoveRecoveryCopy();
+    CDialog::OnCancel();
+}
+
+void CDiaryDlg::OnDestroy() {
+    // A window ended without its close asks here, as it always did.
+    const bool left = !IsLocked() && (m_bLeaveApproved || PromptSaveChanges());
+    // A save the user wanted that failed keeps its changes for the next start.
+    if (left)
+        RemoveRecoveryCopy();
+    else
+        WriteRecoveryCopy();
+    m_pRecovery.reset();
+    CDialog::OnDestroy();
+}
+
 void CDiaryDlg::OnPaint() {
     if (!IsIconic()) {
         CDialog::OnPaint();
@@ -273,67 +313,8 @@ BOOL CDiaryDlg::OnHelpInfo(HELPINFO*) {
     return TRUE;
 }
 
-bool CDiaryDlg::MayLeave() {
-    // A locked window asks nothing: its changes wait in the recovery copy.
-    if (m_bLeaveApproved || m_bLocked)
-        return true;
-    // The text typed last must be part of what the question is about.
-    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
-    m_bLeaveApproved = PromptSaveChanges();
-    return m_bLeaveApproved;
-}
-
-void CDiaryDlg::OnOK() {
-    if (m_pLockPrompt) {
-        m_pLockPrompt->EndAll(IDCANCEL);
-        return;
-    }
-    if (MayLeave())
-        CDialog::OnOK();
-}
-
-void CDiaryDlg::OnCancel() {
-    // A close while the password is asked: the lock closes the window.
-    if (m_pLockPrompt) {
-        m_pLockPrompt->EndAll(IDCANCEL);
-        return;
-    }
-    if (MayLeave())
-        CDialog::OnCancel();
-}
-
-BOOL CDiaryDlg::OnQueryEndSession() {
-    // Windows may end the process without a word more: what an open dialog
-    // holds goes into the diary as its OK would put it, and into the copy,
-    // before the question.
-    StoreOpenDialogText();
-    WriteRecoveryCopy();
-    return MayLeave() ? TRUE : FALSE;
-}
-
-void CDiaryDlg::OnEndSession(BOOL ending) {
-    if (!ending) {
-        // Another program refused the end: the user may go on changing the
-        // diary, and a later close asks again.
-        m_bLeaveApproved = false;
-        return;
-    }
-    // The user has answered: changes refused are not offered at the next
-    // start. The process may end as soon as this returns. A locked window
-    // asked nothing: its copy stays.
-    if (!m_bLocked)
-        RemoveRecoveryCopy();
-    CDialog::OnCancel();
-}
-
-void CDiaryDlg::OnDestroy() {
-    // A window ended without its close asks here, as it always did.
-    const bool left = !m_bLocked && (m_bLeaveApproved || PromptSaveChanges());
-    // A save the user wanted that failed keeps its changes for the next start.
-    if (left)
-        RemoveRecoveryCopy();
-    else
-        WriteRecoveryCopy();
-    m_pRecovery.reset();
-    CDialog::OnDestroy();
+// The "About" button; the system menu's About item comes here too.
+void CDiaryDlg::OnAbout() {
+    CAboutDlg dialog;
+    dialog.DoModal();
 }

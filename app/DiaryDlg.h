@@ -1,6 +1,8 @@
 // The main window: a month calendar beside the entry edit, whose text is
 // stored under the date it shows whenever the date changes or the edit
-// loses the focus.
+// loses the focus. The class is spread over one file per feature; this
+// header holds one section per file, in the order DiaryDlg.cpp (the
+// switchboard that hands each message on) names them.
 #pragma once
 
 #include <functional>
@@ -38,20 +40,70 @@ class CAlarmDlg;
 class COpenDiaryDlg;
 
 class CDiaryDlg : public CDialog, public CDiaryData, public CFindTarget {
+    // --- DiaryDlg.cpp: the switchboard, the start-up and the window itself ---
 public:
     explicit CDiaryDlg(CWnd* parent = nullptr);
     ~CDiaryDlg() override;
 
     BOOL OnInitDialog() override;
+    // The main window's keys and the Find window's, before the dialogs'
+    // own (DiaryDlgKeyboard.cpp, DiaryDlgFind.cpp).
+    BOOL PreTranslateMessage(MSG* msg) override;
 
+    HICON m_hIcon;
+
+private:
+    // Message handlers, reached through the message map; those that
+    // several features answer hand each its part.
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void OnActivate(WPARAM state, LPARAM other);
+    void OnPowerBroadcast(WPARAM event, LPARAM data);
+    void OnSessionChange(WPARAM event, LPARAM session);
+    void OnEnable(BOOL enable);
+    BOOL OnQueryEndSession();
+    void OnEndSession(BOOL ending);
+    void OnDestroy();
+    // Closing asks about unsaved changes first and stays open unless the
+    // diary may be left.
+    void OnOK() override;
+    void OnCancel() override;
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    BOOL OnHelpInfo(HELPINFO* info);
+    void OnAbout();
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+    // --- DiaryDlgEntry.cpp: the calendar, the entry edit, Today and the To-Do list ---
+public:
     void ShowSelectedEntry();
     void CommitEntry(short day, short month, short year);
 
-    // Settings.
-    long OpenSettingsKey();
-    void UpdateLastFileSetting();
+    CWnd* m_pEdit = nullptr;
+    CWnd* m_pCalendar = nullptr;
+    short m_nCurDay = 0;
+    short m_nCurMonth = 0;
+    short m_nCurYear = 0;
 
-    // Diary files.
+private:
+    // Selects the day in the calendar and shows its entry, the one way
+    // every command that goes to a day takes; the text typed is the
+    // caller's to commit first.
+    void SelectDay(short day, short month, short year);
+    void OnSelChangeCalendar(NMHDR* header, LRESULT* result);
+    void OnKillFocusEntryEdit();
+    // A paste or key cut by the limit leaves no half character.
+    void OnChangeEntryEdit();
+    // The edit shows the current date's entry again when the calendar has
+    // moved; the text as it stands otherwise, so the caret stays.
+    void RefreshEntryAfterCommit();
+    void OnToday();
+    void OnTodo();
+
+    // --- DiaryDlgFile.cpp: New, Load, Save, Save As and leaving the diary ---
+public:
     // Offers to save unsaved changes. True when the diary may be left: no
     // changes, No answered, or Yes and the save completed.
     bool PromptSaveChanges();
@@ -66,106 +118,11 @@ public:
     // protected file's password is asked first; Cancel changes nothing.
     LoadResult OpenDiaryFile(const CString& path, LoadPathOnFailure onFailure);
 
-    // Alarm.
-    void ArmAlarm();
-
-    // The recovery copy of unsaved changes.
-    // Something changed that a copy should hold: it is written when the
-    // schedule says (a pause in typing, a bound while it goes on, the
-    // throttle after a failed write).
-    void NoteChange();
-    // Writes the copy now when a change is waiting for it and no failed
-    // write is too recent.
-    void WriteRecoveryCopyIfDue();
-    // Writes the copy of everything unsaved, or removes the copy when
-    // nothing is; never shows a message. False when the write failed.
-    bool WriteRecoveryCopy();
-    // Nothing is left to recover: the copy goes.
-    void RemoveRecoveryCopy();
-    // The path of this window's copy; "" when there is no folder for it.
-    CString RecoveryCopyPath() const;
-    // Asks once whether to delete the earlier unprotected copies of this
-    // diary, with the further files given (other plain copies of it), and
-    // deletes them on Yes; nothing is asked when there are none.
-    void OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles);
-
-    // Find and the calendar's bold days.
-    // Commits the edit, then finds the words in every entry.
-    std::vector<FoundEntry> FindInDiary(const CString& words) override;
-    // Commits the edit and shows the found entry with the words selected in
-    // the edit, which takes the focus; the to-do list opens its dialog.
-    void ShowFoundEntry(const FoundEntry& found, const CString& words) override;
-    // Tells the calendar again which of the days it shows hold an entry.
-    void RefreshDayState();
-    BOOL PreTranslateMessage(MSG* msg) override;
-
-    // The lock of a protected diary (DiaryDlgLock.cpp).
-    // Locks the diary as soon as no message box or other dialog stands in
-    // the way; nothing for a diary without a password.
-    void RequestLock();
-    bool IsLocked() const { return m_bLocked; }
-    // The minutes without input before a protected diary locks; 0 never.
-    int LockMinutes() const;
-    static void SetLockMinutes(int minutes);
-    // The program's own message that runs a requested lock.
-    static const UINT kLockMessage = WM_APP + 1;
-
-    CWnd* m_pEdit = nullptr;
-    CWnd* m_pCalendar = nullptr;
-    short m_nCurDay = 0;
-    short m_nCurMonth = 0;
-    short m_nCurYear = 0;
-    // The alarm armed from the alarm record by ArmAlarm.
-    ArmedAlarm m_alarm;
-    HICON m_hIcon;
-    HACCEL m_hAccel = nullptr;
-    // The main window's own keys, which the Find window does not take.
-    HACCEL m_hMainKeys = nullptr;
-    // The buttons' tooltips, which name their keys.
-    CToolTips m_toolTips;
-    std::unique_ptr<CFindDlg> m_pFindDlg;
-    // The bold days last given to the calendar, kept while it may read them.
-    std::vector<MONTHDAYSTATE> m_dayStates;
-
 private:
-    // Message handlers, reached through the message map.
-    void OnSysCommand(UINT id, LPARAM lParam);
-    void OnPaint();
-    HCURSOR OnQueryDragIcon();
-    void OnSelChangeCalendar(NMHDR* header, LRESULT* result);
-    void OnKillFocusEntryEdit();
-    // A paste or key cut by the limit leaves no half character.
-    void OnChangeEntryEdit();
-    BOOL OnHelpInfo(HELPINFO* info);
-    void OnDestroy();
-    void OnToday();
     void OnNew();
     void OnLoad();
     void OnSave();
     void OnSaveAs();
-    void OnAbout();
-    void OnCleanUp();
-    void OnSettings();
-    void OnTimer(UINT_PTR id);
-    void OnTodo();
-    void OnAlarm();
-    BOOL OnQueryEndSession();
-    void OnEndSession(BOOL ending);
-    void OnActivate(WPARAM state, LPARAM other);
-    void OnPowerBroadcast(WPARAM event, LPARAM data);
-    void OnSessionChange(WPARAM event, LPARAM session);
-    void OnLockMessage(WPARAM, LPARAM);
-
-    // Closing asks about unsaved changes first and stays open unless the
-    // diary may be left.
-    void OnOK() override;
-    void OnCancel() override;
-    void OnExport();
-    void OnImport();
-    void OnFind();
-    void OnGetDayState(NMHDR* header, LRESULT* result);
-    void OnEnable(BOOL enable);
-
     // Reads the file into the list. A file that cannot be opened or ends
     // early leaves the diary as it was (the caller decides about its name);
     // the user has been told of a damaged one.
@@ -175,94 +132,8 @@ private:
     // Save and Save As; true when the diary was written.
     bool SaveDiary();
     bool SaveDiaryAs();
-    // Another copy of the diary merged into this one.
-    enum class ChangedFile { Unchanged, Merge, Overwrite, Cancel };
-    // Whether the file on disk is still the one read or written last, and if
-    // not, what the user wants done with its changes.
-    ChangedFile AskAboutChangedFile(const CString& path);
-    // Reads the file as it is now and merges it into the diary against the
-    // base; the diary shows the merge. False, with the user told, when the
-    // file could not be read or its password was not given.
-    bool MergeChangedFile(const CString& path, MergeSummary& summary);
-    // Reads a diary file's records, asking the password of a protected one.
-    LoadResult ReadOtherCopy(const CString& path, DiaryRecords& records, FileStamp& stamp);
-    // The window after a merge: the edit, the bold days and the alarm.
-    void ShowMerge();
-    // Tells what a merge did.
-    void ReportMerge(const MergeSummary& summary);
-    // Opens Find on the line put between two texts of one day.
-    void ListJoinedDays();
-    // The base of a later merge: every record's hash as the file holds it now.
-    void RememberBase();
-    // The base, when it belongs to the file and the state last read or written.
-    const DiaryBase* CurrentBase() const;
-    // After a load: offers the copies that sync services made of the diary.
-    void OfferConflictCopies();
-    // After a Save to the diary the copies were merged into: each copy the
-    // file now holds is set aside, unless it changed since it was merged.
-    void SetMergedCopiesAside(const CString& savedPath);
-    // The copies merged in since the last Save, of the diary
-    // m_mergedCopiesOf: they stay where they are, to be offered again, until
-    // a Save stores the merge; forgotten when the content is replaced.
-    struct MergedCopy {
-        std::string path;
-        FileStamp stamp;
-    };
-    std::vector<MergedCopy> m_mergedCopies;
-    CString m_mergedCopiesOf;
     // The last commit and the prompt, once, before the window may end.
     bool MayLeave();
-    // The edit shows the current date's entry again when the calendar has
-    // moved; the text as it stands otherwise, so the caret stays.
-    void RefreshEntryAfterCommit();
-
-    // At start-up, offers the copies of windows that ended without closing,
-    // newest first; true when the user took one, which is then open.
-    bool OfferRecoveredDiary();
-    // Opens the claimed copy, whose header was read, as the diary, asking
-    // the password of a protected one.
-    LoadResult OpenRecoveryCopy(const RecoveryHeader& header, const std::string& diaryStart);
-    // Moves the claimed copy aside as damaged, and says so.
-    void SetDamagedCopyAside();
-    // A plain copy of a diary that is protected on disk is opened only when
-    // the user agrees; true when it may be opened.
-    bool MayOpenPlainCopy(const RecoveryHeader& header, const std::string& diaryStart);
-    // The Open Diary prompt for a protected copy: it names the unsaved
-    // changes, and tells when the copy's password is not the file's.
-    CString CopyPasswordPrompt(const RecoveryHeader& header, const std::string& diaryStart) const;
-    // The key the copy is protected with: the diary's, or while a removed
-    // or replaced password is unsaved, the one the file on disk is under.
-    const protect::DiaryKey* CopyKey() const;
-    // Before the password is set or removed: the key the file on disk is
-    // under stays for the copy until a Save.
-    void KeepFileKeyForCopy();
-    // The copy's header, then the diary's bytes under CopyKey, bound to the
-    // header.
-    bool WriteCopyBytes(ByteSink& sink, const RecoveryHeader& header,
-                        const std::vector<UnstoredText>& unstored) const;
-    // Reads the diary's bytes of a copy whose header was read, through the key
-    // of a protected copy; false when they are damaged.
-    bool ReadCopyBytes(ByteSource& source, const RecoveryHeader& header,
-                       const protect::DiaryKey* key);
-    // The texts of the entry edit and of an open dialog that differ from
-    // what the list holds, as storing them would keep them.
-    std::vector<UnstoredText> UnstoredTexts() const;
-    // At the end of the session: an open dialog's text stored as its OK
-    // would store it.
-    void StoreOpenDialogText();
-
-    // This window's place among the recovery copies; null when the folder
-    // could not be had, and then no copy is kept.
-    std::unique_ptr<RecoveryFiles> m_pRecovery;
-    // When the next copy is due, by the tick count.
-    RecoverySchedule m_recoverySchedule;
-    // Sets the window's timer for the copy that waits, if any.
-    void ArmRecoveryTimer();
-    // The timer: the copy is written, and a minute of failures is told.
-    void OnRecoveryTimer();
-    // The dialogs whose text belongs in the copy while they are open.
-    CTodoDlg* m_pOpenTodo = nullptr;
-    CAlarmDlg* m_pOpenAlarm = nullptr;
 
     // One reading of a diary file: opens it anew and hands use a source at
     // the diary's first byte; false when the file cannot be opened, or is no
@@ -301,17 +172,90 @@ private:
     // copies merged into the content it replaces are no longer to be set
     // aside.
     bool ReadDiaryBytes(ByteSource& source, const protect::DiaryKey* key);
-    void OnPassword();
-    // "Diary Password", the current password not asked when currentProven
-    // (the recovery key just opened the diary); its change is made and a
-    // new recovery key shown.
-    void ChangePassword(bool currentProven);
-    // "Diary Recovery Key" for a key just made.
-    void ShowRecoveryKey(const SecureBuffer& recovery);
 
+    // The stamp of g_strFileName as this program last read or wrote it.
+    FileStamp m_fileStamp;
+    // The last Save merged days both sides wrote, to be listed by Find.
+    bool m_bJoinedToShow = false;
+    // The user has answered for the unsaved changes on the way out.
+    bool m_bLeaveApproved = false;
+
+    // --- DiaryDlgSettings.cpp: the settings store and the Settings button ---
+public:
+    long OpenSettingsKey();
+    void UpdateLastFileSetting();
+
+private:
+    void OnSettings();
+
+    // --- DiaryDlgAlarm.cpp: the alarm and the clock tick ---
+public:
+    void ArmAlarm();
+
+    // The alarm armed from the alarm record by ArmAlarm.
+    ArmedAlarm m_alarm;
+
+private:
+    void OnAlarm();
+    // The clock's timer: the today marker follows it, and the alarm comes
+    // at its minute.
+    void OnClockTick();
+
+    // --- DiaryDlgCleanUp.cpp: Clean Up ---
+private:
+    void OnCleanUp();
+
+    // --- DiaryDlgFind.cpp: Find and the calendar's bold days ---
+public:
+    // Commits the edit, then finds the words in every entry.
+    std::vector<FoundEntry> FindInDiary(const CString& words) override;
+    // Commits the edit and shows the found entry with the words selected in
+    // the edit, which takes the focus; the to-do list opens its dialog.
+    void ShowFoundEntry(const FoundEntry& found, const CString& words) override;
+    // Tells the calendar again which of the days it shows hold an entry.
+    void RefreshDayState();
+
+    // Ctrl+F, which the Find window takes too.
+    HACCEL m_hAccel = nullptr;
+    std::unique_ptr<CFindDlg> m_pFindDlg;
+    // The bold days last given to the calendar, kept while it may read them.
+    std::vector<MONTHDAYSTATE> m_dayStates;
+
+private:
+    void OnFind();
+    void OnGetDayState(NMHDR* header, LRESULT* result);
+    // While a modal dialog or message box holds the main window, the Find
+    // window waits too.
+    void EnableFindWindow(BOOL enable);
+    // Ctrl+F in the main window or the Find window, and the Find window's
+    // own keys when the message is for it; true when the message was taken.
+    bool TranslateFindKeys(MSG* msg, bool inFind);
+
+    // The diary's change count when Find last searched it: its matches
+    // hold while the count is the same.
+    unsigned long long m_nFoundAtChange = 0;
+
+    // --- DiaryDlgExport.cpp: Export ---
+private:
+    void OnExport();
+
+    // --- DiaryDlgImport.cpp: Import ---
+private:
+    void OnImport();
+
+    // --- DiaryDlgKeyboard.cpp: keys, tooltips, tab order, names, scale and colours ---
+public:
+    // The main window's own keys, which the Find window does not take.
+    HACCEL m_hMainKeys = nullptr;
+    // The buttons' tooltips, which name their keys.
+    CToolTips m_toolTips;
+
+private:
     // The keys, their tooltips, the tab order and the names a screen
     // reader speaks; once, at start-up.
     void SetUpKeysAndNames();
+    // The main window's own keys; true when the message was one.
+    bool TranslateMainKeys(MSG* msg);
     // The entry edit's name follows the day it shows.
     void NameEntryEdit();
     // Each key does what its button does; the text typed so far is stored
@@ -328,34 +272,140 @@ private:
     void OnDpiChanged(WPARAM dpi, LPARAM suggested);
     // The system's colours changed (a high-contrast theme on or off).
     void OnSysColorChange();
+
     ComApartment m_com;
     CDpiLayout m_dpiLayout;
-    // Kept versions (DiaryDlgVersions.cpp). Keys opened for versions under
-    // another password, kept while the versions are looked at.
-    using VersionKeys = std::vector<std::unique_ptr<protect::DiaryKey>>;
-    void OnVersions();
-    // The version's plain diary bytes, decrypted whole; Loaded, Damaged,
-    // CannotOpen, or Cancelled when its password was not given. key: the one
-    // it was read through, if any. (The list is the window's own: a version
-    // is read as bytes, never into a second list.)
-    LoadResult ReadVersion(const CString& path, std::string& plain, VersionKeys& keys,
-                           const protect::DiaryKey** key);
-    // The whole diary becomes the version's, unsaved; true when it was read.
-    // The key it was read through becomes the diary's when takeKey says so,
-    // else only when the diary has none: a version never makes the diary
-    // less protected.
-    enum class VersionKey { Take, KeepDiarys };
-    bool OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey);
-    // The day's entry becomes the text, as if typed.
-    void RestoreDay(const CString& text);
-    // After a damaged diary file's message: offers its newest readable
-    // version; true when the user took it, which is then open.
-    bool OfferVersionInstead(const CString& diaryPath);
 
-    // The lock. Session notices, the input watch and the idle timer, once.
+    // --- DiaryDlgRecovery.cpp: the recovery copy of unsaved changes ---
+public:
+    // Something changed that a copy should hold: it is written when the
+    // schedule says (a pause in typing, a bound while it goes on, the
+    // throttle after a failed write).
+    void NoteChange();
+    // Writes the copy now when a change is waiting for it and no failed
+    // write is too recent.
+    void WriteRecoveryCopyIfDue();
+    // Writes the copy of everything unsaved, or removes the copy when
+    // nothing is; never shows a message. False when the write failed.
+    bool WriteRecoveryCopy();
+    // Nothing is left to recover: the copy goes.
+    void RemoveRecoveryCopy();
+    // The path of this window's copy; "" when there is no folder for it.
+    CString RecoveryCopyPath() const;
+
+private:
+    // At start-up, offers the copies of windows that ended without closing,
+    // newest first; true when the user took one, which is then open.
+    bool OfferRecoveredDiary();
+    // Opens the claimed copy, whose header was read, as the diary, asking
+    // the password of a protected one.
+    LoadResult OpenRecoveryCopy(const RecoveryHeader& header, const std::string& diaryStart);
+    // Moves the claimed copy aside as damaged, and says so.
+    void SetDamagedCopyAside();
+    // The texts of the entry edit and of an open dialog that differ from
+    // what the list holds, as storing them would keep them.
+    std::vector<UnstoredText> UnstoredTexts() const;
+    // At the end of the session: an open dialog's text stored as its OK
+    // would store it.
+    void StoreOpenDialogText();
+    // Sets the window's timer for the copy that waits, if any.
+    void ArmRecoveryTimer();
+    // The timer: the copy is written, and a minute of failures is told.
+    void OnRecoveryTimer();
+
+    // This window's place among the recovery copies; null when the folder
+    // could not be had, and then no copy is kept.
+    std::unique_ptr<RecoveryFiles> m_pRecovery;
+    // When the next copy is due, by the tick count.
+    RecoverySchedule m_recoverySchedule;
+    // The dialogs whose text belongs in the copy while they are open.
+    CTodoDlg* m_pOpenTodo = nullptr;
+    CAlarmDlg* m_pOpenAlarm = nullptr;
+
+    // --- DiaryDlgRecoveryCopyKey.cpp: the key of the recovery copy ---
+private:
+    // A plain copy of a diary that is protected on disk is opened only when
+    // the user agrees; true when it may be opened.
+    bool MayOpenPlainCopy(const RecoveryHeader& header, const std::string& diaryStart);
+    // The Open Diary prompt for a protected copy: it names the unsaved
+    // changes, and tells when the copy's password is not the file's.
+    CString CopyPasswordPrompt(const RecoveryHeader& header, const std::string& diaryStart) const;
+    // The key the copy is protected with: the diary's, or while a removed
+    // or replaced password is unsaved, the one the file on disk is under.
+    const protect::DiaryKey* CopyKey() const;
+    // Before the password is set or removed: the key the file on disk is
+    // under stays for the copy until a Save.
+    void KeepFileKeyForCopy();
+    // The copy's header, then the diary's bytes under CopyKey, bound to the
+    // header.
+    bool WriteCopyBytes(ByteSink& sink, const RecoveryHeader& header,
+                        const std::vector<UnstoredText>& unstored) const;
+    // Reads the diary's bytes of a copy whose header was read, through the key
+    // of a protected copy; false when they are damaged.
+    bool ReadCopyBytes(ByteSource& source, const RecoveryHeader& header,
+                       const protect::DiaryKey* key);
+
+    // The key the file on disk is under, kept while a removed or changed
+    // password is unsaved; null otherwise.
+    std::unique_ptr<protect::DiaryKey> m_pFileKey;
+
+    // --- DiaryDlgPassword.cpp: the password and the recovery key ---
+private:
+    void OnPassword();
+    // "Diary Password", the current password not asked when currentProven
+    // (the recovery key just opened the diary); its change is made and a
+    // new recovery key shown.
+    void ChangePassword(bool currentProven);
+    // "Diary Recovery Key" for a key just made.
+    void ShowRecoveryKey(const SecureBuffer& recovery);
+
+    // The data key of a protected diary; null while the diary has no
+    // password. Held in guarded memory, wiped when it goes.
+    std::unique_ptr<protect::DiaryKey> m_pKey;
+
+    // --- DiaryDlgPlainCopies.cpp: the unprotected copies from before a password ---
+public:
+    // Asks once whether to delete the earlier unprotected copies of this
+    // diary, with the further files given (other plain copies of it), and
+    // deletes them on Yes; nothing is asked when there are none.
+    void OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles);
+
+private:
+    // The recovery copies and leftover save files of this diary that hold it
+    // unprotected.
+    std::vector<std::string> EarlierPlainCopies() const;
+    // After a Save: the first one that protected the file offers to delete
+    // the plain copies left from before.
+    void AfterSave();
+
+    // A password was set: the first Save that protects the file offers to
+    // delete the plain copies left from before.
+    bool m_bAskPlainCopiesAtSave = false;
+
+    // --- DiaryDlgLock.cpp: the lock of a protected diary ---
+public:
+    // Locks the diary as soon as no message box or other dialog stands in
+    // the way; nothing for a diary without a password.
+    void RequestLock();
+    bool IsLocked() const { return m_bLocked; }
+    // The minutes without input before a protected diary locks; 0 never.
+    int LockMinutes() const;
+    static void SetLockMinutes(int minutes);
+    // The program's own message that runs a requested lock.
+    static const UINT kLockMessage = WM_APP + 1;
+
+private:
+    // Session notices, the input watch and the idle timer, once.
     void StartLockWatch();
     // The idle timer: locks after the set minutes, or retries a lock that waited.
     void OnIdleCheck();
+    // A lock that waited for a dialog or message box is run now; true when
+    // one waited.
+    bool PostWaitingLock();
+    void OnLockMessage(WPARAM, LPARAM);
+    // A close while the password is asked ends the question, and the lock
+    // then closes the window; true when it was asked.
+    bool EndLockPrompt();
     bool ModalStandsInTheWay() const;
     // Keeps what the window shows, writes the recovery copy, hides it all.
     void HideForLock();
@@ -391,36 +441,72 @@ private:
     CSessionNotice m_sessionNotice;
     CInputWatch m_inputWatch;
 
-    // The data key of a protected diary; null while the diary has no
-    // password. Held in guarded memory, wiped when it goes.
-    std::unique_ptr<protect::DiaryKey> m_pKey;
-    // The key the file on disk is under, kept while a removed or changed
-    // password is unsaved; null otherwise.
-    std::unique_ptr<protect::DiaryKey> m_pFileKey;
-    // A password was set: the first Save that protects the file offers to
-    // delete the plain copies left from before.
-    bool m_bAskPlainCopiesAtSave = false;
-    // The recovery copies and leftover save files of this diary that hold it
-    // unprotected.
-    std::vector<std::string> EarlierPlainCopies() const;
-    // After a Save: the first one that protected the file offers to delete
-    // the plain copies left from before.
-    void AfterSave();
+    // --- DiaryDlgVersions.cpp: the kept versions ---
+private:
+    // Keys opened for versions under another password, kept while the
+    // versions are looked at.
+    using VersionKeys = std::vector<std::unique_ptr<protect::DiaryKey>>;
+    void OnVersions();
+    // The version's plain diary bytes, decrypted whole; Loaded, Damaged,
+    // CannotOpen, or Cancelled when its password was not given. key: the one
+    // it was read through, if any. (The list is the window's own: a version
+    // is read as bytes, never into a second list.)
+    LoadResult ReadVersion(const CString& path, std::string& plain, VersionKeys& keys,
+                           const protect::DiaryKey** key);
+    // The whole diary becomes the version's, unsaved; true when it was read.
+    // The key it was read through becomes the diary's when takeKey says so,
+    // else only when the diary has none: a version never makes the diary
+    // less protected.
+    enum class VersionKey { Take, KeepDiarys };
+    bool OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey);
+    // The day's entry becomes the text, as if typed.
+    void RestoreDay(const CString& text);
+    // After a damaged diary file's message: offers its newest readable
+    // version; true when the user took it, which is then open.
+    bool OfferVersionInstead(const CString& diaryPath);
 
-    // The stamp of g_strFileName as this program last read or wrote it.
-    FileStamp m_fileStamp;
+    // --- DiaryDlgMerge.cpp: the merge with another copy of the diary at Save ---
+private:
+    enum class ChangedFile { Unchanged, Merge, Overwrite, Cancel };
+    // Whether the file on disk is still the one read or written last, and if
+    // not, what the user wants done with its changes.
+    ChangedFile AskAboutChangedFile(const CString& path);
+    // Reads the file as it is now and merges it into the diary against the
+    // base; the diary shows the merge. False, with the user told, when the
+    // file could not be read or its password was not given.
+    bool MergeChangedFile(const CString& path, MergeSummary& summary);
+    // Reads a diary file's records, asking the password of a protected one.
+    LoadResult ReadOtherCopy(const CString& path, DiaryRecords& records, FileStamp& stamp);
+    // The window after a merge: the edit, the bold days and the alarm.
+    void ShowMerge();
+    // Tells what a merge did.
+    void ReportMerge(const MergeSummary& summary);
+    // Opens Find on the line put between two texts of one day.
+    void ListJoinedDays();
+    // The base of a later merge: every record's hash as the file holds it now.
+    void RememberBase();
+    // The base, when it belongs to the file and the state last read or written.
+    const DiaryBase* CurrentBase() const;
+
     // Every record's hash in the file named and stamped as given.
     DiaryBase m_base;
     CString m_basePath;
     FileStamp m_baseStamp;
-    // The last Save merged days both sides wrote, to be listed by Find.
-    bool m_bJoinedToShow = false;
-    // The diary's change count when Find last searched it: its matches
-    // hold while the count is the same.
-    unsigned long long m_nFoundAtChange = 0;
-    // The user has answered for the unsaved changes on the way out.
-    bool m_bLeaveApproved = false;
 
-protected:
-    DECLARE_MESSAGE_MAP()
+    // --- DiaryDlgConflicts.cpp: the copies sync services made ---
+private:
+    // After a load: offers the copies that sync services made of the diary.
+    void OfferConflictCopies();
+    // After a Save to the diary the copies were merged into: each copy the
+    // file now holds is set aside, unless it changed since it was merged.
+    void SetMergedCopiesAside(const CString& savedPath);
+    // The copies merged in since the last Save, of the diary
+    // m_mergedCopiesOf: they stay where they are, to be offered again, until
+    // a Save stores the merge; forgotten when the content is replaced.
+    struct MergedCopy {
+        std::string path;
+        FileStamp stamp;
+    };
+    std::vector<MergedCopy> m_mergedCopies;
+    CString m_mergedCopiesOf;
 };

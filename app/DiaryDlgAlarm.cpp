@@ -34,15 +34,7 @@ void CDiaryDlg::OnAlarm() {
     ArmAlarm();
 }
 
-void CDiaryDlg::OnTimer(UINT_PTR id) {
-    if (id == IDT_RECOVERY) {
-        OnRecoveryTimer();
-        return;
-    }
-    if (id == IDT_LOCK) {
-        OnIdleCheck();
-        return;
-    }
+void CDiaryDlg::OnClockTick() {
     SYSTEMTIME now;
     AfxGetLocalTime(&now);
     // The today marker follows the clock on every tick.

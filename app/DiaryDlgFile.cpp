@@ -187,6 +187,16 @@ bool CDiaryDlg::PromptSaveChanges() {
     return SaveDiary();
 }
 
+bool CDiaryDlg::MayLeave() {
+    // A locked window asks nothing: its changes wait in the recovery copy.
+    if (m_bLeaveApproved || m_bLocked)
+        return true;
+    // The text typed last must be part of what the question is about.
+    CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
+    m_bLeaveApproved = PromptSaveChanges();
+    return m_bLeaveApproved;
+}
+
 void CDiaryDlg::OnNew() {
     if (!PromptSaveChanges())
         return;

@@ -1,22 +1,14 @@
-// The main window's Find command and its calendar's bold days: the days
-// with an entry, which the calendar asks for month by month and is told
-// again whenever the entries change.
+// The main window's Find command, the Find window's keys and its waiting
+// while a modal dialog holds the main window, and the calendar's bold days:
+// the days with an entry, which the calendar asks for month by month and is
+// told again whenever the entries change.
 #include "app/DiaryDlg.h"
 
 #include <string>
 
-#include "data/diary/Dates.h"
 #include "data/diary/DayState.h"
 #include "dialogs/FindDlg.h"
 #include "platform/SystemCaseFold.h"
-
-namespace {
-
-bool IsWithin(HWND window, HWND target) {
-    return window && (target == window || ::IsChild(window, target));
-}
-
-} // namespace
 
 void CDiaryDlg::OnFind() {
     if (!m_pFindDlg)
@@ -36,13 +28,7 @@ void CDiaryDlg::ShowFoundEntry(const FoundEntry& found, const CString& words) {
         OnTodo();
         return;
     }
-    SYSTEMTIME day = {};
-    day.wYear = static_cast<WORD>(found.year);
-    day.wMonth = static_cast<WORD>(found.month);
-    day.wDay = static_cast<WORD>(found.day);
-    day.wDayOfWeek = static_cast<WORD>(DayOfWeek(found.day, found.month, found.year));
-    m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
-    ShowSelectedEntry();
+    SelectDay(found.day, found.month, found.year);
 
     ::SetActiveWindow(m_hWnd);
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_pEdit->m_hWnd), TRUE);
@@ -93,25 +79,14 @@ void CDiaryDlg::OnGetDayState(NMHDR* header, LRESULT* result) {
     *result = 0;
 }
 
-void CDiaryDlg::OnEnable(BOOL enable) {
-    // While a modal dialog or message box holds the main window, the Find
-    // window waits too.
+void CDiaryDlg::EnableFindWindow(BOOL enable) {
     if (m_pFindDlg && m_pFindDlg->m_hWnd)
         ::EnableWindow(m_pFindDlg->m_hWnd, enable);
-    // A lock that waited for the dialog or message box comes now.
-    if (enable && m_bLockWaiting && !m_bLocked)
-        PostMessage(kLockMessage, 0, 0);
 }
 
-BOOL CDiaryDlg::PreTranslateMessage(MSG* msg) {
-    const HWND find = m_pFindDlg ? m_pFindDlg->m_hWnd : nullptr;
-    const bool inFind = IsWithin(find, msg->hwnd);
-    const bool inMain = IsWithin(m_hWnd, msg->hwnd);
-    // Before the dialog's own keys, so that they work while typing.
-    if (inMain && m_hMainKeys && ::TranslateAcceleratorW(m_hWnd, m_hMainKeys, msg))
-        return TRUE;
-    if ((inFind || inMain) && m_hAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg))
-        return TRUE;
+bool CDiaryDlg::TranslateFindKeys(MSG* msg, bool inFind) {
+    if (m_hAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg))
+        return true;
     // The Find window's keys: Tab, Enter, Esc and the mnemonics.
-    return inFind && ::IsDialogMessageW(find, msg);
+    return inFind && ::IsDialogMessageW(m_pFindDlg->m_hWnd, msg);
 }

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "data/diary/Dates.h"
 #include "data/exchange/ImportMerge.h"
 #include "data/exchange/ImportSource.h"
 #include "platform/WindowsTimeZones.h"
@@ -69,12 +68,5 @@ void CDiaryDlg::OnImport() {
     RefreshDayState();
     if (first.day == 0)
         return;
-    SYSTEMTIME day = {};
-    day.wYear = static_cast<WORD>(first.year);
-    day.wMonth = static_cast<WORD>(first.month);
-    day.wDay = static_cast<WORD>(first.day);
-    day.wDayOfWeek = static_cast<WORD>(DayOfWeek(first.day, first.month, first.year));
-    m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
-    ShowSelectedEntry();
-    RefreshDayState();
+    SelectDay(first.day, first.month, first.year);
 }

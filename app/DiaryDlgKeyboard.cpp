@@ -43,6 +43,10 @@ void CDiaryDlg::SetUpKeysAndNames() {
     m_dpiLayout.Attach(m_hWnd);
 }
 
+bool CDiaryDlg::TranslateMainKeys(MSG* msg) {
+    return m_hMainKeys && ::TranslateAcceleratorW(m_hWnd, m_hMainKeys, msg);
+}
+
 void CDiaryDlg::NameEntryEdit() {
     const std::string name = "Entry for " + LongDate(m_nCurDay, m_nCurMonth, m_nCurYear);
     AfxSetAccessibleName(m_pEdit->m_hWnd, name.c_str());
@@ -87,15 +91,8 @@ void CDiaryDlg::StepToEntry(StepDirection direction) {
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
     const std::optional<EntryDay> found =
         NeighbourEntryDay(*this, m_nCurDay, m_nCurMonth, m_nCurYear, direction);
-    if (!found)
-        return;
-    SYSTEMTIME day = {};
-    day.wYear = static_cast<WORD>(found->year);
-    day.wMonth = static_cast<WORD>(found->month);
-    day.wDay = static_cast<WORD>(found->day);
-    day.wDayOfWeek = static_cast<WORD>(DayOfWeek(found->day, found->month, found->year));
-    m_pCalendar->SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
-    ShowSelectedEntry();
+    if (found)
+        SelectDay(found->day, found->month, found->year);
 }
 
 void CDiaryDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {

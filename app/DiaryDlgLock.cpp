@@ -34,12 +34,6 @@ void CDiaryDlg::SetLockMinutes(int minutes) {
     WriteSetting(kSettingLockMinutes, FormatLockMinutes(minutes));
 }
 
-void CDiaryDlg::OnSessionChange(WPARAM event, LPARAM) {
-    if (event == WTS_SESSION_LOCK)
-        RequestLock();
-    Default();
-}
-
 void CDiaryDlg::RequestLock() {
     if (!m_pKey || m_bLocked)
         return;
@@ -49,11 +43,16 @@ void CDiaryDlg::RequestLock() {
     PostMessage(kLockMessage, 0, 0);
 }
 
+bool CDiaryDlg::PostWaitingLock() {
+    if (!m_bLockWaiting || m_bLocked)
+        return false;
+    PostMessage(kLockMessage, 0, 0);
+    return true;
+}
+
 void CDiaryDlg::OnIdleCheck() {
-    if (m_bLockWaiting && !m_bLocked) {
-        PostMessage(kLockMessage, 0, 0);
+    if (PostWaitingLock())
         return;
-    }
     const int minutes = LockMinutes();
     if (minutes == 0 || !m_pKey || m_bLocked)
         return;
@@ -103,6 +102,14 @@ void CDiaryDlg::OnLockMessage(WPARAM, LPARAM) {
         return;
     if (!LockUntilUnlocked())
         CloseLocked();
+}
+
+bool CDiaryDlg::EndLockPrompt() {
+    // A close while the password is asked: the lock closes the window.
+    if (!m_pLockPrompt)
+        return false;
+    m_pLockPrompt->EndAll(IDCANCEL);
+    return true;
 }
 
 void CDiaryDlg::CloseLocked() {

@@ -178,22 +178,6 @@ void CDiaryDlg::StoreOpenDialogText() {
         m_pOpenAlarm->StoreRecord();
 }
 
-void CDiaryDlg::OnActivate(WPARAM state, LPARAM) {
-    // The user turns to something else: the copy catches up at once.
-    if (LOWORD(state) == WA_INACTIVE)
-        WriteRecoveryCopyIfDue();
-    Default();
-}
-
-void CDiaryDlg::OnPowerBroadcast(WPARAM event, LPARAM) {
-    // The machine may never wake up again.
-    if (event == PBT_APMSUSPEND) {
-        WriteRecoveryCopyIfDue();
-        RequestLock();
-    }
-    Default();
-}
-
 CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
                                                   const std::string& diaryStart) {
     std::unique_ptr<protect::DiaryKey> key;

@@ -105,6 +105,7 @@ add_library(diary_win STATIC
     platform/FileSystem.cpp
     files/DiaryVersions.cpp
     app/DiaryDlg.cpp
+    app/DiaryDlgEntry.cpp
     app/DiaryDlgFile.cpp
     app/DiaryDlgMerge.cpp
     app/DiaryDlgConflicts.cpp
