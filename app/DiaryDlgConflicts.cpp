@@ -4,77 +4,12 @@
 // with a merge never saved.
 #include "app/DiaryDlg.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "data/copies/ConflictCopies.h"
+#include "files/ConflictCopyFiles.h"
 #include "files/EarlierFiles.h"
-#include "platform/SystemCaseFold.h"
-#include "platform/WideText.h"
-
-namespace {
-
-struct FoundCopy {
-    std::string path;
-    unsigned long long lastWrite;
-    ConflictCopyForm form;
-};
-
-std::string ThisComputersName() {
-    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
-    if (!::GetComputerNameW(name, &size))
-        return std::string();
-    return Utf8FromWide(name);
-}
-
-// The copies of the diary at path in its folder, oldest first.
-std::vector<FoundCopy> FindConflictCopies(const std::string& path) {
-    std::vector<FoundCopy> copies;
-    const size_t slash = path.find_last_of("\\/");
-    if (slash == std::string::npos)
-        return copies;
-    const std::string folder = path.substr(0, slash + 1);
-    const std::string diaryName = path.substr(slash + 1);
-    const std::string computer = ThisComputersName();
-    WIN32_FIND_DATAW found;
-    const HANDLE find = ::FindFirstFileW(WideFromUtf8(folder + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return copies;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        const std::string name = Utf8FromWide(found.cFileName);
-        const ConflictCopyForm form = ConflictCopyFormOf(diaryName, name, computer, SystemCaseFold);
-        if (form != ConflictCopyForm::kNone)
-            copies.push_back(
-                {folder + name,
-                 (static_cast<unsigned long long>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                     found.ftLastWriteTime.dwLowDateTime,
-                 form});
-    } while (::FindNextFileW(find, &found));
-    ::FindClose(find);
-    std::sort(copies.begin(), copies.end(),
-              [](const FoundCopy& a, const FoundCopy& b) { return a.lastWrite < b.lastWrite; });
-    return copies;
-}
-
-// Renames the merged copy beside itself, so that it is never offered again
-// and nothing is lost; "-2" and on when that name is taken.
-bool SetMergedCopyAside(const std::string& path) {
-    const std::wstring from = WideFromUtf8(path);
-    for (int attempt = 1; attempt < 100; ++attempt) {
-        if (::MoveFileExW(from.c_str(), WideFromUtf8(SetAsideName(path, attempt)).c_str(),
-                          MOVEFILE_WRITE_THROUGH))
-            return true;
-        if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
-            return false;
-    }
-    return false;
-}
-
-} // namespace
 
 void CDiaryDlg::OfferConflictCopies() {
     for (const FoundCopy& copy : FindConflictCopies(g_strFileName.Str())) {

@@ -95,6 +95,7 @@ add_library(diary_win STATIC
     framework/SecretText.cpp
     files/RecoveryFiles.cpp
     files/EarlierFiles.cpp
+    files/ConflictCopyFiles.cpp
     platform/ExecutableVersion.cpp
     framework/AccessibleName.cpp
     platform/Accessibility.cpp
