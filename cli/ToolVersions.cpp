@@ -15,6 +15,7 @@
 #include "cli/ToolProtected.h"
 #include "data/copies/VersionNames.h"
 #include "data/diary/DiaryCheck.h"
+#include "data/diary/Dates.h"
 #include "data/diary/DiaryData.h"
 #include "data/protect/ProtectedFile.h"
 
@@ -203,15 +204,8 @@ std::optional<std::string> DayText(const std::vector<DiaryRecord>& records, int 
 }
 
 bool ParseDay(const std::string& text, int& day, int& month, int& year) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    year = std::stoi(text.substr(0, 4));
-    month = std::stoi(text.substr(5, 2));
-    day = std::stoi(text.substr(8, 2));
-    return true;
+    return text.size() == 10 && text[4] == '-' && text[7] == '-' && ReadDigits(text, 0, 4, year) &&
+           ReadDigits(text, 5, 2, month) && ReadDigits(text, 8, 2, day);
 }
 
 int ListVersions(const std::string& file, const std::vector<Version>& versions, Keys& keys,

@@ -24,37 +24,15 @@ void SplitName(const std::string& name, std::string& stem, std::string& extensio
     extension = name.substr(dot);
 }
 
-bool ReadDigits(const std::string& text, size_t at, size_t count, int& value) {
-    if (at + count > text.size())
-        return false;
-    value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
 long long Seconds(const VersionTime& t) {
     return ((((t.year * 12LL + t.month) * 31 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 +
            t.second;
 }
 
-// Days since 1 March of year 0 in the Gregorian calendar, for any real day:
-// consecutive days give consecutive numbers.
-long long DayNumber(int year, int month, int day) {
-    const long long y = month <= 2 ? year - 1 : year;
-    const long long era = y / 400;
-    const long long yearOfEra = y - era * 400;
-    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra;
-}
-
-// Weeks from Monday to Sunday: 1 March of year 0 was a Wednesday.
+// Weeks from Monday to Sunday: day 0, 1970-01-01, was a Thursday.
 long long WeekNumber(long long dayNumber) {
-    return (dayNumber + 2) / 7;
+    const long long fromMonday = dayNumber + 3;
+    return (fromMonday >= 0 ? fromMonday : fromMonday - 6) / 7;
 }
 
 long long MonthNumber(const VersionTime& t) {
@@ -142,13 +120,13 @@ std::vector<bool> VersionsKept(const std::vector<VersionName>& versions, const V
         kept[order[i]] = true;
 
     // Walking newest first, the first version met in a period is its newest.
-    const long long today = DayNumber(now.year, now.month, now.day);
+    const long long today = DayNumber(now.day, now.month, now.year);
     const long long thisWeek = WeekNumber(today);
     const long long thisMonth = MonthNumber(now);
     std::set<long long> daysSeen, weeksSeen, monthsSeen;
     for (const size_t index : order) {
         const VersionTime& t = versions[index].time;
-        const long long day = DayNumber(t.year, t.month, t.day);
+        const long long day = DayNumber(t.day, t.month, t.year);
         const long long week = WeekNumber(day);
         const long long month = MonthNumber(t);
         if (today - day >= 0 && today - day < kDaysKept && daysSeen.insert(day).second)
