@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/PathParts.h"
 #include "data/copies/ConflictCopies.h"
 #include "files/DiaryVersions.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemCaseFold.h"
 #include "platform/WideText.h"
 
@@ -30,27 +32,16 @@ std::string ThisComputersName() {
 // The copies of the diary at path in its folder, oldest first.
 std::vector<FoundCopy> FindConflictCopies(const std::string& path) {
     std::vector<FoundCopy> copies;
-    const size_t slash = path.find_last_of("\\/");
-    if (slash == std::string::npos)
+    const PathParts diary = SplitPath(path);
+    if (diary.folder.empty())
         return copies;
-    const std::string folder = path.substr(0, slash + 1);
-    const std::string diaryName = path.substr(slash + 1);
+    const std::string diaryName = diary.Name();
     const std::string computer = ThisComputersName();
-    WIN32_FIND_DATAW found;
-    const HANDLE find = ::FindFirstFileW(WideFromUtf8(folder + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return copies;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        const std::string name = Utf8FromWide(found.cFileName);
+    for (const FoundFile& file : FilesMatching(WideFromUtf8(diary.folder), L"*")) {
+        const std::string name = Utf8FromWide(file.name);
         if (IsConflictCopyName(diaryName, name, computer, SystemCaseFold))
-            copies.push_back(
-                {folder + name,
-                 (static_cast<unsigned long long>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                     found.ftLastWriteTime.dwLowDateTime});
-    } while (::FindNextFileW(find, &found));
-    ::FindClose(find);
+            copies.push_back({diary.folder + name, file.lastWrite});
+    }
     std::sort(copies.begin(), copies.end(),
               [](const FoundCopy& a, const FoundCopy& b) { return a.lastWrite < b.lastWrite; });
     return copies;
@@ -65,8 +56,7 @@ bool SetMergedCopyAside(const std::string& path, const CString& versionsFolder) 
     const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(versionsFolder.Str()).c_str());
     const bool intoFolder =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    const size_t slash = path.find_last_of("\\/");
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = SplitPath(path).Name();
     const std::string base =
         intoFolder ? std::string(versionsFolder.Str()) + "\\" + name : path + ".merged";
     for (int n = 1; n < 100; ++n) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/PathParts.h"
 #include "data/protect/ProtectedFile.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
@@ -12,19 +13,6 @@ namespace {
 // Enough for two windows saving the same diary in the same second.
 constexpr int kMostClashes = 100;
 
-size_t NameStart(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
-std::string FolderPart(const std::string& path) {
-    return path.substr(0, NameStart(path));
-}
-
-std::string NamePart(const std::string& path) {
-    return path.substr(NameStart(path));
-}
-
 } // namespace
 
 VersionTime VersionTimeFrom(const SYSTEMTIME& time) {
@@ -32,8 +20,8 @@ VersionTime VersionTimeFrom(const SYSTEMTIME& time) {
 }
 
 CString VersionsFolderOf(const CString& diaryPath) {
-    const std::string& path = diaryPath.Str();
-    return CString((FolderPart(path) + VersionsFolderName(NamePart(path))).c_str());
+    const PathParts parts = SplitPath(diaryPath.Str());
+    return CString((parts.folder + VersionsFolderName(parts.Name())).c_str());
 }
 
 std::function<void()> KeepVersionOf(const CString& diaryPath) {
@@ -45,7 +33,7 @@ std::function<void()> KeepVersionOf(const CString& diaryPath) {
     const CString folder = VersionsFolderOf(diaryPath);
     if (!MakeFolder(folder))
         return nullptr;
-    const std::string diaryName = NamePart(diaryPath.Str());
+    const std::string diaryName = SplitPath(diaryPath.Str()).Name();
     std::vector<std::string> names;
     for (const FolderFile& file : FilesInFolder(folder))
         names.push_back(file.name);
@@ -78,7 +66,7 @@ void PruneVersionsOf(const CString& diaryPath, const SYSTEMTIME& now) {
     for (const FolderFile& file : FilesInFolder(folder))
         names.push_back(file.name);
     for (const std::string& doomed :
-         VersionFilesToDelete(NamePart(diaryPath.Str()), names, VersionTimeFrom(now)))
+         VersionFilesToDelete(SplitPath(diaryPath.Str()).Name(), names, VersionTimeFrom(now)))
         RemoveFile(CString((folder.Str() + "\\" + doomed).c_str()));
 }
 
@@ -87,7 +75,7 @@ std::vector<DiaryVersion> VersionsOf(const CString& diaryPath) {
     if (diaryPath.IsEmpty())
         return versions;
     const CString folder = VersionsFolderOf(diaryPath);
-    const std::string diaryName = NamePart(diaryPath.Str());
+    const std::string diaryName = SplitPath(diaryPath.Str()).Name();
     for (const FolderFile& file : FilesInFolder(folder)) {
         if (const std::optional<VersionName> name = ParseVersionFileName(diaryName, file.name)) {
             DiaryVersion version;

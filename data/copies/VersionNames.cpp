@@ -5,24 +5,12 @@
 #include <set>
 #include <numeric>
 
+#include "base/PathParts.h"
 #include "data/diary/Dates.h"
 
 namespace {
 
 const char* const kFolderSuffix = " Versions";
-
-// The name's stem and extension: "My Diary" and ".tmb"; a name without a
-// dot after its first character has no extension.
-void SplitName(const std::string& name, std::string& stem, std::string& extension) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) {
-        stem = name;
-        extension.clear();
-        return;
-    }
-    stem = name.substr(0, dot);
-    extension = name.substr(dot);
-}
 
 long long Seconds(const VersionTime& t) {
     return ((((t.year * 12LL + t.month) * 31 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 +
@@ -47,28 +35,26 @@ bool IsNewer(const VersionName& a, const VersionName& b) {
 }
 
 std::string VersionsFolderName(const std::string& diaryFileName) {
-    std::string stem, extension;
-    SplitName(diaryFileName, stem, extension);
-    return stem + kFolderSuffix;
+    return SplitFileName(diaryFileName).stem + kFolderSuffix;
 }
 
 std::string VersionFileName(const std::string& diaryFileName, const VersionName& version) {
-    std::string stem, extension;
-    SplitName(diaryFileName, stem, extension);
+    const PathParts diary = SplitFileName(diaryFileName);
     const VersionTime& t = version.time;
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);
-    std::string name = stem + stamp;
+    std::string name = diary.stem + stamp;
     if (version.clash > 1)
         name += " (" + std::to_string(version.clash) + ")";
-    return name + extension;
+    return name + diary.extension;
 }
 
 std::optional<VersionName> ParseVersionFileName(const std::string& diaryFileName,
                                                 const std::string& fileName) {
-    std::string stem, extension;
-    SplitName(diaryFileName, stem, extension);
+    const PathParts diary = SplitFileName(diaryFileName);
+    const std::string& stem = diary.stem;
+    const std::string& extension = diary.extension;
     // " yyyy-mm-dd hh-mm-ss"
     const size_t stampSize = 20;
     if (fileName.size() < stem.size() + stampSize + extension.size() ||
