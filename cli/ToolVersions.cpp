@@ -45,20 +45,20 @@ std::string Plural(size_t count, const char* one, const char* many) {
 
 // The versions kept beside the diary file, newest first.
 std::vector<Version> VersionsOf(const std::string& file) {
-    std::vector<Version> versions;
     const fs::path diary = fs::u8path(file);
     const std::string diaryName = diary.filename().u8string();
     const fs::path folder = diary.parent_path() / fs::u8path(VersionsFolderName(diaryName));
+    std::vector<std::string> names, paths;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error))
             continue;
-        const std::string name = it->path().filename().u8string();
-        if (const std::optional<VersionName> version = ParseVersionFileName(diaryName, name))
-            versions.push_back(Version{it->path().u8string(), *version});
+        names.push_back(it->path().filename().u8string());
+        paths.push_back(it->path().u8string());
     }
-    std::sort(versions.begin(), versions.end(),
-              [](const Version& a, const Version& b) { return IsNewer(a.name, b.name); });
+    std::vector<Version> versions;
+    for (const ListedVersion& listed : VersionsAmong(diaryName, names))
+        versions.push_back(Version{paths[listed.index], listed.name});
     return versions;
 }
 

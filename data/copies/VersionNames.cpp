@@ -84,6 +84,19 @@ std::optional<VersionName> ParseVersionFileName(const std::string& diaryFileName
     return version;
 }
 
+std::vector<ListedVersion> VersionsAmong(const std::string& diaryFileName,
+                                         const std::vector<std::string>& fileNames) {
+    std::vector<ListedVersion> versions;
+    for (size_t i = 0; i < fileNames.size(); ++i)
+        if (const std::optional<VersionName> name =
+                ParseVersionFileName(diaryFileName, fileNames[i]))
+            versions.push_back(ListedVersion{i, *name});
+    std::sort(versions.begin(), versions.end(), [](const ListedVersion& a, const ListedVersion& b) {
+        return IsNewer(a.name, b.name);
+    });
+    return versions;
+}
+
 int NextClash(const std::string& diaryFileName, const std::vector<std::string>& fileNames,
               const VersionTime& time) {
     int highest = 0;
