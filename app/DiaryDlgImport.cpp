@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "base/PathParts.h"
+#include "data/diary/Dates.h"
 #include "data/exchange/ImportMerge.h"
 #include "data/exchange/ImportSource.h"
 #include "platform/WindowsTimeZones.h"
@@ -28,13 +30,15 @@ bool IsDateFolderName(const std::string& name) {
 // The folder of the chosen file, above the folders named by a year or a
 // month ("2026\12\14.md"), so that any day's file brings the whole tree.
 std::string ImportFolderOf(const std::string& file) {
-    std::string folder = file.substr(0, file.find_last_of('\\'));
-    while (true) {
-        const size_t slash = folder.find_last_of('\\');
-        if (slash == std::string::npos || !IsDateFolderName(folder.substr(slash + 1)))
-            return folder.back() == ':' ? folder + "\\" : folder;
-        folder.erase(slash);
+    std::string folder = file;
+    PathParts parts = SplitPath(file);
+    while (!parts.folder.empty()) {
+        folder = parts.folder.substr(0, parts.folder.size() - 1); // without its separator
+        parts = SplitPath(folder);
+        if (!IsDateFolderName(parts.Name()))
+            break;
     }
+    return folder.back() == ':' ? folder + "\\" : folder;
 }
 
 } // namespace

@@ -1,16 +1,21 @@
 // What the diary benchmarks share: generated diaries as the window holds
-// them, files read and written a chunk at a time with plain POSIX calls, and
-// whole files read and written plainly as the floors they are held against.
+// them, files read and written a chunk at a time with plain POSIX calls,
+// whole files read and written plainly as the floors they are held against,
+// and the medians of timed rounds.
 #pragma once
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -176,4 +181,42 @@ inline bool SaveDiaryFile(const CDiaryData& diary, const std::string& path,
         return false;
     }
     return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The middle value; of an even count, the upper of the two in the middle.
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// How often a step is run for its median: the timed rounds, after the
+// untimed ones that warm memory and the file cache alike for every case.
+struct TimedRounds {
+    int timed;
+    int untimedFirst;
+};
+
+// The median time of run; prepare runs untimed before each round.
+inline double MedianSeconds(const TimedRounds& rounds, const std::function<void()>& prepare,
+                            const std::function<void()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds.untimedFirst + rounds.timed; ++i) {
+        prepare();
+        const Clock::time_point start = Clock::now();
+        run();
+        if (i >= rounds.untimedFirst)
+            times.push_back(Seconds(start));
+    }
+    return Median(times);
+}
+
+inline double MedianSeconds(const TimedRounds& rounds, const std::function<void()>& run) {
+    return MedianSeconds(
+        rounds, [] {}, run);
 }

@@ -31,8 +31,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // In the folder that scripts/bench.sh names, else the current one.
 std::string BenchPath(const benchmark::State& state) {
     const char* const folder = std::getenv("DIARY_BENCH_DIR");

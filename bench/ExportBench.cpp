@@ -6,9 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "bench/BenchDiary.h"
 #include "data/diary/DiaryData.h"
@@ -17,23 +15,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-const int kRounds = 5;
+const TimedRounds kRounds{5, 1};
 const int kRecords = 9999; // the to-do list among them
 const int kTextLength = 4095;
-
-double MedianSeconds(const std::function<void()>& run) {
-    run(); // untimed: memory and file cache warm alike for every case
-    std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void Report(const char* what, size_t bytes, double seconds, const char* floorName, double floor) {
     std::printf("%-16s %6.1f MB  %8.1f ms   %-12s %8.1f ms   ratio %5.2f\n", what, bytes / 1e6,
@@ -51,7 +35,7 @@ int main() {
     CDiaryData diary;
     MakeDiary(diary, kRecords, kTextLength, true);
     std::printf("%d records of %d bytes; medians of %d rounds; target: export within 3x\n",
-                kRecords, kTextLength, kRounds);
+                kRecords, kTextLength, kRounds.timed);
 
     const struct {
         ExportFormat format;
@@ -64,26 +48,26 @@ int main() {
     bool ok = true;
     for (const auto& f : formats) {
         std::string out;
-        const double seconds = MedianSeconds([&] {
+        const double seconds = MedianSeconds(kRounds, [&] {
             DiaryContent content;
             ContentFromList(diary, content);
             out = ExportDiary(content, f.format, "bench");
             ok &= WriteWholeFile(kPath, out);
         });
-        const double floor = MedianSeconds([&] { ok &= WriteWholeFile(kPath, out); });
+        const double floor = MedianSeconds(kRounds, [&] { ok &= WriteWholeFile(kPath, out); });
         Report(f.name, out.size(), seconds, "plain write", floor);
         if (f.format == ExportFormat::Json)
             json = out;
     }
 
     ok &= WriteWholeFile(kPath, json);
-    const double seconds = MedianSeconds([&] {
+    const double seconds = MedianSeconds(kRounds, [&] {
         DiaryContent content;
         std::string error;
         ok &= ParseDiaryJson(ReadWholeFile(kPath), content, error);
         ok &= ContentToList(content, diary, error);
     });
-    const double floor = MedianSeconds([&] { ok &= !ReadWholeFile(kPath).empty(); });
+    const double floor = MedianSeconds(kRounds, [&] { ok &= !ReadWholeFile(kPath).empty(); });
     Report("import json", json.size(), seconds, "plain read", floor);
     std::remove(kPath);
     if (!ok)

@@ -4,17 +4,16 @@
 // for each format. Figures, not a test.
 #include <minizip/zip.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDiary.h"
 #include "data/diary/DiaryData.h"
 #include "data/exchange/ImportMerge.h"
 #include "data/exchange/ImportSource.h"
@@ -24,20 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-const int kRounds = 3;
+const TimedRounds kRounds{3, 0};
 const int kEntries = 10000;
-
-double MedianSeconds(const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The i-th day from 1 January 1990 on: 10,000 days reach into 2017.
 void Day(int i, int& year, int& month, int& day) {
@@ -134,9 +121,9 @@ int main() {
         size_t bytes = 0;
         // Read once untimed, so that both start from the file cache.
         bytes = PlainRead(path);
-        const double plain = MedianSeconds([&] { bytes = PlainRead(path); });
+        const double plain = MedianSeconds(kRounds, [&] { bytes = PlainRead(path); });
         int imported = 0;
-        const double seconds = MedianSeconds([&] {
+        const double seconds = MedianSeconds(kRounds, [&] {
             ZoneInfoFiles zones;
             ImportedDays days;
             std::string error;

@@ -4,12 +4,9 @@
 // hashes as the next base) against loading the diary once. The
 // target: the base within 1 MB, the merge within 3x of a load. Figures, not
 // a test.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "base/CodePage.h"
 #include "bench/BenchDiary.h"
@@ -19,25 +16,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-const int kRounds = 5;
+const TimedRounds kRounds{5, 1};
 const int kRecords = 9999; // the to-do list among them
 const int kTextLength = 4095;
-
-// The median of the timed part; prepare runs untimed before each round.
-double MedianSeconds(const std::function<void()>& prepare, const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i <= kRounds; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        run();
-        if (i > 0) // the first round warms memory alike for every case
-            times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 bool Load(CDiaryData& diary, const std::string& bytes, const CodePage& codePage) {
     StringSource source(bytes);
@@ -72,13 +53,13 @@ int main() {
     };
     const double load = [&] {
         const std::string bytes = baseBytes;
-        return MedianSeconds([&] { diary.ResetEntries(); },
-                             [&] { ok &= Load(diary, bytes, codePage); });
+        return MedianSeconds(
+            kRounds, [&] { diary.ResetEntries(); }, [&] { ok &= Load(diary, bytes, codePage); });
     }();
     DiaryBase base;
-    const double hash = MedianSeconds([] {}, [&] { base = DiaryBase::Of(diary); });
+    const double hash = MedianSeconds(kRounds, [&] { base = DiaryBase::Of(diary); });
     std::printf("%d records of %d bytes (%.1f MB); medians of %d rounds\n", kRecords, kTextLength,
-                baseBytes.size() / 1e6, kRounds);
+                baseBytes.size() / 1e6, kRounds.timed);
     std::printf("base             %8.1f kB of memory (target: within 1024 kB)\n",
                 base.MemoryBytes() / 1024.0);
     std::printf("hashing the base %8.1f ms, %5.2fx of a load\n", hash * 1e3, hash / load);
@@ -96,17 +77,17 @@ int main() {
         const std::string mineBytes = changeEvery(c.mineStep, "mine");
         const std::string theirsBytes = changeEvery(c.theirsStep, "theirs");
         MergeSummary summary;
-        const double merge =
-            MedianSeconds([&] { ok &= Load(diary, mineBytes, codePage); },
-                          [&] {
-                              StringSource source(theirsBytes);
-                              DiaryStream stream(source);
-                              DiaryReader reader(stream, codePage);
-                              DiaryRecords theirs;
-                              ok &= ReadDiaryRecords(reader, theirs);
-                              DiaryBase next;
-                              summary = MergeIntoDiary(diary, std::move(theirs), &base, &next);
-                          });
+        const double merge = MedianSeconds(
+            kRounds, [&] { ok &= Load(diary, mineBytes, codePage); },
+            [&] {
+                StringSource source(theirsBytes);
+                DiaryStream stream(source);
+                DiaryReader reader(stream, codePage);
+                DiaryRecords theirs;
+                ok &= ReadDiaryRecords(reader, theirs);
+                DiaryBase next;
+                summary = MergeIntoDiary(diary, std::move(theirs), &base, &next);
+            });
         std::printf("%-44s %8.1f ms, %5.2fx of a load (target: within 3x): %d days taken, %d "
                     "joined\n",
                     c.name, merge * 1e3, merge / load, summary.daysTaken, summary.daysJoined);

@@ -22,15 +22,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kRecords = 9999;
 constexpr int kTextLength = 4095;
 constexpr int kRuns = 7;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 // The child's side: does one thing and prints how long it took. A save first
 // loads the diary and a plain write first reads the bytes, untimed.
@@ -116,11 +110,6 @@ bool Measure(const char* self, const char* what, const std::string& source,
     run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // KiB on Linux
     run.work = got > 0 ? std::atof(reported) : 0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Result {

@@ -35,33 +35,19 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kRuns = 5;
 constexpr int kRecords = 9999;
 constexpr int kTextLength = 4095;
 const char* const kPassword = "a password of some length";
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Median(const std::function<bool()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const Clock::time_point start = Clock::now();
-        if (!work()) {
-            std::printf("failed\n");
-            return -1;
-        }
-        times.push_back(Seconds(start));
-    }
-    return Median(times);
+// The median time of work; -1 when a run fails, which is run no more.
+double MedianOfWork(const std::function<bool()>& work) {
+    bool ok = true;
+    const double seconds = MedianSeconds(TimedRounds{kRuns, 0}, [&] { ok = ok && work(); });
+    if (ok)
+        return seconds;
+    std::printf("failed\n");
+    return -1;
 }
 
 // This process's peak resident memory so far, in MiB.
@@ -219,12 +205,12 @@ bool Measure(const std::string& what, const std::string& source, const std::stri
 
 void KeyDerivation() {
     std::unique_ptr<protect::DiaryKey> key;
-    const double create = Median([&] {
+    const double create = MedianOfWork([&] {
         key = protect::DiaryKey::Create(kPassword);
         return key != nullptr;
     });
     const std::string header = key ? key->Header() : std::string();
-    const double open = Median([&] {
+    const double open = MedianOfWork([&] {
         std::unique_ptr<protect::DiaryKey> opened;
         return protect::DiaryKey::Open(header, kPassword, opened) == protect::OpenResult::Opened;
     });
@@ -245,23 +231,23 @@ void InMemory(const protect::DiaryKey& key, std::string& plain, std::string& pro
     const CodePage1252 codePage;
     CDiaryData diary;
     MakeDiary(diary, kRecords, kTextLength);
-    const double plainSave = Median([&] {
+    const double plainSave = MedianOfWork([&] {
         plain.clear();
         StringSink sink(plain);
         return diary.WriteDiary(sink, codePage);
     });
-    const double protectedSave = Median([&] {
+    const double protectedSave = MedianOfWork([&] {
         protectedFile.clear();
         StringSink inner(protectedFile);
         protect::ProtectedSink sink(inner, key);
         return diary.WriteDiary(sink, codePage) && sink.Finish();
     });
-    const double plainLoad = Median([&] {
+    const double plainLoad = MedianOfWork([&] {
         StringSource source(plain);
         DiaryStream stream(source);
         return diary.ReadDiary(stream, codePage);
     });
-    const double protectedLoad = Median([&] {
+    const double protectedLoad = MedianOfWork([&] {
         StringSource inner(protectedFile);
         protect::ProtectedSource source(inner, key);
         DiaryStream stream(source);

@@ -7,7 +7,6 @@
 // Prints medians of several runs.
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,21 +24,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kRuns = 7;
 constexpr int kRecords = 9999;
 constexpr int kTextLength = 4095;
 constexpr int kVersions = 66;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void RemoveFolder(const std::string& folder) {
     for (const FolderFile& file : FilesInFolder(CString(folder.c_str())))

@@ -15,6 +15,7 @@
 #include "cli/ToolProtected.h"
 #include "data/copies/VersionNames.h"
 #include "data/diary/DiaryCheck.h"
+#include "data/diary/Dates.h"
 #include "data/diary/DiaryData.h"
 #include "data/protect/ProtectedFile.h"
 
@@ -44,20 +45,20 @@ std::string Plural(size_t count, const char* one, const char* many) {
 
 // The versions kept beside the diary file, newest first.
 std::vector<Version> VersionsOf(const std::string& file) {
-    std::vector<Version> versions;
     const fs::path diary = fs::u8path(file);
     const std::string diaryName = diary.filename().u8string();
     const fs::path folder = diary.parent_path() / fs::u8path(VersionsFolderName(diaryName));
+    std::vector<std::string> names, paths;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error))
             continue;
-        const std::string name = it->path().filename().u8string();
-        if (const std::optional<VersionName> version = ParseVersionFileName(diaryName, name))
-            versions.push_back(Version{it->path().u8string(), *version});
+        names.push_back(it->path().filename().u8string());
+        paths.push_back(it->path().u8string());
     }
-    std::sort(versions.begin(), versions.end(),
-              [](const Version& a, const Version& b) { return IsNewer(a.name, b.name); });
+    std::vector<Version> versions;
+    for (const ListedVersion& listed : VersionsAmong(diaryName, names))
+        versions.push_back(Version{paths[listed.index], listed.name});
     return versions;
 }
 
@@ -203,15 +204,8 @@ std::optional<std::string> DayText(const std::vector<DiaryRecord>& records, int 
 }
 
 bool ParseDay(const std::string& text, int& day, int& month, int& year) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    year = std::stoi(text.substr(0, 4));
-    month = std::stoi(text.substr(5, 2));
-    day = std::stoi(text.substr(8, 2));
-    return true;
+    return text.size() == 10 && text[4] == '-' && text[7] == '-' && ReadDigits(text, 0, 4, year) &&
+           ReadDigits(text, 5, 2, month) && ReadDigits(text, 8, 2, day);
 }
 
 int ListVersions(const std::string& file, const std::vector<Version>& versions, Keys& keys,

@@ -34,6 +34,7 @@ add_executable(native_tests
     tests/native/DayStateTest.cpp
     tests/native/EntryNeighboursTest.cpp
     tests/native/DatesTest.cpp
+    tests/native/PathPartsTest.cpp
     tests/native/FakeRegistry.cpp
     tests/native/ExportTest.cpp
     tests/native/ImportTest.cpp

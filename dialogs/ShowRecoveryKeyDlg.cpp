@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/PathParts.h"
 #include "base/Secret.h"
 #include "data/protect/ProtectedFile.h"
 #include "framework/FileDialog.h"
@@ -48,13 +49,7 @@ END_MESSAGE_MAP()
 // clang-format on
 
 CString CShowRecoveryKeyDlg::KeyFileName(const CString& diaryPath) {
-    std::string name = diaryPath.Str();
-    const size_t slash = name.find_last_of("\\/");
-    if (slash != std::string::npos)
-        name.erase(0, slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
+    std::string name = SplitPath(diaryPath.Str()).stem;
     if (name.empty())
         name = "Diary";
     return CString((name + " Recovery Key.txt").c_str());

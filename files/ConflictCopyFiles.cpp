@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "base/PathParts.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemCaseFold.h"
 #include "platform/WideText.h"
 
@@ -21,29 +23,17 @@ std::string ThisComputersName() {
 
 std::vector<FoundCopy> FindConflictCopies(const std::string& path) {
     std::vector<FoundCopy> copies;
-    const size_t slash = path.find_last_of("\\/");
-    if (slash == std::string::npos)
+    const PathParts diary = SplitPath(path);
+    if (diary.folder.empty())
         return copies;
-    const std::string folder = path.substr(0, slash + 1);
-    const std::string diaryName = path.substr(slash + 1);
+    const std::string diaryName = diary.Name();
     const std::string computer = ThisComputersName();
-    WIN32_FIND_DATAW found;
-    const HANDLE find = ::FindFirstFileW(WideFromUtf8(folder + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return copies;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        const std::string name = Utf8FromWide(found.cFileName);
+    for (const FoundFile& file : FilesMatching(WideFromUtf8(diary.folder), L"*")) {
+        const std::string name = Utf8FromWide(file.name);
         const ConflictCopyForm form = ConflictCopyFormOf(diaryName, name, computer, SystemCaseFold);
         if (form != ConflictCopyForm::kNone)
-            copies.push_back(
-                {folder + name,
-                 (static_cast<unsigned long long>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                     found.ftLastWriteTime.dwLowDateTime,
-                 form});
-    } while (::FindNextFileW(find, &found));
-    ::FindClose(find);
+            copies.push_back({diary.folder + name, file.lastWrite, form});
+    }
     std::sort(copies.begin(), copies.end(),
               [](const FoundCopy& a, const FoundCopy& b) { return a.lastWrite < b.lastWrite; });
     return copies;

@@ -1,8 +1,8 @@
 #include "files/DiaryVersions.h"
 
-#include <algorithm>
 #include <string>
 
+#include "base/PathParts.h"
 #include "data/protect/ProtectedFile.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
@@ -12,17 +12,11 @@ namespace {
 // Enough for two windows saving the same diary in the same second.
 constexpr int kMostClashes = 100;
 
-size_t NameStart(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
-std::string FolderPart(const std::string& path) {
-    return path.substr(0, NameStart(path));
-}
-
-std::string NamePart(const std::string& path) {
-    return path.substr(NameStart(path));
+std::vector<std::string> NamesOf(const std::vector<FolderFile>& files) {
+    std::vector<std::string> names;
+    for (const FolderFile& file : files)
+        names.push_back(file.name);
+    return names;
 }
 
 } // namespace
@@ -32,8 +26,8 @@ VersionTime VersionTimeFrom(const SYSTEMTIME& time) {
 }
 
 CString VersionsFolderOf(const CString& diaryPath) {
-    const std::string& path = diaryPath.Str();
-    return CString((FolderPart(path) + VersionsFolderName(NamePart(path))).c_str());
+    const PathParts parts = SplitPath(diaryPath.Str());
+    return CString((parts.folder + VersionsFolderName(parts.Name())).c_str());
 }
 
 std::function<void()> KeepVersionOf(const CString& diaryPath) {
@@ -45,12 +39,9 @@ std::function<void()> KeepVersionOf(const CString& diaryPath) {
     const CString folder = VersionsFolderOf(diaryPath);
     if (!MakeFolder(folder))
         return nullptr;
-    const std::string diaryName = NamePart(diaryPath.Str());
-    std::vector<std::string> names;
-    for (const FolderFile& file : FilesInFolder(folder))
-        names.push_back(file.name);
+    const std::string diaryName = SplitPath(diaryPath.Str()).Name();
     VersionName version{VersionTimeFrom(written), 0};
-    version.clash = NextClash(diaryName, names, version.time);
+    version.clash = NextClash(diaryName, NamesOf(FilesInFolder(folder)), version.time);
     // Another window may take the name first: the next one will do.
     for (const int last = version.clash + kMostClashes; version.clash < last; ++version.clash) {
         const CString kept((folder.Str() + "\\" + VersionFileName(diaryName, version)).c_str());
@@ -74,11 +65,9 @@ std::function<void()> KeepVersionOf(const CString& diaryPath) {
 
 void PruneVersionsOf(const CString& diaryPath, const SYSTEMTIME& now) {
     const CString folder = VersionsFolderOf(diaryPath);
-    std::vector<std::string> names;
-    for (const FolderFile& file : FilesInFolder(folder))
-        names.push_back(file.name);
     for (const std::string& doomed :
-         VersionFilesToDelete(NamePart(diaryPath.Str()), names, VersionTimeFrom(now)))
+         VersionFilesToDelete(SplitPath(diaryPath.Str()).Name(), NamesOf(FilesInFolder(folder)),
+                              VersionTimeFrom(now)))
         RemoveFile(CString((folder.Str() + "\\" + doomed).c_str()));
 }
 
@@ -87,18 +76,13 @@ std::vector<DiaryVersion> VersionsOf(const CString& diaryPath) {
     if (diaryPath.IsEmpty())
         return versions;
     const CString folder = VersionsFolderOf(diaryPath);
-    const std::string diaryName = NamePart(diaryPath.Str());
-    for (const FolderFile& file : FilesInFolder(folder)) {
-        if (const std::optional<VersionName> name = ParseVersionFileName(diaryName, file.name)) {
-            DiaryVersion version;
-            version.path = CString((folder.Str() + "\\" + file.name).c_str());
-            version.name = *name;
-            version.size = file.size;
-            versions.push_back(version);
-        }
+    const std::vector<FolderFile> files = FilesInFolder(folder);
+    for (const ListedVersion& listed :
+         VersionsAmong(SplitPath(diaryPath.Str()).Name(), NamesOf(files))) {
+        const FolderFile& file = files[listed.index];
+        versions.push_back(DiaryVersion{CString((folder.Str() + "\\" + file.name).c_str()),
+                                        listed.name, file.size});
     }
-    std::sort(versions.begin(), versions.end(),
-              [](const DiaryVersion& a, const DiaryVersion& b) { return IsNewer(a.name, b.name); });
     return versions;
 }
 

@@ -2,33 +2,11 @@
 
 #include <windows.h>
 
+#include "base/PathParts.h"
 #include "files/RecoveryFiles.h"
+#include "platform/FileSystem.h"
 #include "platform/LeftoverFiles.h"
 #include "platform/WideText.h"
-
-namespace {
-
-// The names in the folder matching the pattern, folders left out.
-std::vector<std::wstring> NamesMatching(const std::wstring& folder, const std::wstring& pattern) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    const HANDLE find = ::FindFirstFileW((folder + pattern).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(data.cFileName);
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
-    return names;
-}
-
-bool EndsWith(const std::wstring& name, const std::wstring& suffix) {
-    return name.size() >= suffix.size() &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-} // namespace
 
 std::vector<std::string> UnheldRecoveryCopies(const std::string& folder) {
     std::vector<std::string> copies;
@@ -38,11 +16,9 @@ std::vector<std::string> UnheldRecoveryCopies(const std::string& folder) {
     if (wide.back() != L'\\')
         wide += L'\\';
     for (const std::wstring& where : {wide, wide + L"Discarded\\"}) {
-        // The pattern's suffix also matches the short names of longer ones.
-        for (const std::wstring& name :
-             NamesMatching(where, L"*" + std::wstring(kRecoveryCopyExtension))) {
-            if (EndsWith(name, kRecoveryCopyExtension) && !IsRecoveryCopyLive(where + name))
-                copies.push_back(Utf8FromWide(where + name));
+        for (const FoundFile& file : FilesEndingWith(where, kRecoveryCopyExtension)) {
+            if (!IsRecoveryCopyLive(where + file.name))
+                copies.push_back(Utf8FromWide(where + file.name));
         }
     }
     return copies;
@@ -50,16 +26,14 @@ std::vector<std::string> UnheldRecoveryCopies(const std::string& folder) {
 
 std::vector<std::string> SaveTemporaryFiles(const std::string& target) {
     std::vector<std::string> files;
-    const std::wstring wide = WideFromUtf8(target);
-    const size_t slash = wide.find_last_of(L"\\/");
-    if (wide.empty() || slash == std::wstring::npos)
+    const WidePathParts path = SplitPath(WideFromUtf8(target));
+    if (path.folder.empty())
         return files;
-    const std::wstring folder = wide.substr(0, slash + 1);
-    const std::wstring base = wide.substr(slash + 1);
+    const std::wstring base = path.Name();
     // Named as the save names them.
-    for (const std::wstring& name : NamesMatching(folder, base + L".????.tmp")) {
-        if (IsTemporaryNameOf(base, name))
-            files.push_back(Utf8FromWide(folder + name));
+    for (const FoundFile& file : FilesMatching(path.folder, base + L".????.tmp")) {
+        if (IsTemporaryNameOf(base, file.name))
+            files.push_back(Utf8FromWide(path.folder + file.name));
     }
     return files;
 }

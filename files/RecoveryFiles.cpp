@@ -6,36 +6,10 @@
 #include <cwchar>
 #include <functional>
 
+#include "platform/FileSystem.h"
 #include "platform/WideText.h"
 
 namespace {
-
-struct FoundFile {
-    std::wstring name;
-    unsigned long long lastWrite;
-};
-
-// The files in the folder whose names end with the suffix.
-std::vector<FoundFile> FilesEndingWith(const std::wstring& folder, const std::wstring& suffix) {
-    std::vector<FoundFile> files;
-    WIN32_FIND_DATAW data;
-    const HANDLE find = ::FindFirstFileW((folder + L"*" + suffix).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return files;
-    do {
-        const std::wstring name = data.cFileName;
-        // The pattern's suffix also matches the short names of longer ones.
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() < suffix.size() ||
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const unsigned long long lastWrite =
-            (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-            data.ftLastWriteTime.dwLowDateTime;
-        files.push_back({name, lastWrite});
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
-    return files;
-}
 
 void NewestFirst(std::vector<FoundFile>& files) {
     std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) {

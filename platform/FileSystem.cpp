@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
+
 #include "platform/FileIo.h"
 #include "platform/Seams.h"
 #include "platform/WideText.h"
@@ -78,21 +80,43 @@ bool MakeFolder(const CString& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<FolderFile> FilesInFolder(const CString& folder) {
-    std::vector<FolderFile> files;
+std::vector<FoundFile> FilesMatching(const std::wstring& folder, const std::wstring& pattern) {
+    std::vector<FoundFile> files;
     WIN32_FIND_DATAW found;
-    FolderSearch search(WideFromUtf8(folder.Str() + "\\*"), &found);
+    FolderSearch search(folder + pattern, &found);
     if (!search.IsOpen())
         return files;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        FolderFile file;
-        file.name = Utf8FromWide(found.cFileName);
+        FoundFile file;
+        file.name = found.cFileName;
         file.size =
             (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-        files.push_back(file);
+        file.lastWrite =
+            (static_cast<unsigned long long>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+            found.ftLastWriteTime.dwLowDateTime;
+        files.push_back(std::move(file));
     } while (search.Next(&found));
+    return files;
+}
+
+std::vector<FoundFile> FilesEndingWith(const std::wstring& folder, const std::wstring& suffix) {
+    std::vector<FoundFile> files = FilesMatching(folder, L"*" + suffix);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&suffix](const FoundFile& file) {
+                                   return file.name.size() < suffix.size() ||
+                                          file.name.compare(file.name.size() - suffix.size(),
+                                                            suffix.size(), suffix) != 0;
+                               }),
+                files.end());
+    return files;
+}
+
+std::vector<FolderFile> FilesInFolder(const CString& folder) {
+    std::vector<FolderFile> files;
+    for (const FoundFile& found : FilesMatching(WideFromUtf8(folder.Str()) + L"\\", L"*"))
+        files.push_back(FolderFile{Utf8FromWide(found.name), found.size});
     return files;
 }
 

@@ -1,6 +1,6 @@
-// The file work behind a diary's kept versions: a second name for a file at
+// The file work of the program's files on disk: a second name for a file at
 // next to no cost (a hard link, or a copy where the volume has none), the
-// files of a folder, and a file's last write in local time.
+// one walk through a folder's files, and a file's last write in local time.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +22,19 @@ bool MayBeReplaced(const CString& path);
 
 // Whether a folder is at path, made now if nothing was there.
 bool MakeFolder(const CString& path);
+
+struct FoundFile {
+    std::wstring name;
+    unsigned long long size = 0;
+    unsigned long long lastWrite = 0; // a FILETIME's count, UTC
+};
+// The files (not folders) in the folder whose names match the pattern's
+// wildcards; none when the folder cannot be read. The folder ends with its
+// separator, as SplitPath gives it. The system's wildcards also match the
+// short names of long ones: "*.tmb" finds "diary.tmbx".
+std::vector<FoundFile> FilesMatching(const std::wstring& folder, const std::wstring& pattern);
+// The files in the folder whose whole names end with the suffix.
+std::vector<FoundFile> FilesEndingWith(const std::wstring& folder, const std::wstring& suffix);
 
 struct FolderFile {
     std::string name; // UTF-8

@@ -5,7 +5,9 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "base/PathParts.h"
 #include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 #include "platform/WideText.h"
 
 namespace {
@@ -34,21 +36,12 @@ bool IsTemporaryNameOf(const std::wstring& targetName, const std::wstring& name)
 }
 
 void RemoveLeftoverTemporaryFiles(const CString& target) {
-    const std::wstring full = WideFromUtf8(FullPathOf(target).Str());
-    const size_t slash = full.find_last_of(L"\\/");
-    if (slash == std::wstring::npos)
+    const WidePathParts full = SplitPath(WideFromUtf8(FullPathOf(target).Str()));
+    if (full.folder.empty())
         return;
-    const std::wstring folder = full.substr(0, slash + 1);
-    const std::wstring name = full.substr(slash + 1);
-    WIN32_FIND_DATAW data;
-    const HANDLE find = ::FindFirstFileW((full + L".*" + kSuffix).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        // The pattern also matches other names, and short names of long ones.
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            IsTemporaryNameOf(name, data.cFileName))
-            ::DeleteFileW((folder + data.cFileName).c_str());
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
+    const std::wstring name = full.Name();
+    // The pattern also matches other names, and short names of long ones.
+    for (const FoundFile& file : FilesMatching(full.folder, name + L".*" + kSuffix))
+        if (IsTemporaryNameOf(name, file.name))
+            ::DeleteFileW((full.folder + file.name).c_str());
 }

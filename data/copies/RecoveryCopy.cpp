@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/Utf8.h"
+#include "data/diary/Dates.h"
 
 namespace {
 
@@ -166,25 +167,12 @@ bool BeginsWithRecoveryMagic(std::string_view bytes) {
 
 std::string FormatUtcFileTime(uint64_t fileTime) {
     const uint64_t seconds = fileTime / 10000000;
-    const uint64_t days = seconds / 86400;
     const unsigned secondOfDay = static_cast<unsigned>(seconds % 86400);
-    // The civil date of a day count, after H. Hinnant's civil_from_days,
-    // counted from 0000-03-01 so that a leap day ends each year: 1601-01-01
-    // is day 584694 of that count.
-    const uint64_t z = days + 584694;
-    const uint64_t era = z / 146097;
-    const uint64_t dayOfEra = z - era * 146097;
-    const uint64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const uint64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const uint64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-    const unsigned day = static_cast<unsigned>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-    const unsigned month =
-        static_cast<unsigned>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-    const uint64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    // The file time counts from 1601-01-01.
+    int day, month, year;
+    DayOfNumber(DayNumber(1, 1, 1601) + static_cast<long long>(seconds / 86400), day, month, year);
     char text[48];
-    std::snprintf(text, sizeof text, "%04llu-%02u-%02u %02u:%02u:%02u UTC",
-                  static_cast<unsigned long long>(year), month, day, secondOfDay / 3600,
-                  secondOfDay / 60 % 60, secondOfDay % 60);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02u:%02u:%02u UTC", year, month, day,
+                  secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
     return text;
 }

@@ -5,56 +5,22 @@
 #include <set>
 #include <numeric>
 
+#include "base/PathParts.h"
 #include "data/diary/Dates.h"
 
 namespace {
 
 const char* const kFolderSuffix = " Versions";
 
-// The name's stem and extension: "My Diary" and ".tmb"; a name without a
-// dot after its first character has no extension.
-void SplitName(const std::string& name, std::string& stem, std::string& extension) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) {
-        stem = name;
-        extension.clear();
-        return;
-    }
-    stem = name.substr(0, dot);
-    extension = name.substr(dot);
-}
-
-bool ReadDigits(const std::string& text, size_t at, size_t count, int& value) {
-    if (at + count > text.size())
-        return false;
-    value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
 long long Seconds(const VersionTime& t) {
     return ((((t.year * 12LL + t.month) * 31 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 +
            t.second;
 }
 
-// Days since 1 March of year 0 in the Gregorian calendar, for any real day:
-// consecutive days give consecutive numbers.
-long long DayNumber(int year, int month, int day) {
-    const long long y = month <= 2 ? year - 1 : year;
-    const long long era = y / 400;
-    const long long yearOfEra = y - era * 400;
-    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra;
-}
-
-// Weeks from Monday to Sunday: 1 March of year 0 was a Wednesday.
+// Weeks from Monday to Sunday: day 0, 1970-01-01, was a Thursday.
 long long WeekNumber(long long dayNumber) {
-    return (dayNumber + 2) / 7;
+    const long long fromMonday = dayNumber + 3;
+    return (fromMonday >= 0 ? fromMonday : fromMonday - 6) / 7;
 }
 
 long long MonthNumber(const VersionTime& t) {
@@ -69,28 +35,26 @@ bool IsNewer(const VersionName& a, const VersionName& b) {
 }
 
 std::string VersionsFolderName(const std::string& diaryFileName) {
-    std::string stem, extension;
-    SplitName(diaryFileName, stem, extension);
-    return stem + kFolderSuffix;
+    return SplitFileName(diaryFileName).stem + kFolderSuffix;
 }
 
 std::string VersionFileName(const std::string& diaryFileName, const VersionName& version) {
-    std::string stem, extension;
-    SplitName(diaryFileName, stem, extension);
+    const PathParts diary = SplitFileName(diaryFileName);
     const VersionTime& t = version.time;
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);
-    std::string name = stem + stamp;
+    std::string name = diary.stem + stamp;
     if (version.clash > 1)
         name += " (" + std::to_string(version.clash) + ")";
-    return name + extension;
+    return name + diary.extension;
 }
 
 std::optional<VersionName> ParseVersionFileName(const std::string& diaryFileName,
                                                 const std::string& fileName) {
-    std::string stem, extension;
-    SplitName(diaryFileName, stem, extension);
+    const PathParts diary = SplitFileName(diaryFileName);
+    const std::string& stem = diary.stem;
+    const std::string& extension = diary.extension;
     // " yyyy-mm-dd hh-mm-ss"
     const size_t stampSize = 20;
     if (fileName.size() < stem.size() + stampSize + extension.size() ||
@@ -120,6 +84,19 @@ std::optional<VersionName> ParseVersionFileName(const std::string& diaryFileName
     return version;
 }
 
+std::vector<ListedVersion> VersionsAmong(const std::string& diaryFileName,
+                                         const std::vector<std::string>& fileNames) {
+    std::vector<ListedVersion> versions;
+    for (size_t i = 0; i < fileNames.size(); ++i)
+        if (const std::optional<VersionName> name =
+                ParseVersionFileName(diaryFileName, fileNames[i]))
+            versions.push_back(ListedVersion{i, *name});
+    std::sort(versions.begin(), versions.end(), [](const ListedVersion& a, const ListedVersion& b) {
+        return IsNewer(a.name, b.name);
+    });
+    return versions;
+}
+
 int NextClash(const std::string& diaryFileName, const std::vector<std::string>& fileNames,
               const VersionTime& time) {
     int highest = 0;
@@ -142,13 +119,13 @@ std::vector<bool> VersionsKept(const std::vector<VersionName>& versions, const V
         kept[order[i]] = true;
 
     // Walking newest first, the first version met in a period is its newest.
-    const long long today = DayNumber(now.year, now.month, now.day);
+    const long long today = DayNumber(now.day, now.month, now.year);
     const long long thisWeek = WeekNumber(today);
     const long long thisMonth = MonthNumber(now);
     std::set<long long> daysSeen, weeksSeen, monthsSeen;
     for (const size_t index : order) {
         const VersionTime& t = versions[index].time;
-        const long long day = DayNumber(t.year, t.month, t.day);
+        const long long day = DayNumber(t.day, t.month, t.year);
         const long long week = WeekNumber(day);
         const long long month = MonthNumber(t);
         if (today - day >= 0 && today - day < kDaysKept && daysSeen.insert(day).second)

@@ -41,6 +41,18 @@ std::string VersionFileName(const std::string& diaryFileName, const VersionName&
 std::optional<VersionName> ParseVersionFileName(const std::string& diaryFileName,
                                                 const std::string& fileName);
 
+// A version among the file names of a versions folder: the place of its
+// name there, and what the name stands for.
+struct ListedVersion {
+    size_t index = 0;
+    VersionName name;
+};
+
+// The diary file's versions among the file names of its versions folder,
+// newest first; the names that are no version of it are left out.
+std::vector<ListedVersion> VersionsAmong(const std::string& diaryFileName,
+                                         const std::vector<std::string>& fileNames);
+
 // The clash number for a new version of the time among the file names in
 // the folder: one above the highest that time has, so that the newest
 // version of a second is always the one with the highest number, whatever

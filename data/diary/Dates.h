@@ -1,10 +1,14 @@
 // The one calendar of the diary: the Gregorian calendar, as the month
 // calendar control shows it, with the names and the date texts the diary
-// shows. A key that no calendar has (from a damaged or foreign file) is
-// shown as its numbers, never as a made-up day.
+// shows, the count of days that file times, versions and imports reckon
+// in, and the reading of a date's fixed-width digits. A key that no
+// calendar has (from a damaged or foreign file) is shown as its numbers,
+// never as a made-up day.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // "Sunday" for 0 up to "Saturday" for 6; "" out of that range.
 const char* WeekdayName(int dayOfWeek);
@@ -17,6 +21,17 @@ int DaysInMonth(int month, int year);
 bool IsRealDay(int day, int month, int year);
 // 0 for Sunday up to 6 for Saturday, for a real day.
 int DayOfWeek(int day, int month, int year);
+
+// The day's place in a count of consecutive days with 1970-01-01 as 0 (a day
+// before it counts below 0), the Gregorian rules carried on beyond the
+// years the diary's keys go to.
+long long DayNumber(int day, int month, int year);
+// The day that DayNumber gives the number to.
+void DayOfNumber(long long number, int& day, int& month, int& year);
+
+// The number written with count decimal digits from text[at], as dates and
+// times are written; false when text ends first or a character is no digit.
+bool ReadDigits(std::string_view text, size_t at, size_t count, int& value);
 
 // "2026-12-13": the key's numbers zero-padded, whatever they are.
 std::string FormatDateKey(short day, short month, short year);

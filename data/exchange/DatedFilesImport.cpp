@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/Utf8.h"
+#include "data/diary/Dates.h"
 
 namespace {
 
@@ -12,18 +13,6 @@ std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-bool Number(const std::string& text, size_t at, size_t count, int& value) {
-    if (at + count > text.size())
-        return false;
-    value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
 }
 
 // The name without its extension, split at '/' into its last three parts
@@ -57,12 +46,14 @@ bool DatedFileName(const std::string& name, int& year, int& month, int& day) {
     const std::vector<std::string> parts = LastParts(stem);
     const std::string& last = parts.back();
     if (last.size() == 10 && last[4] == '-' && last[7] == '-')
-        return Number(last, 0, 4, year) && Number(last, 5, 2, month) && Number(last, 8, 2, day);
+        return ReadDigits(last, 0, 4, year) && ReadDigits(last, 5, 2, month) &&
+               ReadDigits(last, 8, 2, day);
     if (last.size() == 8)
-        return Number(last, 0, 4, year) && Number(last, 4, 2, month) && Number(last, 6, 2, day);
+        return ReadDigits(last, 0, 4, year) && ReadDigits(last, 4, 2, month) &&
+               ReadDigits(last, 6, 2, day);
     if (parts.size() == 3 && parts[0].size() == 4 && parts[1].size() == 2 && last.size() == 2)
-        return Number(parts[0], 0, 4, year) && Number(parts[1], 0, 2, month) &&
-               Number(last, 0, 2, day);
+        return ReadDigits(parts[0], 0, 4, year) && ReadDigits(parts[1], 0, 2, month) &&
+               ReadDigits(last, 0, 2, day);
     return false;
 }
 

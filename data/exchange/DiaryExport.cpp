@@ -1,5 +1,6 @@
 #include "data/exchange/DiaryExport.h"
 
+#include "base/PathParts.h"
 #include "data/diary/Dates.h"
 
 #include <algorithm>
@@ -436,8 +437,7 @@ std::string ExportDiary(const DiaryContent& content, ExportFormat format,
 }
 
 std::string DiaryTitle(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = SplitPath(path).Name();
     if (name.size() > 4) {
         std::string extension = name.substr(name.size() - 4);
         for (char& c : extension)

@@ -87,48 +87,14 @@ bool ParseChecked(const std::string& bytes, Json& root, std::string& error) {
     return true;
 }
 
-// Days since 1970-01-01 of a day of the Gregorian calendar, and back.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
-bool Digits(const std::string& text, size_t at, size_t count, int& value) {
-    if (text.size() < at + count)
-        return false;
-    value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
 // "2026-12-14T13:30:00Z", with or without a fraction of a second: seconds
 // since 1970 in UTC; false for anything else and for times no clock shows.
 bool ParseUtcTime(const std::string& text, int64_t& utc) {
     int year, month, day, hour, minute, second;
-    if (!Digits(text, 0, 4, year) || text[4] != '-' || !Digits(text, 5, 2, month) ||
-        text[7] != '-' || !Digits(text, 8, 2, day) || text[10] != 'T' ||
-        !Digits(text, 11, 2, hour) || text[13] != ':' || !Digits(text, 14, 2, minute) ||
-        text[16] != ':' || !Digits(text, 17, 2, second))
+    if (!ReadDigits(text, 0, 4, year) || text[4] != '-' || !ReadDigits(text, 5, 2, month) ||
+        text[7] != '-' || !ReadDigits(text, 8, 2, day) || text[10] != 'T' ||
+        !ReadDigits(text, 11, 2, hour) || text[13] != ':' || !ReadDigits(text, 14, 2, minute) ||
+        text[16] != ':' || !ReadDigits(text, 17, 2, second))
         return false;
     size_t at = 19;
     if (at < text.size() && text[at] == '.') {
@@ -140,7 +106,7 @@ bool ParseUtcTime(const std::string& text, int64_t& utc) {
         return false;
     if (!IsRealDay(day, month, year) || hour > 23 || minute > 59 || second > 60)
         return false;
-    utc = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    utc = DayNumber(day, month, year) * 86400 + hour * 3600 + minute * 60 + second;
     return true;
 }
 
@@ -238,7 +204,7 @@ bool AddDayOne(const Json& root, const std::string& file, TimeZones& zones, DayO
         }
         const int64_t local = utc + offset;
         int year, month, day;
-        CivilFromDays(local >= 0 ? local / 86400 : (local - 86399) / 86400, year, month, day);
+        DayOfNumber(local >= 0 ? local / 86400 : (local - 86399) / 86400, day, month, year);
         if (!IsRealDay(day, month, year)) {
             notes.push_back(where + " (" + createdText + "): no such day in the calendar");
             continue;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/PathParts.h"
 #include "data/exchange/DatedFilesImport.h"
 #include "data/exchange/ImportFiles.h"
 #include "data/exchange/ImportJson.h"
@@ -25,8 +26,7 @@ bool EndsWith(const std::string& name, const char* end) {
 }
 
 std::string BaseName(const std::string& name) {
-    const size_t slash = name.find_last_of("/\\");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    return SplitPath(name).Name();
 }
 
 bool Wanted(const std::string& name) {

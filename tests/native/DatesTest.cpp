@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "data/diary/Dates.h"
 
 namespace {
@@ -31,6 +33,29 @@ TEST(Dates, TellsWhichDaysExist) {
     for (const auto& c : cases)
         EXPECT_EQ(IsRealDay(c.day, c.month, c.year), c.real)
             << c.day << "/" << c.month << "/" << c.year;
+}
+
+// The day numbers that the recovery copy's file times, the versions' pruning
+// and Day One's time zones count with: each day's own number, and the day
+// after it one higher, through the leap days and at the calendar's ends.
+TEST(Dates, DayNumbersGoThereAndBack) {
+    const struct {
+        int day, month, year;
+        long long number;
+        int nextDay, nextMonth;
+    } rows[] = {
+        {1, 1, 1, -719162, 2, 1}, {29, 2, 1600, -135081, 1, 3}, {1, 1, 1601, -134774, 2, 1},
+        {1, 1, 1970, 0, 2, 1},    {29, 2, 2000, 11016, 1, 3},   {31, 12, 9999, 2932896, 1, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(FormatDateKey(row.day, row.month, row.year));
+        EXPECT_EQ(DayNumber(row.day, row.month, row.year), row.number);
+        int day = 0, month = 0, year = 0;
+        DayOfNumber(row.number, day, month, year);
+        EXPECT_EQ(std::make_tuple(day, month, year), std::make_tuple(row.day, row.month, row.year));
+        DayOfNumber(row.number + 1, day, month, year);
+        EXPECT_EQ(std::make_tuple(day, month), std::make_tuple(row.nextDay, row.nextMonth));
+    }
 }
 
 // What the export, the Find list and the alarm show for a date: a key no

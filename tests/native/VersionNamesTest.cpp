@@ -101,6 +101,26 @@ TEST(VersionNames, ForeignNamesAreNoVersions) {
         EXPECT_FALSE(ParseVersionFileName("My Diary.tmb", name)) << name;
 }
 
+// The listing that tmb versions and the Versions window show: the versions
+// alone, by their time and then their clash number, newest first.
+TEST(VersionNames, ListingIsNewestFirstAndVersionsOnly) {
+    const std::vector<std::string> names = {
+        "My Diary 2026-12-14 10-42-05.tmb",
+        "notes.txt",
+        "My Diary 2026-12-14 10-42-05 (2).tmb",
+        "My Diary 2025-01-31 23-59-59.tmb",
+        "Your Diary 2027-01-01 00-00-00.tmb",
+        "My Diary 2026-12-14 10-42-06.tmb",
+        "My Diary.tmb",
+    };
+    std::vector<size_t> order;
+    for (const ListedVersion& listed : VersionsAmong("My Diary.tmb", names)) {
+        EXPECT_EQ(VersionFileName("My Diary.tmb", listed.name), names[listed.index]);
+        order.push_back(listed.index);
+    }
+    EXPECT_EQ(order, (std::vector<size_t>{5, 2, 0, 3}));
+}
+
 // The folder after saves at the given times: each save keeps the file it
 // replaces (last written at the save before) and then prunes at its own time.
 std::set<std::string> FolderAfterSaves(const std::vector<VersionTime>& saves,
