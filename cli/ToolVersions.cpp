@@ -16,7 +16,8 @@
 #include "data/copies/VersionNames.h"
 #include "data/diary/DiaryCheck.h"
 #include "data/diary/DiaryData.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
 
 namespace {
 

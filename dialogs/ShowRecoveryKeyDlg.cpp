@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/Secret.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/RecoveryKeyText.h"
 #include "framework/FileDialog.h"
 #include "framework/NoCopyEdit.h"
 #include "platform/FileIo.h"

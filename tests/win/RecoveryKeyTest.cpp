@@ -16,7 +16,10 @@
 
 #include "base/ByteStreams.h"
 #include "base/SecureBuffer.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
+#include "data/protect/RecoveryKeyText.h"
 #include "platform/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 
