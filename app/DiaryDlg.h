@@ -18,7 +18,7 @@
 #include "data/diary/DiaryData.h"
 #include "data/diary/DiarySearch.h"
 #include "data/diary/EntryNeighbours.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
 #include "dialogs/FindDlg.h"
 #include "files/RecoveryFiles.h"
 #include "framework/AccessibleName.h"

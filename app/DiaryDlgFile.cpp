@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "files/DiaryVersions.h"
 #include "platform/FileIo.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "data/protect/ProtectedStream.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "platform/SystemCodePage.h"
 

@@ -2,6 +2,7 @@
 // and the recovery key made with the first password or on request.
 #include "app/DiaryDlg.h"
 
+#include <optional>
 #include <string_view>
 
 #include "dialogs/PasswordDlg.h"
@@ -37,30 +38,22 @@ void CDiaryDlg::ChangePassword(bool currentProven) {
     if (dialog.Result() == CPasswordDlg::Change::None && !dialog.NewRecoveryKey())
         return;
     // The key the diary takes, made from the one it has before that one
-    // is set aside for the copy.
+    // is set aside for the copy. A changed password rewraps the diary's
+    // data key, so that earlier copies and the recovery key keep opening; a
+    // diary not protected gets a new data key and its first recovery key.
+    // A new recovery key means the old one no longer opens what is saved
+    // from now on.
+    const bool set = dialog.Result() == CPasswordDlg::Change::Set;
+    const bool newRecoveryKey =
+        (set && !m_pKey) ||
+        (dialog.NewRecoveryKey() && dialog.Result() != CPasswordDlg::Change::Remove && m_pKey);
     SecureBuffer recovery; // a key made now, to be shown
     std::unique_ptr<protect::DiaryKey> next;
-    switch (dialog.Result()) {
-    case CPasswordDlg::Change::None:
-    case CPasswordDlg::Change::Remove:
-        break;
-    case CPasswordDlg::Change::Set:
-        // A changed password rewraps the diary's data key, so that earlier
-        // copies and the recovery key keep opening; a diary not protected
-        // gets a new data key and its first recovery key.
-        next = m_pKey ? m_pKey->WithPassword(View(dialog.NewPassword()))
-                      : protect::DiaryKey::Create(View(dialog.NewPassword()),
-                                                  protect::kDefaultLimits, &recovery);
-        if (!next) {
-            AfxMessageBox("Not Enough Memory To Set The Password", MB_ICONERROR);
-            return;
-        }
-        break;
-    }
-    // The old recovery key no longer opens what is saved from now on.
-    const protect::DiaryKey* const keyed = next ? next.get() : m_pKey.get();
-    if (dialog.NewRecoveryKey() && dialog.Result() != CPasswordDlg::Change::Remove && keyed) {
-        next = keyed->WithNewRecoveryKey(recovery);
+    if (set || newRecoveryKey) {
+        next = protect::DiaryKey::Reseal(
+            m_pKey.get(),
+            set ? std::optional<std::string_view>(View(dialog.NewPassword())) : std::nullopt,
+            newRecoveryKey ? &recovery : nullptr);
         if (!next) {
             AfxMessageBox("Not Enough Memory To Set The Password", MB_ICONERROR);
             return;

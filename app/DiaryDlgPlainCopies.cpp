@@ -4,6 +4,7 @@
 // short and its kept versions from before the password.
 #include "app/DiaryDlg.h"
 
+#include "data/protect/ProtectedLayout.h"
 #include "files/DiaryVersions.h"
 #include "files/EarlierFiles.h"
 #include "platform/Seams.h"

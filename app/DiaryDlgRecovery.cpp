@@ -8,6 +8,7 @@
 
 #include "data/copies/RecoveryCopy.h"
 #include "data/diary/Dates.h"
+#include "data/protect/ProtectedLayout.h"
 #include "dialogs/AlarmDlg.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/TodoDlg.h"

@@ -3,6 +3,8 @@
 // plain what the file on disk holds protected.
 #include "app/DiaryDlg.h"
 
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
 #include "platform/SystemCodePage.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "data/diary/DiaryCheck.h"
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/VersionsDlg.h"
 #include "files/DiaryVersions.h"

@@ -31,7 +31,9 @@
 #include "base/CodePage.h"
 #include "bench/BenchDiary.h"
 #include "data/diary/DiaryData.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "cli/Password.h"
 
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/RecoveryKeyText.h"
 
 #include <cerrno>
 #include <cstdio>

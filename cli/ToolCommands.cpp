@@ -22,7 +22,9 @@
 #include "data/exchange/DiaryImport.h"
 #include "data/exchange/ImportMerge.h"
 #include "data/exchange/ImportSource.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/RecoveryKeyText.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "base/ByteStreams.h"
+#include "data/protect/ProtectedStream.h"
 
 using namespace protect;
 

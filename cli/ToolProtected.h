@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
 
 struct ProtectedHeaderCheck {
     bool sound = false;

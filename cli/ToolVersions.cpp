@@ -17,7 +17,8 @@
 #include "data/diary/DiaryCheck.h"
 #include "data/diary/Dates.h"
 #include "data/diary/DiaryData.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
 
 namespace {
 

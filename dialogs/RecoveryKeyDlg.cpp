@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/Secret.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/RecoveryKeyText.h"
 #include "framework/SecretText.h"
 #include "res/resource.h"
 

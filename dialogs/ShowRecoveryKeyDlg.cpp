@@ -5,7 +5,7 @@
 
 #include "base/PathParts.h"
 #include "base/Secret.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/RecoveryKeyText.h"
 #include "framework/FileDialog.h"
 #include "framework/NoCopyEdit.h"
 #include "platform/FileIo.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/PathParts.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/ProtectedLayout.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 

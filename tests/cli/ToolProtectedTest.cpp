@@ -13,7 +13,8 @@
 #include "base/ByteStreams.h"
 #include "base/CodePage.h"
 #include "cli/ToolCommands.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedStream.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 
 #include "base/CodePage.h"
 #include "data/diary/DiaryData.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
 #include "tests/native/ListInvariants.h"
 
 using namespace protect;

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "base/ByteStreams.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
+#include "data/protect/RecoveryKeyText.h"
 
 using namespace protect;
 
@@ -187,6 +190,35 @@ TEST_F(KeySlotsTest, ANewRecoveryKeyStopsTheOldOne) {
     EXPECT_EQ(OpenWithRecovery(file, newRecovery), OpenResult::Opened);
     EXPECT_EQ(OpenWithPassword(file), OpenResult::Opened);
     EXPECT_EQ(Unprotect(file, *key), kPlain);
+}
+
+// A new password and a new recovery key at once, as "Diary Password" asks
+// them: one reseal writes the header the two changes in turn would, so
+// both old secrets stop and the data key stays.
+TEST_F(KeySlotsTest, ANewPasswordAndRecoveryKeyAtOnceAreBothChanges) {
+    const std::string before = Protect(*key);
+    const unsigned drawn = g_draws;
+    SecureBuffer inTurnRecovery;
+    const std::unique_ptr<DiaryKey> changed = key->WithPassword("new one", kFast);
+    ASSERT_TRUE(changed);
+    const std::unique_ptr<DiaryKey> inTurn = changed->WithNewRecoveryKey(inTurnRecovery);
+    ASSERT_TRUE(inTurn);
+    g_draws = drawn;
+    SecureBuffer newRecovery;
+    const std::unique_ptr<DiaryKey> both =
+        DiaryKey::Reseal(key.get(), std::string_view("new one"), &newRecovery, kFast);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->Header(), inTurn->Header());
+    ASSERT_TRUE(newRecovery.Valid());
+    EXPECT_EQ(sodium_memcmp(newRecovery.Data(), inTurnRecovery.Data(), kRecoveryKeySize), 0);
+
+    const std::string file = Protect(*both);
+    EXPECT_EQ(OpenWithPassword(file, "new one"), OpenResult::Opened);
+    EXPECT_EQ(OpenWithPassword(file), OpenResult::WrongPassword);
+    EXPECT_EQ(OpenWithRecovery(file, newRecovery), OpenResult::Opened);
+    EXPECT_EQ(OpenWithRecovery(file, recovery), OpenResult::WrongPassword);
+    EXPECT_TRUE(both->Opens(before));
+    EXPECT_EQ(Unprotect(before, *both), kPlain);
 }
 
 TEST_F(KeySlotsTest, ADiaryWithoutARecoveryKeyRefusesEveryRecoveryKey) {

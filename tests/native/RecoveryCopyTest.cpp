@@ -7,7 +7,9 @@
 #include <string>
 
 #include "data/copies/RecoveryCopy.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
 
 namespace {
 

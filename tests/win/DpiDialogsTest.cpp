@@ -14,7 +14,7 @@
 
 #include "base/SecureBuffer.h"
 #include "data/diary/DiarySearch.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/RecoveryKeyText.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/PasswordDlg.h"

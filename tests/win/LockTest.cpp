@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
 #include "platform/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 

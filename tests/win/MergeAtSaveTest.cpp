@@ -5,7 +5,8 @@
 
 #include "base/CodePage.h"
 #include "data/copies/DiaryMerge.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedStream.h"
 #include "tests/win/FakeSeams.h"
 #include "tests/win/FileCommandsFixture.h"
 

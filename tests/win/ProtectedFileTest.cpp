@@ -7,7 +7,8 @@
 #include <string>
 
 #include "data/diary/DiaryData.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedStream.h"
 #include "platform/SystemCodePage.h"
 
 namespace {

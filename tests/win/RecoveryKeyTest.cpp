@@ -1,7 +1,8 @@
 // The recovery key through the real window: shown once with the first
 // password and saved to a file, opening a diary whose password is forgotten
-// and then setting a new one, a new key that stops the old, and a password
-// change that keeps both the key and the diary's data key.
+// and then setting a new one, a new key that stops the old (alone or with a
+// new password), and a password change that keeps both the key and the
+// diary's data key.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -16,7 +17,10 @@
 
 #include "base/ByteStreams.h"
 #include "base/SecureBuffer.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
+#include "data/protect/RecoveryKeyText.h"
 #include "platform/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 
@@ -128,6 +132,17 @@ protected:
             SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
             stayed = IsWindow(dialog) && IsWindowVisible(dialog);
         };
+    }
+
+    // The file at path loaded by Load, "Open Diary" given the password.
+    void LoadByPassword(const std::string& path, const std::string& password) {
+        const DialogAnswers opening(kOpenCaption, {[password](HWND dialog) {
+                                        SetEdit(dialog, IDC_OPEN_PASSWORD, password);
+                                        SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+                                    }});
+        chosen = path;
+        Click(IDC_LOAD);
+        ASSERT_TRUE(opening.AllTaken());
     }
 
     // "Open Diary" answered by "Use Recovery Key...".
@@ -355,15 +370,7 @@ TEST_F(RecoveryKey, ANewKeyStopsTheOldOneAndAPasswordChangeKeepsIt) {
     const std::string path = WriteProtected("locked.tmb", "pw");
     const std::string firstKey = fileKey;
     const std::string before = ReadFileBytes(path);
-    {
-        const DialogAnswers opening(kOpenCaption, {[](HWND dialog) {
-                                        SetEdit(dialog, IDC_OPEN_PASSWORD, "pw");
-                                        SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-                                    }});
-        chosen = path;
-        Click(IDC_LOAD);
-        ASSERT_TRUE(opening.AllTaken());
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadByPassword(path, "pw"));
     {
         SCOPED_TRACE("a changed password");
         // A new data key would come with a new recovery key to show.
@@ -410,6 +417,34 @@ TEST_F(RecoveryKey, ANewKeyStopsTheOldOneAndAPasswordChangeKeepsIt) {
         EXPECT_EQ(OpenedByKey(saved, shown), kDiaryBytes);
         EXPECT_EQ(OpenedByPassword(saved, "pw2"), kDiaryBytes) << "the password was kept";
     }
+}
+
+// A new password typed and "New Recovery Key..." pressed change both at
+// once, under the same data key: the old password and key stop, what was
+// saved before still opens.
+TEST_F(RecoveryKey, ANewPasswordWithANewKeyChangesBoth) {
+    Open();
+    const std::string path = WriteProtected("both.tmb", "pw");
+    const std::string firstKey = fileKey;
+    const std::string before = ReadFileBytes(path);
+    ASSERT_NO_FATAL_FAILURE(LoadByPassword(path, "pw"));
+    std::string shown;
+    const DialogAnswers password(kPasswordCaption,
+                                 {FillPassword("pw", "pw2", IDC_PASSWORD_RECOVERY)});
+    const std::unique_ptr<DialogAnswers> keyShown = AnswerRecoveryKeyShown(&shown);
+    SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
+    ASSERT_TRUE(password.AllTaken());
+    ASSERT_TRUE(keyShown->AllTaken());
+    EXPECT_NE(shown, firstKey);
+    Click(IDC_SAVE);
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_EQ(OpenedByPassword(saved, "pw2"), kDiaryBytes);
+    EXPECT_EQ(OpenedByPassword(saved, "pw"), "");
+    EXPECT_EQ(OpenedByKey(saved, shown), kDiaryBytes);
+    EXPECT_EQ(OpenedByKey(saved, firstKey), "");
+    std::unique_ptr<protect::DiaryKey> now;
+    ASSERT_EQ(protect::DiaryKey::Open(saved, "pw2", now), protect::OpenResult::Opened);
+    EXPECT_EQ(PlainOf(before, *now), kDiaryBytes) << "the data key stayed";
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/ByteStreams.h"
-#include "data/protect/ProtectedFile.h"
+#include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
 #include "platform/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 

@@ -1,0 +1,133 @@
+#include "data/protect/ProtectedLayout.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/SecureBuffer.h"
+
+namespace protect {
+
+namespace {
+
+constexpr char kMagic[kMagicSize] = {'9', '9', '9', '9', '9', '9', '9', '9', '\0'};
+constexpr size_t kHashSize = kKeyHeaderSize - kHashAt;
+
+static_assert(kSaltAt + crypto_pwhash_argon2id_SALTBYTES == kNonceAt, "salt size");
+static_assert(v1::kSaltAt + crypto_pwhash_argon2id_SALTBYTES == v1::kNonceAt, "v1 salt size");
+static_assert(kNonceAt + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES == kWrappedKeyAt,
+              "nonce size");
+static_assert(kRecoverySaltAt + crypto_generichash_KEYBYTES_MIN == kRecoveryNonceAt,
+              "recovery salt size");
+static_assert(kHashSize >= crypto_generichash_BYTES_MIN &&
+                  kHashSize <= crypto_generichash_BYTES_MAX,
+              "hash size");
+static_assert(v1::kKeyHeaderSize - v1::kHashAt == kHashSize, "v1 hash size");
+
+bool AllZero(const unsigned char* bytes, size_t size) {
+    return std::all_of(bytes, bytes + size, [](unsigned char c) { return c == 0; });
+}
+
+} // namespace
+
+namespace layout {
+
+uint64_t GetLittleEndian(const unsigned char* in, size_t size) {
+    uint64_t value = 0;
+    for (size_t i = size; i-- > 0;)
+        value = value << 8 | in[i];
+    return value;
+}
+
+std::string NewHeader() {
+    std::string header(kKeyHeaderSize, '\0');
+    unsigned char* h = Bytes(header);
+    std::memcpy(h, kMagic, kMagicSize);
+    h[kVersionAt] = kVersion;
+    h[kSlotCountAt] = kSlotCount;
+    return header;
+}
+
+void Hash(std::string_view header, size_t size, unsigned char* out) {
+    crypto_generichash(out, kHashSize, Bytes(header), size - kHashSize, nullptr, 0);
+}
+
+} // namespace layout
+
+using namespace layout;
+
+size_t KeyHeaderSize(std::string_view fileStart) {
+    return fileStart.size() > kVersionAt &&
+                   static_cast<unsigned char>(fileStart[kVersionAt]) == v1::kVersion
+               ? v1::kKeyHeaderSize
+               : kKeyHeaderSize;
+}
+
+std::string ReadFileStart(ByteSource& source) {
+    std::string start(kKeyHeaderSize, '\0');
+    start.resize(ReadFully(source, &start[0], start.size()));
+    return start;
+}
+
+bool LimitsAllowed(const KdfLimits& limits) {
+    return limits.opsLimit >= crypto_pwhash_argon2id_OPSLIMIT_MIN &&
+           limits.opsLimit <= kMaxOpsLimit &&
+           limits.memLimit >= crypto_pwhash_argon2id_MEMLIMIT_MIN &&
+           limits.memLimit <= kMaxMemLimit;
+}
+
+bool IsProtected(std::string_view fileStart) {
+    return fileStart.size() >= kMagicSize && std::memcmp(fileStart.data(), kMagic, kMagicSize) == 0;
+}
+
+HeaderCheck CheckHeader(std::string_view fileStart) {
+    HeaderCheck check;
+    if (fileStart.size() <= kVersionAt)
+        return check;
+    check.state = HeaderState::kNoLibrary;
+    if (!SodiumReady())
+        return check;
+    check.state = HeaderState::kNotProtected;
+    if (!IsProtected(fileStart))
+        return check;
+    check.version = static_cast<unsigned char>(fileStart[kVersionAt]);
+    check.state = HeaderState::kNewerVersion;
+    if (check.version > kVersion)
+        return check;
+    const bool earlier = check.version == v1::kVersion;
+    const size_t size = earlier ? v1::kKeyHeaderSize : kKeyHeaderSize;
+    check.state = HeaderState::kCut;
+    if (fileStart.size() < size)
+        return check;
+    const std::string_view header = fileStart.substr(0, size);
+    const unsigned char* h = Bytes(header);
+    unsigned char hash[kHashSize];
+    Hash(header, size, hash);
+    check.state = HeaderState::kHashMismatch;
+    if (sodium_memcmp(hash, h + size - kHashSize, kHashSize) != 0)
+        return check;
+    const size_t kdfAt = earlier ? v1::kKdfAt : kKdfAt;
+    const size_t opsAt = earlier ? v1::kOpsLimitAt : kOpsLimitAt;
+    const size_t memAt = earlier ? v1::kMemLimitAt : kMemLimitAt;
+    check.kdf = h[kdfAt];
+    check.limits = {GetLittleEndian(h + opsAt, 4), GetLittleEndian(h + memAt, 8)};
+    check.recovery = !earlier && h[kRecoveryKindAt] == kRecoverySlot;
+    const bool emptyRecovery = !earlier && h[kRecoveryKindAt] == 0 &&
+                               AllZero(h + kRecoveryKindAt, kMacAt - kRecoveryKindAt);
+    if (check.version != kVersion && !earlier)
+        check.state = HeaderState::kUnknownVersion;
+    else if (!earlier && (h[kSlotCountAt] != kSlotCount || h[kPasswordKindAt] != kPasswordSlot ||
+                          !(emptyRecovery ||
+                            (check.recovery && h[kRecoveryDerivationAt] == kRecoveryDerivation))))
+        check.state = HeaderState::kBadSlots;
+    else if (check.kdf != crypto_pwhash_ALG_ARGON2ID13)
+        check.state = HeaderState::kUnknownKdf;
+    else if (!LimitsAllowed(check.limits))
+        check.state = HeaderState::kLimitsRefused;
+    else
+        check.state = HeaderState::kSound;
+    return check;
+}
+
+} // namespace protect
