@@ -19,7 +19,9 @@ head -c 38 sound.tmb >cut.tmb
 # (4 bytes), the stamp known (1), the diary's size and last write time (8
 # each), the copy's time 2026-12-13 14:05:09 UTC (8, in 100 ns since 1601),
 # the path's length (4) and the path in UTF-8, little-endian throughout,
-# then (from version 2 on) the BLAKE2b-256 hash of all that.
+# then (from version 2 on) the BLAKE2b-256 hash of all that. Version 2 by
+# default, as an older build wrote it: the window's copies of version 4 open
+# their stream with the base of the merge (tool_tests read those).
 copy_fields() {
     local diary=$1 path=$2 version=$3
     local length

@@ -105,15 +105,28 @@ TEST(MergeRules, EveryCombinationForDaysTodoAndAlarm) {
     } kinds[] = {
         {"day", kDay, false, true}, {"to-do", kTodo, false, false}, {"alarm", kAlarm, true, false}};
     // The window asks for the next base too, whose hashes then serve the
-    // merge: each row both ways.
-    for (const bool withNext : {false, true})
+    // merge; a base kept in a recovery copy is under an earlier run's key,
+    // where they cannot: each row every way.
+    const struct {
+        bool withNext, kept;
+    } ways[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    const RecordHashKey earlierRun = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+    for (const auto& [withNext, kept] : ways)
         for (const auto& kind : kinds)
             for (const Row& row : kRows) {
                 SCOPED_TRACE(std::string(kind.name) + ": " + row.name +
-                             (withNext ? ", next base made" : ""));
+                             (withNext ? ", next base made" : "") +
+                             (kept ? ", base of an earlier run" : ""));
                 CDiaryData diary;
                 Fill(diary, MakeRecords(kind.key, row.mine));
-                const DiaryBase base = DiaryBase::Of(MakeRecords(kind.key, row.base));
+                DiaryBase base = DiaryBase::Of(MakeRecords(kind.key, row.base));
+                if (kept) {
+                    std::vector<DiaryBase::Entry> entries;
+                    for (const DiaryRecord& r : MakeRecords(kind.key, row.base))
+                        entries.push_back(
+                            {r.day, r.month, r.year, HashRecordText(r.text, earlierRun)});
+                    ASSERT_TRUE(base.Restore(earlierRun, entries));
+                }
                 DiaryBase next;
                 const MergeSummary summary =
                     MergeIntoDiary(diary, MakeRecords(kind.key, row.theirs),
