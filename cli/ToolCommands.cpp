@@ -651,8 +651,7 @@ int MergeCommand(const std::string& mine, const std::string& theirs, const std::
     diary.Take(merged);
     if (!WriteDiaryLike(out, diary, mineLoaded, codePage))
         return kExitFile;
-    Say("Merged The Other Copy: " + std::to_string(summary.daysTaken) + " Days Taken From It, " +
-        std::to_string(summary.daysJoined) + " Days Changed On Both Kept Both Texts.");
+    Say(DescribeMerge(summary));
     Say("wrote " + out + (mineLoaded.isProtected ? ", protected by the password of " + mine : ""));
     return kExitOk;
 }

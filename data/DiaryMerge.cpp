@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <utility>
 
+#include "data/AlarmRecord.h"
 #include "data/DiaryData.h"
+#include "data/Dates.h"
 
 const char* const kOtherCopyMarker = "----- Also Written On The Other Copy -----";
 
@@ -224,6 +227,12 @@ MergeSummary Merge(DiaryRecords& mine, DiaryRecords theirs, const DiaryBase* bas
                                                 t ? &t->text : nullptr, theirsHash);
         switch (choice) {
         case MergeChoice::Mine:
+            // Theirs differs and is not the base's: a change of theirs that
+            // gave way, which only an alarm does.
+            if (kind == RecordKind::Alarm && m && t && m->text != t->text &&
+                (!baseHash ||
+                 (theirsHash ? *theirsHash : HashRecordText(t->text, key)) != *baseHash))
+                summary.theirAlarmNotTaken = t->text;
             if (m)
                 merged.push_back(std::move(*m));
             break;
@@ -289,4 +298,18 @@ MergeSummary MergeIntoDiary(CDiaryData& diary, DiaryRecords theirs, const DiaryB
         diary.SetEntry(r.day, r.month, r.year, std::move(r.text));
     diary.m_bModified = TRUE;
     return summary;
+}
+
+std::string DescribeMerge(const MergeSummary& summary) {
+    std::string text = "Merged The Other Copy: " + std::to_string(summary.daysTaken) +
+                       " Days Taken From It, " + std::to_string(summary.daysJoined) +
+                       " Days Changed On Both Kept Both Texts.";
+    if (!summary.theirAlarmNotTaken.IsEmpty()) {
+        const AlarmRecord alarm = ParseAlarmRecord(summary.theirAlarmNotTaken);
+        char clock[16];
+        std::snprintf(clock, sizeof clock, " %02d:%02d", alarm.hour, alarm.minute);
+        text += " Their Alarm For " + LongDate(alarm.day, alarm.month, alarm.year) + clock +
+                " Was Not Taken.";
+    }
+    return text;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "base/CString.h"
@@ -84,8 +85,15 @@ struct MergeSummary {
     int daysTaken = 0;  // dated entries that came from theirs: added, changed or deleted
     int daysJoined = 0; // dated entries both changed, now holding both texts
     bool todoJoined = false;
+    // Their alarm record, changed there and given way to mine (two alarms
+    // cannot both ring); empty when the merge dropped none.
+    CString theirAlarmNotTaken;
     bool AnyJoined() const { return daysJoined > 0 || todoJoined; }
 };
+
+// "Merged The Other Copy: 1 Days Taken From It, 0 Days Changed On Both Kept
+// Both Texts.", and what of theirs it did not take.
+std::string DescribeMerge(const MergeSummary& summary);
 
 // Merges theirs into the diary (mine) against the base, which may be null
 // for none. The diary is modified only where the merge changes a record.

@@ -661,6 +661,16 @@ merge_no_base)
     printf '3\x805\x803\x802002\x80Hi\x807\x803\x802002\x80lap\x8098\x8098\x809999\x80milk\x80' >want.tmb
     cmp -s out.tmb want.tmb || fail "the merge differs"
     ;;
+merge_alarm)
+    # Both machines set the alarm: two cannot both ring, so mine stays and
+    # the summary names the laptop's, which was not taken.
+    printf '1\x805\x803\x802002\x80Hi\x80' >base.tmb
+    printf '2\x805\x803\x802002\x80Hi\x8097\x8097\x809999\x8001042002070010Desk\x80' >mine.tmb
+    printf '2\x805\x803\x802002\x80Hi\x8097\x8097\x809999\x8014122026093010Laptop\x80' >theirs.tmb
+    expect 0 '^tmb: Merged The Other Copy: 0 Days Taken From It, 0 Days Changed On Both Kept Both Texts\. Their Alarm For Monday 14 December 2026 09:30 Was Not Taken\.$' \
+        "${tmb[@]}" merge mine.tmb theirs.tmb --base base.tmb -o out.tmb
+    cmp -s out.tmb mine.tmb || fail "the merge did not keep my alarm"
+    ;;
 merge_refusals)
     cp sound.tmb mine.tmb
     expect 3 'mine.tmb: already exists' "${tmb[@]}" merge sound.tmb cut.tmb -o mine.tmb
