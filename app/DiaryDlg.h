@@ -336,14 +336,15 @@ private:
     // Before the password is set or removed: the key the file on disk is
     // under stays for the copy until a Save.
     void KeepFileKeyForCopy();
-    // The copy's header, then the diary's bytes under CopyKey, bound to the
-    // header.
+    // The copy's header, then the base of the next merge and the diary's
+    // bytes under CopyKey, bound to the header.
     bool WriteCopyBytes(ByteSink& sink, const RecoveryHeader& header,
                         const std::vector<UnstoredText>& unstored) const;
-    // Reads the diary's bytes of a copy whose header was read, through the key
-    // of a protected copy; false when they are damaged.
+    // Reads the base and the diary's bytes of a copy whose header was read,
+    // through the key of a protected copy; false when they are damaged. A
+    // copy of an older build gives an empty base.
     bool ReadCopyBytes(ByteSource& source, const RecoveryHeader& header,
-                       const protect::DiaryKey* key);
+                       const protect::DiaryKey* key, DiaryBase& base);
 
     // The key the file on disk is under, kept while a removed or changed
     // password is unsaved; null otherwise.

@@ -80,6 +80,9 @@ bool CDiaryDlg::MergeChangedFile(const CString& path, MergeSummary& summary) {
     summary.daysTaken += merged.daysTaken;
     summary.daysJoined += merged.daysJoined;
     summary.todoJoined = summary.todoJoined || merged.todoJoined;
+    // A later merge whose alarm is the one dropped before drops nothing new.
+    if (!merged.theirAlarmNotTaken.IsEmpty())
+        summary.theirAlarmNotTaken = merged.theirAlarmNotTaken;
     // The file as now read is what the next change to it is measured from.
     m_fileStamp = stamp;
     m_base = std::move(theirsBase);
@@ -98,11 +101,7 @@ void CDiaryDlg::ShowMerge() {
 }
 
 void CDiaryDlg::ReportMerge(const MergeSummary& summary) {
-    CString message;
-    message.Format("Merged The Other Copy: %d Days Taken From It, %d Days Changed On Both Kept "
-                   "Both Texts.",
-                   summary.daysTaken, summary.daysJoined);
-    AfxMessageBox(message, MB_ICONINFORMATION);
+    AfxMessageBox(DescribeMerge(summary).c_str(), MB_ICONINFORMATION);
 }
 
 void CDiaryDlg::ListJoinedDays() {

@@ -184,6 +184,7 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
     std::unique_ptr<protect::DiaryKey> key;
     // The copy belongs to its diary: the question names that.
     bool byRecoveryKey = false;
+    DiaryBase base;
     const LoadResult read = ReadAskingPassword(
         CopyPasswordPrompt(header, diaryStart),
         COpenDiaryDlg::RecoveryPrompt(header.path.empty() ? CString("Unnamed Diary File")
@@ -198,8 +199,8 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
             use(file);
             return true;
         },
-        [this, &header](ByteSource& source, const protect::DiaryKey* withKey) {
-            return ReadCopyBytes(source, header, withKey);
+        [this, &header, &base](ByteSource& source, const protect::DiaryKey* withKey) {
+            return ReadCopyBytes(source, header, withKey, base);
         },
         key, &byRecoveryKey);
     // A copy that a later program wrote, or that wants more memory than
@@ -217,6 +218,11 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenRecoveryCopy(const RecoveryHeader& header,
     m_fileStamp.known = header.stampKnown;
     m_fileStamp.size = header.stampSize;
     m_fileStamp.lastWrite = header.stampLastWrite;
+    // The base of that file as the crashed window held it, so that a merge
+    // at Save tells who changed what; a copy of an older build kept none.
+    m_base = std::move(base);
+    m_basePath = g_strFileName;
+    m_baseStamp = header.withBase ? m_fileStamp : FileStamp();
     m_bModified = TRUE;
     // The crash that left the copy may have cut a save of the diary short.
     if (!g_strFileName.IsEmpty())

@@ -43,23 +43,31 @@ bool CDiaryDlg::WriteCopyBytes(ByteSink& sink, const RecoveryHeader& header,
     if (headerBytes.empty() || !sink.Write(headerBytes))
         return false;
     const SystemCodePage codePage;
+    // The base is that of the file whose stamp the header holds, or none.
+    const DiaryBase* const base = CurrentBase();
     const protect::DiaryKey* const key = CopyKey();
     if (!key)
-        return WriteDiary(sink, codePage, unstored);
+        return WriteRecoveryBase(sink, base) && WriteDiary(sink, codePage, unstored);
     protect::ProtectedSink protectedSink(sink, *key, headerBytes);
-    return WriteDiary(protectedSink, codePage, unstored) && protectedSink.Finish();
+    return WriteRecoveryBase(protectedSink, base) &&
+           WriteDiary(protectedSink, codePage, unstored) && protectedSink.Finish();
 }
 
 bool CDiaryDlg::ReadCopyBytes(ByteSource& source, const RecoveryHeader& header,
-                              const protect::DiaryKey* key) {
-    if (!key) {
-        DiaryStream stream(source);
-        return ReadDiary(stream, SystemCodePage());
-    }
+                              const protect::DiaryKey* key, DiaryBase& base) {
+    const auto read = [&](ByteSource& stream) {
+        std::string problem;
+        if (header.withBase && !ReadRecoveryBase(stream, base, problem))
+            return false;
+        DiaryStream diary(stream);
+        return ReadDiary(diary, SystemCodePage());
+    };
+    base = DiaryBase();
+    if (!key)
+        return read(source);
     const std::string bound = RecoveryAdditionalData(header);
     protect::ProtectedSource plain(source, *key, bound);
-    DiaryStream stream(plain);
-    return ReadDiary(stream, SystemCodePage());
+    return read(plain);
 }
 
 CString CDiaryDlg::CopyPasswordPrompt(const RecoveryHeader& header,

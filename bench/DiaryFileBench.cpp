@@ -75,9 +75,10 @@ void BM_Save(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
-// The recovery copy as the window writes it: the header, then the diary with
-// the entry edit's unstored text, through the same safe write as a save.
-bool WriteRecoveryCopyFile(const CDiaryData& diary, const std::string& path,
+// The recovery copy as the window writes it: the header, the base of the
+// next merge, then the diary with the entry edit's unstored text, through
+// the same safe write as a save.
+bool WriteRecoveryCopyFile(const CDiaryData& diary, const DiaryBase& base, const std::string& path,
                            const std::vector<UnstoredText>& unstored) {
     const std::string temporary = path + ".new";
     PosixFile file(temporary, O_WRONLY | O_CREAT | O_TRUNC);
@@ -87,7 +88,7 @@ bool WriteRecoveryCopyFile(const CDiaryData& diary, const std::string& path,
     RecoveryHeader header;
     header.path = "C:\\Users\\someone\\Documents\\My Diary.tmb";
     header.stampKnown = true;
-    const bool written = WriteRecoveryHeader(sink, header) &&
+    const bool written = WriteRecoveryHeader(sink, header) && WriteRecoveryBase(sink, &base) &&
                          diary.WriteDiary(sink, CodePage1252(), unstored) && file.Close();
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
@@ -107,7 +108,9 @@ void BM_SaveAndRecoveryCopy(benchmark::State& state) {
     const std::vector<UnstoredText> unstored = {
         {1, 1, 2000, CString(std::string(static_cast<size_t>(state.range(1)), 'u').c_str())}};
     SaveFile(diary, path);
-    WriteRecoveryCopyFile(diary, copyPath, unstored);
+    // Held by the window since the diary was read.
+    const DiaryBase base = DiaryBase::Of(diary);
+    WriteRecoveryCopyFile(diary, base, copyPath, unstored);
     std::chrono::duration<double> save{0};
     std::chrono::duration<double> copy{0};
     for (auto _ : state) {
@@ -115,7 +118,7 @@ void BM_SaveAndRecoveryCopy(benchmark::State& state) {
         if (!SaveFile(diary, path))
             state.SkipWithError("cannot write the diary file");
         const Clock::time_point t1 = Clock::now();
-        if (!WriteRecoveryCopyFile(diary, copyPath, unstored))
+        if (!WriteRecoveryCopyFile(diary, base, copyPath, unstored))
             state.SkipWithError("cannot write the recovery copy");
         const Clock::time_point t2 = Clock::now();
         save += t1 - t0;

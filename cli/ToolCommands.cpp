@@ -136,8 +136,27 @@ std::string NoPassword(const std::string& what) {
                   "on a terminal";
 }
 
-// The stream of a protected diary whose key is open, into loaded.
-void Decrypt(const std::string& bytes, const CodePage& codePage, Loaded& loaded) {
+// A copy's stream opens with the base of the window's next merge, which no
+// command uses: past it, with its length in skipped. False, with the reason,
+// when it is damaged.
+bool SkipCopyBase(const Origin& origin, std::string& stream, size_t& skipped,
+                  std::string& problem) {
+    skipped = 0;
+    if (origin.kind != RecoveryRead::kCopy || !origin.header.withBase)
+        return true;
+    StringSource source(stream);
+    DiaryBase base;
+    if (!ReadRecoveryBase(source, base, problem))
+        return false;
+    skipped = RecoveryBaseSize(base);
+    stream.erase(0, skipped);
+    return true;
+}
+
+// The stream of a protected diary whose key is open, into loaded; a damaged
+// base of a copy gives kExitContent with the message in refused.
+int Decrypt(const std::string& file, const std::string& bytes, const CodePage& codePage,
+            Loaded& loaded, std::string& refused) {
     // A copy's stream is bound to its header: a header put before another
     // copy's stream fails its first chunk.
     const std::string bound = loaded.origin.kind == RecoveryRead::kCopy
@@ -146,7 +165,17 @@ void Decrypt(const std::string& bytes, const CodePage& codePage, Loaded& loaded)
     DecryptedDiary decrypted = DecryptDiary(bytes, *loaded.key, loaded.origin.diaryStart, bound);
     loaded.plain = std::move(decrypted.plain);
     loaded.streamDamage = std::move(decrypted.damage);
+    size_t skipped = 0;
+    if (!SkipCopyBase(loaded.origin, loaded.plain, skipped, loaded.origin.problem)) {
+        // A stream cut inside the base holds no record; its damage says where.
+        if (loaded.streamDamage.empty()) {
+            refused = DamagedHeader(file, loaded.origin);
+            return kExitContent;
+        }
+        loaded.plain.clear();
+    }
     loaded.check = CheckDiaryFile(loaded.plain, codePage);
+    return kExitOk;
 }
 
 // Load's way in with the recovery key from keyFile instead of the password.
@@ -175,8 +204,7 @@ int OpenWithRecoveryKey(const std::string& file, const std::string& keyFile,
         return kExitContent;
     }
     loaded.key = std::move(key);
-    Decrypt(bytes, codePage, loaded);
-    return kExitOk;
+    return Decrypt(file, bytes, codePage, loaded, refused);
 }
 
 // Reads the file into loaded: a recovery copy past its header, a protected
@@ -206,6 +234,12 @@ int Load(const std::string& file, const KeyFiles& keyFiles, Reading reading,
             refused = file + ": not protected by a password; there is nothing to decrypt";
             return kExitContent;
         }
+        size_t skipped = 0;
+        if (!SkipCopyBase(origin, bytes, skipped, origin.problem)) {
+            refused = DamagedHeader(file, origin);
+            return kExitContent;
+        }
+        origin.diaryStart += skipped;
         loaded.plain = std::move(bytes);
         loaded.check = CheckDiaryFile(loaded.plain, codePage);
         loaded.check.offset += origin.diaryStart;
@@ -261,8 +295,7 @@ int Load(const std::string& file, const KeyFiles& keyFiles, Reading reading,
         return kExitFile;
     }
     loaded.key = std::move(key);
-    Decrypt(bytes, codePage, loaded);
-    return kExitOk;
+    return Decrypt(file, bytes, codePage, loaded, refused);
 }
 
 // The same for a command that needs the whole diary: a damaged one is refused.
@@ -620,8 +653,7 @@ int MergeCommand(const std::string& mine, const std::string& theirs, const std::
     diary.Take(merged);
     if (!WriteDiaryLike(out, diary, mineLoaded, codePage))
         return kExitFile;
-    Say("Merged The Other Copy: " + std::to_string(summary.daysTaken) + " Days Taken From It, " +
-        std::to_string(summary.daysJoined) + " Days Changed On Both Kept Both Texts.");
+    Say(DescribeMerge(summary));
     Say("wrote " + out + (mineLoaded.isProtected ? ", protected by the password of " + mine : ""));
     return kExitOk;
 }

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <utility>
 
+#include "data/diary/AlarmRecord.h"
+#include "data/diary/Dates.h"
 #include "data/diary/DiaryData.h"
 
 const char* const kOtherCopyMarker = "----- Also Written On The Other Copy -----";
@@ -75,23 +78,34 @@ DiaryRecords RecordsOf(const CDiaryData& diary) {
     return records;
 }
 
-RecordHash HashRecordText(const CString& text) {
-    // Hashes only ever meet hashes of the same process, so a keyed hash with
-    // a key drawn at start serves: SipHash is several times faster than
-    // BLAKE2b here, and its secret key leaves no text made up to collide.
+const RecordHashKey& ProcessHashKey() {
+    // Hashes meet only hashes made under the same key, so a key drawn at
+    // start serves: SipHash is several times faster than BLAKE2b here, and
+    // its secret key leaves no text made up to collide. A recovery copy
+    // keeps its base with the key, inside its encryption when protected.
     static const auto key = [] {
-        std::array<unsigned char, crypto_shorthash_siphashx24_KEYBYTES> drawn{};
+        RecordHashKey drawn{};
         if (sodium_init() >= 0)
             randombytes_buf(drawn.data(), drawn.size());
         return drawn;
     }();
+    return key;
+}
+
+RecordHash HashRecordText(const CString& text, const RecordHashKey& key) {
     static_assert(std::tuple_size<RecordHash>::value == crypto_shorthash_siphashx24_BYTES,
                   "a record's hash is one SipHash-128 output");
+    static_assert(std::tuple_size<RecordHashKey>::value == crypto_shorthash_siphashx24_KEYBYTES,
+                  "a record's hash is keyed by one SipHash key");
     RecordHash hash{};
     crypto_shorthash_siphashx24(hash.data(),
                                 reinterpret_cast<const unsigned char*>(text.GetString()),
                                 static_cast<unsigned long long>(text.GetLength()), key.data());
     return hash;
+}
+
+RecordHash HashRecordText(const CString& text) {
+    return HashRecordText(text, ProcessHashKey());
 }
 
 DiaryBase DiaryBase::Of(const CDiaryData& diary) {
@@ -109,6 +123,21 @@ DiaryBase DiaryBase::Of(const DiaryRecords& records) {
     for (const DiaryRecord& r : records)
         base.m_records.push_back({r.day, r.month, r.year, HashRecordText(r.text)});
     return base;
+}
+
+bool DiaryBase::Restore(const RecordHashKey& key, std::vector<Entry> entries) {
+    m_key = ProcessHashKey();
+    m_records.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (!ListHolds(e.day, e.month, e.year) ||
+            (i > 0 && CompareKeys(entries[i - 1].day, entries[i - 1].month, entries[i - 1].year,
+                                  e.day, e.month, e.year) >= 0))
+            return false;
+    }
+    m_key = key;
+    m_records = std::move(entries);
+    return true;
 }
 
 const RecordHash* DiaryBase::Find(short day, short month, short year) const {
@@ -129,14 +158,14 @@ RecordKind KindOfKey(short day, short month, short year) {
     return RecordKind::Day;
 }
 
-MergeChoice ChooseRecord(RecordKind kind, const RecordHash* base, const CString* mine,
-                         const CString* theirs, const RecordHash* theirsHash) {
+MergeChoice ChooseRecord(RecordKind kind, const RecordHashKey& key, const RecordHash* base,
+                         const CString* mine, const CString* theirs, const RecordHash* theirsHash) {
     if ((!mine && !theirs) || (mine && theirs && *mine == *theirs))
         return MergeChoice::Mine;
-    const auto changed = [base](const CString* text, const RecordHash* known) {
+    const auto changed = [&key, base](const CString* text, const RecordHash* known) {
         if (!text)
             return base != nullptr;
-        return !base || (known ? *known : HashRecordText(*text)) != *base;
+        return !base || (known ? *known : HashRecordText(*text, key)) != *base;
     };
     if (!changed(theirs, theirs ? theirsHash : nullptr))
         return MergeChoice::Mine;
@@ -171,6 +200,11 @@ MergeSummary Merge(DiaryRecords& mine, DiaryRecords theirs, const DiaryBase* bas
                    const DiaryBase* theirsHashes, bool& changed) {
     changed = false;
     MergeSummary summary;
+    // A base kept by an earlier run is under that run's key: theirs' hashes,
+    // made under this one's for the next base, then tell nothing.
+    const RecordHashKey& key = base ? base->Key() : ProcessHashKey();
+    if (theirsHashes && theirsHashes->Key() != key)
+        theirsHashes = nullptr;
     DiaryRecords merged;
     merged.reserve(std::max(mine.size(), theirs.size()));
     size_t i = 0, j = 0;
@@ -184,13 +218,21 @@ MergeSummary Merge(DiaryRecords& mine, DiaryRecords theirs, const DiaryBase* bas
             order = Compare(mine[i], theirs[j]);
         DiaryRecord* const m = order <= 0 ? &mine[i] : nullptr;
         DiaryRecord* const t = order >= 0 ? &theirs[j] : nullptr;
-        const DiaryRecord& key = m ? *m : *t;
-        const RecordKind kind = KindOfKey(key.day, key.month, key.year);
-        const MergeChoice choice = ChooseRecord(
-            kind, base ? base->Find(key.day, key.month, key.year) : nullptr, m ? &m->text : nullptr,
-            t ? &t->text : nullptr, t && theirsHashes ? &theirsHashes->HashAt(j) : nullptr);
+        const DiaryRecord& record = m ? *m : *t;
+        const RecordKind kind = KindOfKey(record.day, record.month, record.year);
+        const RecordHash* const baseHash =
+            base ? base->Find(record.day, record.month, record.year) : nullptr;
+        const RecordHash* const theirsHash = t && theirsHashes ? &theirsHashes->HashAt(j) : nullptr;
+        const MergeChoice choice = ChooseRecord(kind, key, baseHash, m ? &m->text : nullptr,
+                                                t ? &t->text : nullptr, theirsHash);
         switch (choice) {
         case MergeChoice::Mine:
+            // Theirs differs and is not the base's: a change of theirs that
+            // gave way, which only an alarm does.
+            if (kind == RecordKind::Alarm && m && t && m->text != t->text &&
+                (!baseHash ||
+                 (theirsHash ? *theirsHash : HashRecordText(t->text, key)) != *baseHash))
+                summary.theirAlarmNotTaken = t->text;
             if (m)
                 merged.push_back(std::move(*m));
             break;
@@ -256,4 +298,18 @@ MergeSummary MergeIntoDiary(CDiaryData& diary, DiaryRecords theirs, const DiaryB
         diary.SetEntry(r.day, r.month, r.year, std::move(r.text));
     diary.m_bModified = TRUE;
     return summary;
+}
+
+std::string DescribeMerge(const MergeSummary& summary) {
+    std::string text = "Merged The Other Copy: " + std::to_string(summary.daysTaken) +
+                       " Days Taken From It, " + std::to_string(summary.daysJoined) +
+                       " Days Changed On Both Kept Both Texts.";
+    if (!summary.theirAlarmNotTaken.IsEmpty()) {
+        const AlarmRecord alarm = ParseAlarmRecord(summary.theirAlarmNotTaken);
+        char clock[16];
+        std::snprintf(clock, sizeof clock, " %02d:%02d", alarm.hour, alarm.minute);
+        text += " Their Alarm For " + LongDate(alarm.day, alarm.month, alarm.year) + clock +
+                " Was Not Taken.";
+    }
+    return text;
 }

@@ -2,7 +2,10 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include "base/Utf8.h"
 #include "data/diary/Dates.h"
@@ -29,8 +32,19 @@ bool IsPathValid(std::string_view path) {
            utf8::IsValid(path);
 }
 
-// The version 1 header had no hash.
+// The version 1 header had no hash, the version 2 copy no base.
 constexpr uint32_t kUnhashedVersion = 1;
+constexpr uint32_t kBaselessVersion = 2;
+
+uint32_t VersionOf(const RecoveryHeader& header) {
+    return header.withBase ? kRecoveryVersion : kBaselessVersion;
+}
+
+// Of a base: the count, the key, and per record its key and hash.
+constexpr size_t kBaseHeadSize = 4 + std::tuple_size<RecordHashKey>::value;
+constexpr size_t kBaseEntrySize = 2 + 2 + 2 + std::tuple_size<RecordHash>::value;
+// Records read at a time.
+constexpr size_t kBaseBlockEntries = 4096;
 
 std::string HashOf(std::string_view bytes) {
     std::string hash(kRecoveryHashSize, '\0');
@@ -61,11 +75,12 @@ bool ReadFields(ByteSource& source, RecoveryHeader& header, std::string& problem
         problem = cut;
         return false;
     }
-    if (version != kRecoveryVersion && version != kUnhashedVersion) {
+    if (version != kRecoveryVersion && version != kBaselessVersion && version != kUnhashedVersion) {
         problem = "version " + std::to_string(version) + " is not known";
         return false;
     }
     header.hashed = version != kUnhashedVersion;
+    header.withBase = version == kRecoveryVersion;
     if (!ReadLittleEndian(source, 1, known) || !ReadLittleEndian(source, 8, header.stampSize) ||
         !ReadLittleEndian(source, 8, header.stampLastWrite) ||
         !ReadLittleEndian(source, 8, header.copyTime) || !ReadLittleEndian(source, 4, length)) {
@@ -95,7 +110,7 @@ bool ReadFields(ByteSource& source, RecoveryHeader& header, std::string& problem
             return false;
         }
         // Before the fields are judged: a changed byte is damage, whatever it made.
-        if (sodium_memcmp(hash.data(), HashOf(FieldBytes(header, kRecoveryVersion)).data(),
+        if (sodium_memcmp(hash.data(), HashOf(FieldBytes(header, VersionOf(header))).data(),
                           hash.size()) != 0) {
             problem = "the header does not match its hash";
             return false;
@@ -112,7 +127,8 @@ bool ReadFields(ByteSource& source, RecoveryHeader& header, std::string& problem
 
 bool operator==(const RecoveryHeader& a, const RecoveryHeader& b) {
     return a.path == b.path && a.stampKnown == b.stampKnown && a.stampSize == b.stampSize &&
-           a.stampLastWrite == b.stampLastWrite && a.copyTime == b.copyTime && a.hashed == b.hashed;
+           a.stampLastWrite == b.stampLastWrite && a.copyTime == b.copyTime &&
+           a.hashed == b.hashed && a.withBase == b.withBase;
 }
 
 size_t RecoveryHeaderSize(const RecoveryHeader& header) {
@@ -123,7 +139,7 @@ size_t RecoveryHeaderSize(const RecoveryHeader& header) {
 std::string RecoveryHeaderBytes(const RecoveryHeader& header) {
     if (!IsPathValid(header.path))
         return "";
-    std::string bytes = FieldBytes(header, kRecoveryVersion);
+    std::string bytes = FieldBytes(header, VersionOf(header));
     return bytes + HashOf(bytes);
 }
 
@@ -159,6 +175,80 @@ RecoveryRead ReadRecoveryHeader(ByteSource& source, RecoveryHeader& header, std:
         return RecoveryRead::kDamaged;
     }
     return RecoveryRead::kCopy;
+}
+
+bool WriteRecoveryBase(ByteSink& sink, const DiaryBase* base) {
+    const DiaryBase none;
+    const DiaryBase& kept = base ? *base : none;
+    std::string bytes;
+    bytes.reserve(RecoveryBaseSize(kept));
+    PutLittleEndian(kept.Size(), 4, bytes);
+    bytes.append(reinterpret_cast<const char*>(kept.Key().data()), kept.Key().size());
+    for (const DiaryBase::Entry& e : kept.Entries()) {
+        PutLittleEndian(static_cast<uint16_t>(e.day), 2, bytes);
+        PutLittleEndian(static_cast<uint16_t>(e.month), 2, bytes);
+        PutLittleEndian(static_cast<uint16_t>(e.year), 2, bytes);
+        bytes.append(reinterpret_cast<const char*>(e.hash.data()), e.hash.size());
+    }
+    bytes += HashOf(bytes);
+    return sink.Write(bytes);
+}
+
+size_t RecoveryBaseSize(const DiaryBase& base) {
+    return kBaseHeadSize + base.Size() * kBaseEntrySize + kRecoveryHashSize;
+}
+
+bool ReadRecoveryBase(ByteSource& source, DiaryBase& base, std::string& problem) {
+    base = DiaryBase();
+    problem.clear();
+    const char* const cut = "the file ends inside the base of the merge";
+    std::string bytes(kBaseHeadSize, '\0');
+    if (ReadFully(source, &bytes[0], bytes.size()) != bytes.size()) {
+        problem = cut;
+        return false;
+    }
+    uint64_t count = 0;
+    for (size_t i = 4; i-- > 0;)
+        count = (count << 8) | static_cast<unsigned char>(bytes[i]);
+    RecordHashKey key{};
+    bytes.copy(reinterpret_cast<char*>(key.data()), key.size(), 4);
+    // In blocks, as a file source reads unbuffered; only what the bytes
+    // hold is ever allocated, so a damaged count ends at the cut.
+    for (uint64_t left = count; left > 0;) {
+        const size_t block = static_cast<size_t>(std::min<uint64_t>(left, kBaseBlockEntries));
+        const size_t at = bytes.size();
+        bytes.resize(at + block * kBaseEntrySize);
+        if (ReadFully(source, &bytes[at], block * kBaseEntrySize) != block * kBaseEntrySize) {
+            problem = cut;
+            return false;
+        }
+        left -= block;
+    }
+    std::string hash(kRecoveryHashSize, '\0');
+    if (ReadFully(source, &hash[0], hash.size()) != hash.size()) {
+        problem = cut;
+        return false;
+    }
+    if (sodium_memcmp(hash.data(), HashOf(bytes).data(), hash.size()) != 0) {
+        problem = "the base of the merge does not match its hash";
+        return false;
+    }
+    std::vector<DiaryBase::Entry> entries(static_cast<size_t>(count));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const char* const entry = bytes.data() + kBaseHeadSize + i * kBaseEntrySize;
+        const auto field = [entry](size_t at) {
+            return static_cast<short>(
+                static_cast<uint16_t>(static_cast<unsigned char>(entry[at]) |
+                                      (static_cast<unsigned char>(entry[at + 1]) << 8)));
+        };
+        entries[i] = {field(0), field(2), field(4), {}};
+        std::copy(entry + 6, entry + kBaseEntrySize, entries[i].hash.begin());
+    }
+    if (!base.Restore(key, std::move(entries))) {
+        problem = "the base of the merge holds a key out of order or out of range";
+        return false;
+    }
+    return true;
 }
 
 bool BeginsWithRecoveryMagic(std::string_view bytes) {

@@ -19,7 +19,9 @@ head -c 38 sound.tmb >cut.tmb
 # (4 bytes), the stamp known (1), the diary's size and last write time (8
 # each), the copy's time 2026-12-13 14:05:09 UTC (8, in 100 ns since 1601),
 # the path's length (4) and the path in UTF-8, little-endian throughout,
-# then (from version 2 on) the BLAKE2b-256 hash of all that.
+# then (from version 2 on) the BLAKE2b-256 hash of all that. Version 2 by
+# default, as an older build wrote it: the window's copies of version 4 open
+# their stream with the base of the merge (tool_tests read those).
 copy_fields() {
     local diary=$1 path=$2 version=$3
     local length
@@ -658,6 +660,16 @@ merge_no_base)
     expect 0 '1 Days Taken From It, 0 Days Changed On Both' "${tmb[@]}" merge mine.tmb theirs.tmb -o out.tmb
     printf '3\x805\x803\x802002\x80Hi\x807\x803\x802002\x80lap\x8098\x8098\x809999\x80milk\x80' >want.tmb
     cmp -s out.tmb want.tmb || fail "the merge differs"
+    ;;
+merge_alarm)
+    # Both machines set the alarm: two cannot both ring, so mine stays and
+    # the summary names the laptop's, which was not taken.
+    printf '1\x805\x803\x802002\x80Hi\x80' >base.tmb
+    printf '2\x805\x803\x802002\x80Hi\x8097\x8097\x809999\x8001042002070010Desk\x80' >mine.tmb
+    printf '2\x805\x803\x802002\x80Hi\x8097\x8097\x809999\x8014122026093010Laptop\x80' >theirs.tmb
+    expect 0 '^tmb: Merged The Other Copy: 0 Days Taken From It, 0 Days Changed On Both Kept Both Texts\. Their Alarm For Monday 14 December 2026 09:30 Was Not Taken\.$' \
+        "${tmb[@]}" merge mine.tmb theirs.tmb --base base.tmb -o out.tmb
+    cmp -s out.tmb mine.tmb || fail "the merge did not keep my alarm"
     ;;
 merge_refusals)
     cp sound.tmb mine.tmb

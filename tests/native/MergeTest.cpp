@@ -6,6 +6,7 @@
 
 #include "base/CodePage.h"
 #include "data/copies/DiaryMerge.h"
+#include "data/diary/AlarmRecord.h"
 #include "data/diary/DiaryData.h"
 #include "data/diary/DiaryReader.h"
 #include "tests/native/ListInvariants.h"
@@ -57,6 +58,8 @@ struct Row {
     Want day;   // a dated entry and the to-do list
     Want alarm; // the alarm record
     int taken;  // days taken from theirs, for a dated entry
+    // Their alarm, a change of theirs, gave way to mine: the summary says so.
+    bool theirAlarmDropped = false;
 };
 
 const Row kRows[] = {
@@ -65,18 +68,18 @@ const Row kRows[] = {
     {"only theirs deleted", true, "B", "B", kNone, Want::Absent, Want::Absent, 1},
     {"only mine changed", true, "B", "M", "B", Want::Mine, Want::Mine, 0},
     {"only mine deleted", true, "B", kNone, "B", Want::Absent, Want::Absent, 0},
-    {"both changed differently", true, "B", "M", "T", Want::Joined, Want::Mine, 0},
+    {"both changed differently", true, "B", "M", "T", Want::Joined, Want::Mine, 0, true},
     {"both changed alike", true, "B", "M", "M", Want::Mine, Want::Mine, 0},
     {"mine deleted, theirs changed", true, "B", kNone, "T", Want::Theirs, Want::Theirs, 1},
     {"mine changed, theirs deleted", true, "B", "M", kNone, Want::Mine, Want::Mine, 0},
     {"both deleted", true, "B", kNone, kNone, Want::Absent, Want::Absent, 0},
     {"only theirs added", true, kNone, kNone, "T", Want::Theirs, Want::Theirs, 1},
     {"only mine added", true, kNone, "M", kNone, Want::Mine, Want::Mine, 0},
-    {"both added differently", true, kNone, "M", "T", Want::Joined, Want::Mine, 0},
+    {"both added differently", true, kNone, "M", "T", Want::Joined, Want::Mine, 0, true},
     {"both added alike", true, kNone, "M", "M", Want::Mine, Want::Mine, 0},
     {"no base, theirs only", false, kNone, kNone, "T", Want::Theirs, Want::Theirs, 1},
     {"no base, mine only", false, kNone, "M", kNone, Want::Mine, Want::Mine, 0},
-    {"no base, different", false, kNone, "M", "T", Want::Joined, Want::Mine, 0},
+    {"no base, different", false, kNone, "M", "T", Want::Joined, Want::Mine, 0, true},
     {"no base, equal", false, kNone, "M", "M", Want::Mine, Want::Mine, 0},
 };
 
@@ -105,15 +108,28 @@ TEST(MergeRules, EveryCombinationForDaysTodoAndAlarm) {
     } kinds[] = {
         {"day", kDay, false, true}, {"to-do", kTodo, false, false}, {"alarm", kAlarm, true, false}};
     // The window asks for the next base too, whose hashes then serve the
-    // merge: each row both ways.
-    for (const bool withNext : {false, true})
+    // merge; a base kept in a recovery copy is under an earlier run's key,
+    // where they cannot: each row every way.
+    const struct {
+        bool withNext, kept;
+    } ways[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    const RecordHashKey earlierRun = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+    for (const auto& [withNext, kept] : ways)
         for (const auto& kind : kinds)
             for (const Row& row : kRows) {
                 SCOPED_TRACE(std::string(kind.name) + ": " + row.name +
-                             (withNext ? ", next base made" : ""));
+                             (withNext ? ", next base made" : "") +
+                             (kept ? ", base of an earlier run" : ""));
                 CDiaryData diary;
                 Fill(diary, MakeRecords(kind.key, row.mine));
-                const DiaryBase base = DiaryBase::Of(MakeRecords(kind.key, row.base));
+                DiaryBase base = DiaryBase::Of(MakeRecords(kind.key, row.base));
+                if (kept) {
+                    std::vector<DiaryBase::Entry> entries;
+                    for (const DiaryRecord& r : MakeRecords(kind.key, row.base))
+                        entries.push_back(
+                            {r.day, r.month, r.year, HashRecordText(r.text, earlierRun)});
+                    ASSERT_TRUE(base.Restore(earlierRun, entries));
+                }
                 DiaryBase next;
                 const MergeSummary summary =
                     MergeIntoDiary(diary, MakeRecords(kind.key, row.theirs),
@@ -138,6 +154,8 @@ TEST(MergeRules, EveryCombinationForDaysTodoAndAlarm) {
                 const bool joined = want == Want::Joined;
                 EXPECT_EQ(kind.isDay && joined ? 1 : 0, summary.daysJoined);
                 EXPECT_EQ(!kind.isDay && joined, summary.todoJoined);
+                EXPECT_EQ(kind.isAlarm && row.theirAlarmDropped ? *row.theirs : "",
+                          summary.theirAlarmNotTaken.Str());
                 // Only a merge that changed the record leaves the diary modified.
                 EXPECT_EQ(expected != row.mine, bool(diary.m_bModified));
             }
@@ -240,6 +258,29 @@ TEST(MergeRecordsRead, FollowTheLoadersRules) {
             texts.push_back(r.text.Str());
         EXPECT_EQ(c.texts, texts);
     }
+}
+
+// The summary's text, and what it says of an alarm that gave way.
+TEST(MergeSummaryText, NamesTheCountsAndTheirAlarmNotTaken) {
+    const struct {
+        const char* name;
+        MergeSummary summary;
+        const char* text;
+    } rows[] = {
+        {"counts only",
+         {2, 1, true, ""},
+         "Merged The Other Copy: 2 Days Taken From It, 1 Days Changed On Both Kept Both Texts."},
+        {"their alarm not taken",
+         {0, 0, false, ComposeAlarmRecord(14, 12, 2026, 9, 5, 0, "Dentist")},
+         "Merged The Other Copy: 0 Days Taken From It, 0 Days Changed On Both Kept Both Texts. "
+         "Their Alarm For Monday 14 December 2026 09:05 Was Not Taken."},
+        {"a disabled alarm of theirs",
+         {1, 0, false, ComposeAlarmRecord(1, 1, 2027, 23, 59, 1, "")},
+         "Merged The Other Copy: 1 Days Taken From It, 0 Days Changed On Both Kept Both Texts. "
+         "Their Alarm For Friday 1 January 2027 23:59 Was Not Taken."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.text, DescribeMerge(row.summary)) << row.name;
 }
 
 TEST(MergeBase, HashesEveryRecordOfTheDiary) {

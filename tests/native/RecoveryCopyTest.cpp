@@ -1,12 +1,16 @@
-// The recovery copy's header: its bytes as documented, round trips, and
-// every way a crafted, cut or changed header is told from a copy and from no
-// copy; a protected copy's stream bound to its header.
+// The recovery copy's header and base: their bytes as documented, round
+// trips, and every way a crafted, cut or changed header or base is told from
+// a copy and from no copy; a protected copy's stream bound to its header.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "data/copies/RecoveryCopy.h"
+#include "data/diary/DiaryData.h"
 #include "data/protect/DiaryKey.h"
 #include "data/protect/ProtectedLayout.h"
 #include "data/protect/ProtectedStream.h"
@@ -73,10 +77,14 @@ TEST(RecoveryCopy, TheBytesFollowTheDocumentedLayout) {
     header.stampSize = 1234;
     header.stampLastWrite = 5678;
     header.copyTime = 9012;
-    EXPECT_EQ(HeaderBytes(header), Craft(2, 1, 8, "C:\\d.tmb"));
+    EXPECT_EQ(HeaderBytes(header), Craft(4, 1, 8, "C:\\d.tmb"));
     EXPECT_EQ(RecoveryHeaderBytes(header), HeaderBytes(header));
     EXPECT_EQ(RecoveryHeaderSize(header), 57u + 8u + 32u);
     EXPECT_EQ(kRecoveryMagic, std::string_view("Tamsel Diary Recovery\r\n\x1A"));
+    // As an older build wrote it, without the base.
+    header.withBase = false;
+    EXPECT_EQ(HeaderBytes(header), Craft(2, 1, 8, "C:\\d.tmb"));
+    EXPECT_EQ(RecoveryHeaderSize(header), 57u + 8u + 32u);
 }
 
 TEST(RecoveryCopy, RoundTripsLeaveTheSourceAtTheDiary) {
@@ -137,6 +145,7 @@ TEST(RecoveryCopy, DamagedAndForeignHeaders) {
     } rows[] = {
         {"version 0", Craft(0, 1, 0, ""), RecoveryRead::kDamaged, "version 0 is not known"},
         {"version 3", Craft(3, 1, 0, ""), RecoveryRead::kDamaged, "version 3 is not known"},
+        {"version 5", Craft(5, 1, 0, ""), RecoveryRead::kDamaged, "version 5 is not known"},
         {"stamp flag 2", Craft(2, 2, 0, ""), RecoveryRead::kDamaged,
          "the stamp's flag is neither 0 nor 1"},
         {"stamp flag 2, version 1", Craft(1, 2, 0, ""), RecoveryRead::kDamaged,
@@ -202,6 +211,22 @@ TEST(RecoveryCopy, EveryFlippedBitOfTheHeaderIsDamage) {
     EXPECT_EQ(problem, "the header does not match its hash");
 }
 
+// A copy of an older build is read as it was written: version 2 with a
+// hash and without the base, its stream bound to its own version's bytes.
+TEST(RecoveryCopy, AVersion2CopyIsReadWithoutABase) {
+    const std::string header = Craft(2, 1, 8, "C:\\d.tmb");
+    const std::string bytes = header + kDiary;
+    TrickleSource source(bytes);
+    RecoveryHeader read;
+    std::string problem;
+    ASSERT_EQ(ReadRecoveryHeader(source, read, problem), RecoveryRead::kCopy);
+    EXPECT_TRUE(read.hashed);
+    EXPECT_FALSE(read.withBase);
+    EXPECT_EQ(read.path, "C:\\d.tmb");
+    EXPECT_EQ(source.Rest(), kDiary);
+    EXPECT_EQ(RecoveryAdditionalData(read), header);
+}
+
 // A copy written before the header had a hash is still read, and says so;
 // its stream was bound to nothing.
 TEST(RecoveryCopy, AVersion1CopyIsReadAsUnhashed) {
@@ -211,6 +236,7 @@ TEST(RecoveryCopy, AVersion1CopyIsReadAsUnhashed) {
     std::string problem;
     ASSERT_EQ(ReadRecoveryHeader(source, read, problem), RecoveryRead::kCopy);
     EXPECT_FALSE(read.hashed);
+    EXPECT_FALSE(read.withBase);
     EXPECT_EQ(read.path, "C:\\d.tmb");
     EXPECT_EQ(read.copyTime, 9012u);
     EXPECT_EQ(RecoveryHeaderSize(read), 57u + 8u);
@@ -218,6 +244,7 @@ TEST(RecoveryCopy, AVersion1CopyIsReadAsUnhashed) {
     EXPECT_EQ(RecoveryAdditionalData(read), "");
     RecoveryHeader current = read;
     current.hashed = true;
+    current.withBase = true;
     EXPECT_EQ(RecoveryAdditionalData(current), HeaderBytes(current));
 }
 
@@ -284,6 +311,177 @@ TEST(RecoveryCopy, TheWriterRefusesAPathTheReaderWouldNot) {
         header.path = path;
         EXPECT_FALSE(WriteRecoveryHeader(sink, header)) << path.size();
         EXPECT_EQ(bytes, "");
+    }
+}
+
+// A base as an earlier run of the program made it, under its own key.
+DiaryBase BaseOf(const RecordHashKey& key, const std::vector<DiaryRecord>& records) {
+    std::vector<DiaryBase::Entry> entries;
+    for (const DiaryRecord& r : records)
+        entries.push_back({r.day, r.month, r.year, HashRecordText(r.text, key)});
+    DiaryBase base;
+    EXPECT_TRUE(base.Restore(key, entries));
+    return base;
+}
+
+std::string BaseBytes(const DiaryBase* base) {
+    std::string bytes;
+    StringSink sink(bytes);
+    EXPECT_TRUE(WriteRecoveryBase(sink, base));
+    return bytes;
+}
+
+std::string Bytes(const RecordHashKey& key) {
+    return std::string(reinterpret_cast<const char*>(key.data()), key.size());
+}
+
+std::string CraftEntry(int day, int month, int year, const RecordHash& hash) {
+    return Le(static_cast<uint16_t>(day), 2) + Le(static_cast<uint16_t>(month), 2) +
+           Le(static_cast<uint16_t>(year), 2) +
+           std::string(reinterpret_cast<const char*>(hash.data()), hash.size());
+}
+
+// A base put together as the layout gives it, its hash over what was put.
+std::string CraftBase(uint64_t count, const RecordHashKey& key, const std::string& entries) {
+    const std::string fields = Le(count, 4) + Bytes(key) + entries;
+    return fields + Blake2b(fields);
+}
+
+const RecordHashKey kOtherKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+bool SameEntries(const DiaryBase& a, const DiaryBase& b) {
+    if (a.Key() != b.Key() || a.Size() != b.Size())
+        return false;
+    for (size_t i = 0; i < a.Size(); ++i) {
+        const DiaryBase::Entry& x = a.Entries()[i];
+        const DiaryBase::Entry& y = b.Entries()[i];
+        if (x.day != y.day || x.month != y.month || x.year != y.year || x.hash != y.hash)
+            return false;
+    }
+    return true;
+}
+
+TEST(RecoveryCopy, TheBaseFollowsTheDocumentedLayout) {
+    const DiaryBase base = BaseOf(kOtherKey, {{-7, 3, 2002, "Hi"}, {98, 98, 9999, "milk"}});
+    EXPECT_EQ(BaseBytes(&base),
+              CraftBase(2, kOtherKey,
+                        CraftEntry(-7, 3, 2002, HashRecordText("Hi", kOtherKey)) +
+                            CraftEntry(98, 98, 9999, HashRecordText("milk", kOtherKey))));
+    EXPECT_EQ(RecoveryBaseSize(base), 4u + 16u + 2 * 22u + 32u);
+    // No base is written as an empty one, which is the same to a merge.
+    EXPECT_EQ(BaseBytes(nullptr), CraftBase(0, ProcessHashKey(), ""));
+}
+
+// A copy read back past its header holds the base with the key and every
+// record's hash it was written with, and the source is left at the diary's
+// first byte.
+TEST(RecoveryCopy, BasesRoundTripBehindTheHeaderLeavingTheSourceAtTheDiary) {
+    std::vector<DiaryRecord> many;
+    for (short day = 1; day <= 28; ++day)
+        for (short month = 1; month <= 12; ++month)
+            many.push_back({day, month, 2026, CString(std::to_string(day * month).c_str())});
+    std::sort(many.begin(), many.end(), [](const DiaryRecord& a, const DiaryRecord& b) {
+        return CompareKeys(a.day, a.month, a.year, b.day, b.month, b.year) < 0;
+    });
+    std::string problemOfHeader;
+    CDiaryData diary;
+    diary.ResetEntries();
+    diary.SetEntry(5, 3, 2002, "Hi");
+    diary.SetTodo("milk");
+    const struct {
+        const char* name;
+        DiaryBase base;
+    } rows[] = {
+        {"empty, this run's key", DiaryBase()},
+        {"of a diary, this run's key", DiaryBase::Of(diary)},
+        {"the list's extreme keys, another key",
+         BaseOf(kOtherKey, {{SHRT_MIN, SHRT_MIN, 1, "first"},
+                            {-1, 1, 2002, ""},
+                            {kAlarmKey, kAlarmKey, kPseudoYear, "alarm"},
+                            {kTodoKey, kTodoKey, kPseudoYear, "todo"},
+                            {SHRT_MAX, 98, kPseudoYear, "last"}})},
+        {"a year of days, another key", BaseOf(kOtherKey, many)},
+    };
+    RecoveryHeader header;
+    header.path = "C:\\d.tmb";
+    header.stampKnown = true;
+    header.stampSize = 1234;
+    header.stampLastWrite = 5678;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = HeaderBytes(header) + BaseBytes(&row.base) + kDiary;
+        EXPECT_EQ(RecoveryHeaderSize(header) + RecoveryBaseSize(row.base),
+                  bytes.size() - kDiary.size());
+        TrickleSource source(bytes);
+        RecoveryHeader readHeader;
+        ASSERT_EQ(ReadRecoveryHeader(source, readHeader, problemOfHeader), RecoveryRead::kCopy);
+        EXPECT_TRUE(readHeader == header);
+        EXPECT_TRUE(readHeader.withBase);
+        DiaryBase read = BaseOf(kOtherKey, {{1, 1, 1999, "left over"}});
+        std::string problem = "left over";
+        ASSERT_TRUE(ReadRecoveryBase(source, read, problem));
+        EXPECT_EQ(problem, "");
+        EXPECT_TRUE(SameEntries(read, row.base));
+        EXPECT_EQ(source.Rest(), kDiary);
+    }
+}
+
+// A cut, a changed byte or keys no list holds in that order are damage, and
+// leave no base: a wrong base would take the user's changes for the other
+// side's.
+TEST(RecoveryCopy, ADamagedBaseIsToldAndLeavesNone) {
+    const DiaryBase base = BaseOf(kOtherKey, {{5, 3, 2002, "Hi"}, {98, 98, 9999, "milk"}});
+    const std::string sound = BaseBytes(&base);
+    const auto read = [](const std::string& bytes, std::string& problem) {
+        StringSource source(bytes);
+        DiaryBase got = BaseOf(kOtherKey, {{1, 1, 1999, "left over"}});
+        const bool whole = ReadRecoveryBase(source, got, problem);
+        EXPECT_EQ(got.Size(), 0u);
+        EXPECT_EQ(got.Key(), ProcessHashKey());
+        return whole;
+    };
+    for (size_t cut = 0; cut < sound.size(); ++cut) {
+        std::string problem;
+        EXPECT_FALSE(read(sound.substr(0, cut), problem)) << cut;
+        EXPECT_EQ(problem, "the file ends inside the base of the merge") << cut;
+    }
+    for (size_t at = 0; at < sound.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string bytes = sound + kDiary;
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit));
+            std::string problem;
+            EXPECT_FALSE(read(bytes, problem)) << "byte " << at << ", bit " << bit;
+            EXPECT_NE(problem, "");
+        }
+    }
+    const RecordHash hash = HashRecordText("x", kOtherKey);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    } rows[] = {
+        {"a changed hash byte", sound.substr(0, sound.size() - 1) + "\x01",
+         "the base of the merge does not match its hash"},
+        {"out of key order",
+         CraftBase(2, kOtherKey, CraftEntry(6, 3, 2002, hash) + CraftEntry(5, 3, 2002, hash)),
+         "the base of the merge holds a key out of order or out of range"},
+        {"a key twice",
+         CraftBase(2, kOtherKey, CraftEntry(5, 3, 2002, hash) + CraftEntry(5, 3, 2002, hash)),
+         "the base of the merge holds a key out of order or out of range"},
+        {"the list's head", CraftBase(1, kOtherKey, CraftEntry(0, 0, 0, hash)),
+         "the base of the merge holds a key out of order or out of range"},
+        {"the list's end marker",
+         CraftBase(1, kOtherKey, CraftEntry(kEndMarkerKey, kEndMarkerKey, kPseudoYear, hash)),
+         "the base of the merge holds a key out of order or out of range"},
+        // Found out at the end of the bytes, never by an allocation.
+        {"a count of 32 bits", CraftBase(0xFFFFFFFF, kOtherKey, CraftEntry(5, 3, 2002, hash)),
+         "the file ends inside the base of the merge"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string problem;
+        EXPECT_FALSE(read(row.bytes + kDiary, problem));
+        EXPECT_EQ(problem, row.problem);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/CodePage.h"
 #include "data/copies/DiaryMerge.h"
+#include "data/diary/AlarmRecord.h"
 #include "data/protect/DiaryKey.h"
 #include "data/protect/ProtectedStream.h"
 #include "tests/win/FakeSeams.h"
@@ -178,6 +179,43 @@ TEST_F(MergeAtSave, YesMergesNoOverwritesCancelSavesNothing) {
             EXPECT_TRUE(Boxes().empty());
         }
         answer = IDNO; // to the question on the way out
+        dlg.DestroyWindow();
+        fake::messageBoxes.clear();
+    }
+}
+
+// Two alarms cannot both ring: where both copies set one, this window's
+// stays and the summary names theirs; one set on one side only is no loss.
+TEST_F(MergeAtSave, TheSummaryNamesTheirAlarmThatWasNotTaken) {
+    const CString ours = ComposeAlarmRecord(1, 4, 2002, 7, 0, 0, "Desk");
+    const CString laptops = ComposeAlarmRecord(14, 12, 2026, 9, 30, 0, "Laptop");
+    const struct {
+        const char* name;
+        bool oursSet, theirsSet;
+        std::string summary;
+        const CString& saved;
+    } rows[] = {
+        {"both set one", true, true,
+         Summary(0, 0) + " Their Alarm For Monday 14 December 2026 09:30 Was Not Taken.", ours},
+        {"only theirs set one", false, true, Summary(0, 0), laptops},
+        {"only ours set one", true, false, Summary(0, 0), ours},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = OpenFixture();
+        DiaryRecords other = {{5, 3, 2002, "Hi"}, {kTodoKey, kTodoKey, kPseudoYear, "milk"}};
+        if (row.theirsSet)
+            other.insert(other.begin() + 1, {kAlarmKey, kAlarmKey, kPseudoYear, laptops});
+        WriteAt(path, DiaryFile(other), 5);
+        dlg.SetEntry(6, 3, 2002, "desktop day");
+        if (row.oursSet)
+            dlg.SetAlarmRecord(ours);
+        dlg.m_bModified = TRUE;
+        answer = IDYES;
+        Click(IDC_SAVE);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{Question(path), row.summary}));
+        EXPECT_EQ(Text(ReadBack(path), kAlarmKey, kAlarmKey, kPseudoYear), row.saved.Str());
+        EXPECT_FALSE(dlg.m_bModified);
         dlg.DestroyWindow();
         fake::messageBoxes.clear();
     }

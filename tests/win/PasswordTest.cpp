@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/ByteStreams.h"
+#include "data/copies/DiaryMerge.h"
 #include "data/copies/RecoveryCopy.h"
 #include "data/protect/DiaryKey.h"
 #include "data/protect/ProtectedLayout.h"
@@ -74,18 +75,24 @@ RecoveryHeader HeaderOf(const std::string& diaryPath) {
     return header;
 }
 
-// A recovery copy as the window writes it: the header, then the diary's
-// bytes, under the key and bound to the header when a key is given.
+// A recovery copy as the window writes it: the header, then an empty base
+// and the diary's bytes, under the key and bound to the header when a key is
+// given.
 std::string CopyOf(const RecoveryHeader& header, const std::string& plain,
                    const protect::DiaryKey* key) {
     const std::string headerBytes = RecoveryHeaderBytes(header);
-    return headerBytes + (key ? ProtectWith(*key, plain, headerBytes) : plain);
+    std::string stream;
+    StringSink sink(stream);
+    if (header.withBase)
+        WriteRecoveryBase(sink, nullptr);
+    stream += plain;
+    return headerBytes + (key ? ProtectWith(*key, stream, headerBytes) : stream);
 }
 
 struct ReadCopy {
     bool isCopy = false;
     RecoveryHeader header;
-    std::string diary; // the bytes behind the header
+    std::string diary; // the stream behind the header: the base and the diary
 };
 ReadCopy ParseCopy(const std::string& bytes) {
     ReadCopy copy;
@@ -757,8 +764,16 @@ TEST_F(Password, ARemovedPasswordKeepsTheCopyProtectedUntilSaved) {
         EXPECT_EQ(bytes.find(kMarker), std::string::npos);
         EXPECT_TRUE(protect::IsProtected(copy.diary));
         // Under the file's password, whatever was set in between.
-        EXPECT_NE(Unprotect(copy.diary, "pw", RecoveryHeaderBytes(copy.header)).find(kMarker),
-                  std::string::npos);
+        const std::string stream = Unprotect(copy.diary, "pw", RecoveryHeaderBytes(copy.header));
+        EXPECT_NE(stream.find(kMarker), std::string::npos);
+        // So is the base of the next merge: its hashes and their key.
+        const RecordHash milk = HashRecordText("milk");
+        const std::string hash(milk.begin(), milk.end());
+        const std::string key(ProcessHashKey().begin(), ProcessHashKey().end());
+        for (const std::string& secret : {hash, key}) {
+            EXPECT_EQ(bytes.find(secret), std::string::npos);
+            EXPECT_NE(stream.find(secret), std::string::npos);
+        }
 
         Click(IDC_SAVE);
         const std::string saved = ReadFileBytes(path);

@@ -1,10 +1,13 @@
 // The recovery copy of unsaved changes, through the real main window: what
 // it holds and when it is written, that writing it disturbs nothing, when it
 // goes, and the offer of a crashed window's copy at the next start.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/ByteStreams.h"
+#include "base/CodePage.h"
+#include "data/copies/DiaryMerge.h"
 #include "data/copies/RecoveryCopy.h"
 #include "data/diary/Dates.h"
 #include "files/RecoveryFiles.h"
@@ -60,7 +63,8 @@ std::string LocalText(uint64_t utc) {
 struct Copy {
     RecoveryRead read = RecoveryRead::kDamaged;
     RecoveryHeader header;
-    std::string diary; // the bytes after the header
+    DiaryBase base;    // of the file the changes were typed over
+    std::string diary; // the bytes after the header and the base
 };
 
 Copy ParseCopy(const std::string& bytes) {
@@ -68,15 +72,26 @@ Copy ParseCopy(const std::string& bytes) {
     StringSource source(bytes);
     std::string problem;
     copy.read = ReadRecoveryHeader(source, copy.header, problem);
-    if (copy.read == RecoveryRead::kCopy)
-        copy.diary = bytes.substr(RecoveryHeaderSize(copy.header));
+    if (copy.read != RecoveryRead::kCopy)
+        return copy;
+    size_t start = RecoveryHeaderSize(copy.header);
+    if (copy.header.withBase) {
+        EXPECT_TRUE(ReadRecoveryBase(source, copy.base, problem)) << problem;
+        start += RecoveryBaseSize(copy.base);
+    }
+    copy.diary = bytes.substr(start);
     return copy;
 }
 
-std::string CopyFile(const RecoveryHeader& header, const std::string& diary) {
+// A copy as the window writes it; as an older build wrote it when the
+// header is without the base.
+std::string CopyFile(const RecoveryHeader& header, const std::string& diary,
+                     const DiaryBase* base = nullptr) {
     std::string bytes;
     StringSink sink(bytes);
     WriteRecoveryHeader(sink, header);
+    if (header.withBase)
+        WriteRecoveryBase(sink, base);
     return bytes + diary;
 }
 
@@ -528,6 +543,136 @@ TEST_F(Recovery, YesOpensTheRecoveredDiary) {
     EXPECT_FALSE(dlg.m_bModified);
     EXPECT_FALSE(HasCopy());
     EXPECT_EQ(Boxes().size(), 1u); // the file had not changed: no question
+}
+
+// A diary file of the records given, ASCII texts only.
+std::string DiaryOf(const DiaryRecords& records) {
+    std::string bytes = std::to_string(records.size()) + "\x80";
+    for (const DiaryRecord& r : records)
+        bytes += std::to_string(r.day) + "\x80" + std::to_string(r.month) + "\x80" +
+                 std::to_string(r.year) + "\x80" + r.text.Str() + "\x80";
+    return bytes;
+}
+
+DiaryRecords RecordsOfFile(const std::string& path) {
+    const std::string bytes = ReadFileBytes(path);
+    StringSource source(bytes);
+    DiaryStream stream(source);
+    const CodePage1252 codePage;
+    DiaryReader reader(stream, codePage);
+    DiaryRecords records;
+    EXPECT_TRUE(ReadDiaryRecords(reader, records)) << path;
+    return records;
+}
+
+// A recovered diary merges with the file it was typed over, which another
+// machine saved meanwhile, as exactly as it would have without the crash:
+// a day deleted there stays deleted, a day rewritten there only is taken,
+// the day typed before the crash is kept. A copy of an older build has no
+// base: every difference is joined, as before.
+TEST_F(Recovery, ARecoveredDiaryMergesAgainstTheFileItWasTypedOver) {
+    const std::string path = folder.File("fixture.tmb");
+    const DiaryRecords opened = {{5, 3, 2002, "Hi"},
+                                 {6, 3, 2002, "deleted there"},
+                                 {7, 3, 2002, "rewritten there"},
+                                 {kTodoKey, kTodoKey, kPseudoYear, "milk"}};
+    const DiaryRecords laptop = {{5, 3, 2002, "Hi"},
+                                 {7, 3, 2002, "rewritten on the laptop"},
+                                 {kTodoKey, kTodoKey, kPseudoYear, "milk"}};
+    const RecordHashKey earlierRun = {7, 7, 7, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const struct {
+        const char* name;
+        // The copy as the crashed window left it, from the one it wrote.
+        std::function<std::string(const Copy&)> left;
+        bool based; // false: no base, every change of both sides joined
+        std::string summary;
+    } rows[] = {
+        {"the window's own copy",
+         [&](const Copy& copy) { return CopyFile(copy.header, copy.diary, &copy.base); }, true,
+         "Merged The Other Copy: 2 Days Taken From It, 0 Days Changed On Both Kept Both Texts."},
+        {"a copy of an earlier run, under its key",
+         [&](const Copy& copy) {
+             std::vector<DiaryBase::Entry> entries;
+             for (const DiaryRecord& r : opened)
+                 entries.push_back({r.day, r.month, r.year, HashRecordText(r.text, earlierRun)});
+             DiaryBase base;
+             EXPECT_TRUE(base.Restore(earlierRun, entries));
+             return CopyFile(copy.header, copy.diary, &base);
+         },
+         true,
+         "Merged The Other Copy: 2 Days Taken From It, 0 Days Changed On Both Kept Both Texts."},
+        {"a copy of an older build, without the base",
+         [&](const Copy& copy) {
+             RecoveryHeader older = copy.header;
+             older.withBase = false;
+             return CopyFile(older, copy.diary);
+         },
+         false,
+         "Merged The Other Copy: 0 Days Taken From It, 2 Days Changed On Both Kept Both Texts."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(path, DiaryOf(opened));
+        WriteRawSetting("LoadPath", "");
+        Open();
+        chosen = path;
+        Click(IDC_LOAD);
+        TypeInEdit(", typed before the crash");
+        const std::string typed = EditText();
+        PauseEnds();
+        const Copy written = ReadCopy();
+        ASSERT_EQ(written.read, RecoveryRead::kCopy);
+        // The base of the file as opened, hashed as the window hashes.
+        ASSERT_EQ(written.base.Size(), opened.size());
+        for (const DiaryRecord& r : opened) {
+            const RecordHash* const hash = written.base.Find(r.day, r.month, r.year);
+            ASSERT_NE(hash, nullptr);
+            EXPECT_EQ(*hash, HashRecordText(r.text));
+        }
+        // The crash: the window is gone, its copy left as it was.
+        const std::string left = row.left(written);
+        answer = IDNO;
+        dlg.DestroyWindow();
+        fake::ClearRecoveryFolder();
+        PlantBytes("Window 9-00000009.tmbr", left, written.header.copyTime);
+        // The laptop's save: 6 March deleted, 7 March rewritten, a minute on.
+        WriteFileBytes(path, DiaryOf(laptop));
+        const HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        const uint64_t later = written.header.stampLastWrite + 60ull * 10000000;
+        FILETIME at{static_cast<DWORD>(later), static_cast<DWORD>(later >> 32)};
+        SetFileTime(file, nullptr, nullptr, &at);
+        CloseHandle(file);
+
+        fake::messageBoxes.clear();
+        answer = IDYES;
+        Start();
+        ASSERT_EQ(Boxes().size(), 1u); // the offer of the copy
+        EXPECT_EQ(EditText(), typed);
+        Click(IDC_SAVE);
+        ASSERT_EQ(Boxes().size(), 3u);
+        EXPECT_EQ(Boxes()[1],
+                  "File " + path +
+                      " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
+        EXPECT_EQ(Boxes()[2], row.summary);
+        const DiaryRecords saved = RecordsOfFile(path);
+        const auto text = [&saved](short day, short month, short year) -> std::string {
+            for (const DiaryRecord& r : saved)
+                if (r.day == day && r.month == month && r.year == year)
+                    return r.text.Str();
+            return "(none)";
+        };
+        EXPECT_EQ(text(5, 3, 2002), row.based ? typed : JoinTexts(typed.c_str(), "Hi").Str());
+        EXPECT_EQ(text(6, 3, 2002), row.based ? "(none)" : "deleted there");
+        EXPECT_EQ(text(7, 3, 2002),
+                  row.based ? "rewritten on the laptop"
+                            : JoinTexts("rewritten there", "rewritten on the laptop").Str());
+        EXPECT_EQ(text(kTodoKey, kTodoKey, kPseudoYear), "milk");
+        EXPECT_FALSE(dlg.m_bModified);
+        dlg.DestroyWindow();
+        fake::ClearRecoveryFolder();
+        fake::messageBoxes.clear();
+    }
 }
 
 // The Save after a recovery asks before writing over a file that changed
