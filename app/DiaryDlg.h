@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "data/AlarmClock.h"
@@ -335,6 +336,11 @@ private:
     // After a damaged diary file's message: offers its newest readable
     // version; true when the user took it, which is then open.
     bool OfferVersionInstead(const CString& diaryPath);
+    // After a Save that replaced a file: problem says why no version of it
+    // was kept, empty when one was. The user hears of it once, and again
+    // only when a version was kept in between.
+    void TellVersionProblem(const std::string& problem);
+    bool m_bVersionProblemTold = false;
 
     // The lock. Session notices, the input watch and the idle timer, once.
     void StartLockWatch();

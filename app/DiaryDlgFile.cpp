@@ -266,13 +266,23 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
     // The file replaced is kept as a version: nothing a Save does is final.
+    bool replaced = false;
+    std::string versionProblem;
     if (WriteFileSafely(
-            path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); }, KeepVersionOf)) {
+            path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); },
+            [&](const CString& target) {
+                replaced = true;
+                KeptVersion kept = KeepVersionOf(target);
+                versionProblem = kept.problem;
+                return std::move(kept.undo);
+            })) {
         // Earlier saves of it that a crash cut short leave nothing behind.
         RemoveLeftoverTemporaryFiles(path);
         SYSTEMTIME now;
         AfxGetLocalTime(&now);
         PruneVersionsOf(FullPathOf(path), now);
+        if (replaced)
+            TellVersionProblem(versionProblem);
         return true;
     }
     AfxMessageBox("Error Writing To Disk", MB_ICONERROR);

@@ -138,6 +138,21 @@ bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey t
     return true;
 }
 
+void CDiaryDlg::TellVersionProblem(const std::string& problem) {
+    // Told once, not at every Save; a version kept since ends the silence.
+    if (problem.empty()) {
+        m_bVersionProblemTold = false;
+        return;
+    }
+    if (m_bVersionProblemTold)
+        return;
+    m_bVersionProblemTold = true;
+    CString message;
+    message.Format("The Earlier Diary Could Not Be Kept As A Version: %s. The Diary Was Saved.",
+                   problem.c_str());
+    AfxMessageBoxUtf8(message, MB_ICONWARNING);
+}
+
 void CDiaryDlg::RestoreDay(const CString& text) {
     SetDlgItemTextUtf8(IDC_ENTRY_EDIT, text);
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);

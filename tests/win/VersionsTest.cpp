@@ -218,43 +218,61 @@ TEST_F(Versions, SaveKeepsTheFileItReplaces) {
     }
 }
 
-// A version that cannot be kept leaves the Save whole and says nothing.
-TEST_F(Versions, AVersionThatCannotBeKeptLeavesTheSaveWhole) {
-    struct Case {
-        const char* what;
-        bool folderIsAFile;
-        bool copyFails;
-    };
-    const Case cases[] = {
-        {"the versions folder is a file", true, false},
-        {"no link, and the disk fills up during the copy", false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        StartRow(c.what);
-        if (c.folderIsAFile)
-            WriteFileBytes(VersionsFolder(), "not a folder");
-        if (c.copyFails) {
-            fake::failHardLink = true;
-            fake::failWrite = fake::FailWrite{"fixture 2001-12-14 10-42-05.tmb", 3};
-        }
-        const std::string path =
-            OpenDiaryWrittenAt(kDiaryBytes, fake::MakeTime(2001, 12, 14, 10, 42, 5));
-        TypeInEdit("new ");
+// A version that cannot be kept leaves the Save whole, and the window says
+// why once: not again at the next Save, but again once a version was kept.
+TEST_F(Versions, AVersionThatCannotBeKeptIsToldOncePerWindow) {
+    const std::string told = "The Earlier Diary Could Not Be Kept As A Version: ";
+    const std::string saved = ". The Diary Was Saved.";
+    // Saves a change to the diary as it is, opened anew as last written at
+    // the local time given, which names its version.
+    const auto saveWrittenAt = [this](const std::string& typed, const SYSTEMTIME& written) {
+        const std::string path = OpenDiaryWrittenAt(ReadFileBytes(File("fixture.tmb")), written);
+        TypeInEdit(typed);
         LeaveEdit();
         Click(IDC_SAVE);
-
-        EXPECT_TRUE(Boxes().empty());
         EXPECT_FALSE(dlg.m_bModified);
-        EXPECT_NE(ReadFileBytes(path).find("new Hi"), std::string::npos);
-        if (c.folderIsAFile) {
-            EXPECT_EQ(ReadFileBytes(VersionsFolder()), "not a folder");
-        } else {
-            EXPECT_FALSE(fake::writeFaults.empty());
-            // No half version, and no temporary file left behind.
-            EXPECT_TRUE(FolderFiles(VersionsFolder()).empty());
-        }
-    }
+        EXPECT_NE(ReadFileBytes(path).find(typed), std::string::npos);
+    };
+
+    // A file where the versions folder would be.
+    WriteFileBytes(VersionsFolder(), "not a folder");
+    WriteFileBytes(File("fixture.tmb"), kDiaryBytes);
+    saveWrittenAt("a ", fake::MakeTime(2001, 12, 14, 10, 42, 5));
+    ASSERT_EQ(Boxes(), std::vector<std::string>{told + VersionsFolder() +
+                                                " Is A File, Not A Folder" + saved});
+    EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(ReadFileBytes(VersionsFolder()), "not a folder");
+
+    // Told once: the next Save that keeps none says nothing.
+    saveWrittenAt("b ", fake::MakeTime(2001, 12, 14, 11, 0, 0));
+    EXPECT_TRUE(Boxes().empty());
+
+    // With the file gone a version is kept, silently.
+    ASSERT_TRUE(DeleteFileW(WideFromUtf8(VersionsFolder()).c_str()));
+    saveWrittenAt("c ", fake::MakeTime(2001, 12, 14, 12, 0, 0));
+    EXPECT_TRUE(Boxes().empty());
+    const std::vector<std::string> kept = {"fixture 2001-12-14 12-00-00.tmb"};
+    EXPECT_EQ(FolderFiles(VersionsFolder()), kept);
+
+    // After that, a version that fails is told again: no link, and the disk
+    // fills up during the copy.
+    fake::failHardLink = true;
+    fake::failWrite = fake::FailWrite{"fixture 2001-12-14 13-00-00.tmb", 3};
+    saveWrittenAt("d ", fake::MakeTime(2001, 12, 14, 13, 0, 0));
+    EXPECT_FALSE(fake::writeFaults.empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string text = Boxes()[0];
+    EXPECT_EQ(text.substr(0, told.size()), told);
+    ASSERT_GT(text.size(), told.size() + saved.size());
+    EXPECT_EQ(text.substr(text.size() - saved.size()), saved);
+    // No half version, and no temporary file left behind.
+    EXPECT_EQ(FolderFiles(VersionsFolder()), kept);
+
+    fake::writeFaults.clear();
+    fake::failWrite = fake::FailWrite{"fixture 2001-12-14 14-00-00.tmb", 3};
+    saveWrittenAt("e ", fake::MakeTime(2001, 12, 14, 14, 0, 0));
+    EXPECT_FALSE(fake::writeFaults.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // After a Save only the versions the rule keeps remain; other files stay.
