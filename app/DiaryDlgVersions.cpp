@@ -8,6 +8,7 @@
 
 #include "app/DiaryVersions.h"
 #include "data/DiaryCheck.h"
+#include "data/Dates.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/VersionsDlg.h"
 #include "framework/SystemCodePage.h"
@@ -199,6 +200,16 @@ void CDiaryDlg::OnVersions() {
         const DayRead read = readDay(dialog.Chosen(), text);
         if (read == DayRead::Damaged)
             AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
+        if (read == DayRead::NoEntry && !GetEntry(day, month, year).IsEmpty()) {
+            // Restoring a day the version had no entry for deletes the one
+            // there is now: asked, not done.
+            CString question;
+            question.Format("Delete The Entry Of %s, As In The Version Saved %s ?",
+                            LongDate(day, month, year).c_str(),
+                            VersionTimeText(versions[dialog.Chosen()].name.time).c_str());
+            if (AfxMessageBoxUtf8(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return;
+        }
         if (read == DayRead::Entry || read == DayRead::NoEntry)
             RestoreDay(text);
         return;

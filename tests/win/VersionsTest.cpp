@@ -300,41 +300,80 @@ TEST_F(Versions, SavePrunesOnlyVersions) {
 }
 
 // Restore This Day puts the version's text of the selected day in the edit
-// as if typed; the next Save writes it and keeps what it replaced.
+// as if typed; the next Save writes it and keeps what it replaced. A day the
+// version has no entry for deletes today's only when the user says so.
 TEST_F(Versions, RestoreThisDayThenSave) {
+    const std::string deleteQuestion =
+        "Delete The Entry Of Tuesday 5 March 2002, As In The Version Saved Monday 4 March 2002 "
+        "09:00 ?";
     struct Case {
         const char* what;
         std::string version;
-        std::string shown;    // in the dialog's edit
-        std::string restored; // in the window's edit, and the entry
+        std::string now; // the diary's file
+        int reply;
+        std::string shown;                   // in the dialog's edit
+        std::vector<std::string> asked;      // the message boxes
+        std::optional<std::string> restored; // the day's entry after; nullopt: unchanged
     };
     const Case cases[] = {
-        {"an older text", DiaryWith("Old text"), "Old text", "Old text"},
-        {"no entry that day", kNoEntries, "No entry that day", ""},
+        {"an older text", DiaryWith("Old text"), DiaryWith("Hi"), IDNO, "Old text", {}, "Old text"},
+        {"no entry that day, Yes",
+         kNoEntries,
+         DiaryWith("Hi"),
+         IDYES,
+         "No entry that day",
+         {deleteQuestion},
+         ""},
+        {"no entry that day, No",
+         kNoEntries,
+         DiaryWith("Hi"),
+         IDNO,
+         "No entry that day",
+         {deleteQuestion},
+         std::nullopt},
+        {"no entry that day, none now",
+         kNoEntries,
+         kNoEntries,
+         IDNO,
+         "No entry that day",
+         {},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StartRow(c.what);
         PutVersion("2002-03-04 09-00-00", c.version);
-        const std::string path =
-            OpenDiaryWrittenAt(DiaryWith("Hi"), fake::MakeTime(2002, 3, 5, 9, 30, 0));
+        const std::string path = OpenDiaryWrittenAt(c.now, fake::MakeTime(2002, 3, 5, 9, 30, 0));
+        const std::string before = EditText();
+        answer = c.reply;
         const Shown shown = UseVersions(std::nullopt, IDC_VERSIONS_RESTORE);
         EXPECT_EQ(shown.lines,
                   std::vector<std::string>{"Monday 4 March 2002 09:00\t" +
                                            std::to_string(c.version.size()) + " bytes"});
         EXPECT_EQ(shown.text, c.shown);
         EXPECT_EQ(shown.none, "");
+        EXPECT_EQ(Boxes(), c.asked);
+        if (!c.asked.empty() && !fake::messageBoxes.empty()) {
+            EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+        }
 
-        EXPECT_EQ(EditText(), c.restored);
-        EXPECT_EQ(dlg.GetEntry(5, 3, 2002).Str(), c.restored);
+        if (!c.restored) {
+            EXPECT_EQ(EditText(), before);
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002).Str(), before);
+            EXPECT_FALSE(dlg.m_bModified);
+            EXPECT_FALSE(FileExists(dlg.RecoveryCopyPath().Str()));
+            EXPECT_EQ(ReadFileBytes(path), c.now);
+            continue;
+        }
+        EXPECT_EQ(EditText(), *c.restored);
+        EXPECT_EQ(dlg.GetEntry(5, 3, 2002).Str(), *c.restored);
         EXPECT_TRUE(dlg.m_bModified);
         EXPECT_TRUE(FileExists(dlg.RecoveryCopyPath().Str()));
-        EXPECT_EQ(ReadFileBytes(path), DiaryWith("Hi"));
+        EXPECT_EQ(ReadFileBytes(path), c.now);
 
         Click(IDC_SAVE);
-        EXPECT_EQ(ReadFileBytes(path), c.restored.empty() ? kNoEntries : DiaryWith(c.restored));
-        EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-30-00.tmb"),
-                  DiaryWith("Hi"));
+        EXPECT_EQ(ReadFileBytes(path), c.restored->empty() ? kNoEntries : DiaryWith(*c.restored));
+        EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-30-00.tmb"), c.now);
     }
 }
 
