@@ -496,6 +496,93 @@ TEST_F(Versions, ADamagedDiaryOffersItsNewestReadableVersion) {
     }
 }
 
+// A damaged protected diary whose newest version is cut short too (a sound
+// header, the stream's end gone) offers the newest version that reads whole.
+// The password given for the diary opens the versions under its key; one
+// under another key is asked once for all the versions under that key. The
+// version taken is saved under the diary's own password.
+TEST_F(Versions, ADamagedProtectedDiaryOffersItsNewestWholeVersion) {
+    const std::unique_ptr<protect::DiaryKey> diarys = protect::DiaryKey::Create("pw");
+    const std::unique_ptr<protect::DiaryKey> other = protect::DiaryKey::Create("other");
+    ASSERT_TRUE(diarys && other);
+    const auto cut = [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 8); };
+    const std::string newestName = "fixture 2002-03-04 09-00-00.tmb";
+    struct Case {
+        const char* what;
+        const protect::DiaryKey* versionsKey; // the newest's, and the older's unless plain
+        bool olderPlain;
+        std::vector<std::string> passwords; // as the Open Diary dialogs come
+        bool newestAsked;                   // the second dialog asks for the newest version
+    };
+    const Case cases[] = {
+        {"every version under the diary's key", diarys.get(), false, {"pw"}, false},
+        {"the versions under another key", other.get(), false, {"pw", "other"}, true},
+        {"the older one from before the password", diarys.get(), true, {"pw"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartRow(c.what);
+        const std::string path = File("fixture.tmb");
+        const std::string damaged = cut(Protect(DiaryWith("Now"), *diarys));
+        WriteFileBytes(path, damaged);
+        SetLocalWriteTime(path, fake::MakeTime(2002, 3, 5, 9, 0));
+        const std::string newest =
+            PutVersion("2002-03-04 09-00-00", cut(Protect(DiaryWith("Newest"), *c.versionsKey)));
+        PutVersion("2002-03-03 08-30-00",
+                   c.olderPlain ? DiaryWith("Saved") : Protect(DiaryWith("Saved"), *c.versionsKey));
+        if (!dlg.m_hWnd)
+            Open();
+        // No key held from the row before.
+        Click(IDC_NEW);
+        fake::messageBoxes.clear();
+        answer = IDYES;
+        std::vector<std::string> shownPrompts;
+        std::vector<DialogAnswers::Answer> steps;
+        for (const std::string& password : c.passwords)
+            steps.push_back([&shownPrompts, password](HWND dialog) {
+                shownPrompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
+                SetDlgItemTextW(dialog, IDC_OPEN_PASSWORD, WideFromUtf8(password).c_str());
+                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+            });
+        {
+            const DialogAnswers answering(kOpenCaption, std::move(steps));
+            chosen = path;
+            Click(IDC_LOAD);
+            EXPECT_TRUE(answering.AllTaken());
+        }
+        std::vector<std::string> expectedPrompts = {"Password for " + path + ":"};
+        if (c.newestAsked)
+            expectedPrompts.push_back("Password for " + newest + ":");
+        EXPECT_EQ(shownPrompts, expectedPrompts);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                               "Unexpected End Of File",
+                               "Open The Version Saved Sunday 3 March 2002 08:30 Instead ?"}));
+        EXPECT_EQ(EditText(), "Saved");
+        EXPECT_EQ(g_strFileName.Str(), path);
+        EXPECT_TRUE(dlg.m_bModified);
+        EXPECT_EQ(ReadFileBytes(path), damaged);
+
+        fake::messageBoxes.clear();
+        Click(IDC_SAVE);
+        EXPECT_TRUE(Boxes().empty());
+        const std::string saved = ReadFileBytes(path);
+        std::unique_ptr<protect::DiaryKey> opened;
+        EXPECT_EQ(protect::DiaryKey::Open(saved, "pw", opened), protect::OpenResult::Opened);
+        if (!opened)
+            continue;
+        std::string plain;
+        StringSource source(saved);
+        protect::ProtectedSource decrypted(source, *opened);
+        char buffer[256];
+        for (size_t read; (read = decrypted.Read(buffer, sizeof buffer)) != 0;)
+            plain.append(buffer, read);
+        EXPECT_TRUE(decrypted.Finish());
+        EXPECT_EQ(plain, DiaryWith("Saved"));
+        EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-00-00.tmb").size(),
+                  damaged.size());
+    }
+}
+
 // A protected version opens with the key the window holds when it is the
 // same diary key; one under another password asks for it, and opening it
 // leaves the diary under its own password.
