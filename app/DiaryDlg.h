@@ -125,8 +125,11 @@ private:
     void OnSaveAs();
     // Reads the file into the list. A file that cannot be opened or ends
     // early leaves the diary as it was (the caller decides about its name);
-    // the user has been told of a damaged one.
-    LoadResult LoadDiaryFile(const CString& path);
+    // the user has been told of a damaged one. damagedKey, when given,
+    // takes the key of a protected file whose key opened but whose body is
+    // damaged, so that its versions need not ask the password again.
+    LoadResult LoadDiaryFile(const CString& path,
+                             std::unique_ptr<protect::DiaryKey>* damagedKey = nullptr);
     // Writes the whole diary to the path; tells the user when that fails.
     bool SaveDiaryFile(const CString& path);
     // Save and Save As; true when the diary was written.
@@ -155,8 +158,9 @@ private:
     // changed the password and saved while the question waited. Asks until
     // one opens the key (saying "Wrong Password" or "Wrong Recovery Key"
     // meanwhile) or the user cancels; any other failure is the caller's to
-    // tell. key is set for a protected diary; byRecoveryKey, when given,
-    // tells whether its recovery key opened it.
+    // tell. key is set for a protected diary, and for a Damaged one whose
+    // key opened but whose body did not read whole; byRecoveryKey, when
+    // given, tells whether its recovery key opened it.
     LoadResult ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
                                   const DiaryOpener& open, const DiaryReading& read,
                                   std::unique_ptr<protect::DiaryKey>& key,
@@ -460,11 +464,24 @@ private:
     // less protected.
     enum class VersionKey { Take, KeepDiarys };
     bool OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey);
+    // The same for a version's plain bytes already read through key.
+    bool TakeVersion(const std::string& plain, const protect::DiaryKey* key, VersionKeys& keys,
+                     VersionKey takeKey);
     // The day's entry becomes the text, as if typed.
     void RestoreDay(const CString& text);
-    // After a damaged diary file's message: offers its newest readable
-    // version; true when the user took it, which is then open.
-    bool OfferVersionInstead(const CString& diaryPath);
+    // After a damaged diary file's message: offers its newest version that
+    // reads whole; true when the user took it, which is then open. The
+    // versions are tried newest first, each protected one with the damaged
+    // diary's key (diaryKey, when its password opened it) or one asked for
+    // an earlier version, so that versions under one key ask nothing more;
+    // a version under another key asks its password, and Cancel there ends
+    // the offer. The version taken is saved under diaryKey when there is one.
+    bool OfferVersionInstead(const CString& diaryPath, std::unique_ptr<protect::DiaryKey> diaryKey);
+    // After a Save that replaced a file: problem says why no version of it
+    // was kept, empty when one was. The user hears of it once, and again
+    // only when a version was kept in between.
+    void TellVersionProblem(const std::string& problem);
+    bool m_bVersionProblemTold = false;
 
     // --- DiaryDlgMerge.cpp: the merge with another copy of the diary at Save ---
 private:

@@ -90,6 +90,8 @@ CDiaryDlg::ReadAskingPassword(const CString& prompt, const CString& recoveryProm
             key = std::move(opened);
             return LoadResult::Loaded;
         case Found::kDamaged:
+            // The key that opened a damaged file may open its versions.
+            key = std::move(opened);
             return LoadResult::Damaged;
         case Found::kNewerVersion:
             return LoadResult::NewerVersion;
@@ -215,7 +217,8 @@ void CDiaryDlg::OnNew() {
     ArmAlarm();
 }
 
-CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
+CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path,
+                                               std::unique_ptr<protect::DiaryKey>* damagedKey) {
     FileStamp stamp;
     std::unique_ptr<protect::DiaryKey> key;
     bool byRecoveryKey = false;
@@ -228,6 +231,8 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     // The file is closed before the user is told, so nothing holds it while
     // the message waits.
     TellLoadFailure(result);
+    if (result == LoadResult::Damaged && damagedKey)
+        *damagedKey = std::move(key);
     if (result != LoadResult::Loaded)
         return result;
     g_strFileName = path;
@@ -260,7 +265,8 @@ void CDiaryDlg::OnLoad() {
 
 CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFailure onFailure) {
     // A path typed without its folder would follow the file dialogs' moves.
-    const LoadResult result = LoadDiaryFile(FullPathOf(path));
+    std::unique_ptr<protect::DiaryKey> damagedKey;
+    const LoadResult result = LoadDiaryFile(FullPathOf(path), &damagedKey);
     // A cancelled password, or memory short for the key, leaves everything
     // as it was, the setting too, so that the next start tries again.
     if (result == LoadResult::Loaded)
@@ -268,7 +274,8 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
     if (result == LoadResult::Loaded || result == LoadResult::Cancelled ||
         result == LoadResult::NoMemory)
         return result;
-    if (result == LoadResult::Damaged && OfferVersionInstead(FullPathOf(path)))
+    if (result == LoadResult::Damaged &&
+        OfferVersionInstead(FullPathOf(path), std::move(damagedKey)))
         return LoadResult::Loaded;
     // A file that cannot be opened unnames the diary; a damaged one (or one
     // of a newer layout) has had its own message and leaves the diary, name
@@ -285,13 +292,23 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
     // The file replaced is kept as a version: nothing a Save does is final.
+    bool replaced = false;
+    std::string versionProblem;
     if (WriteFileSafely(
-            path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); }, KeepVersionOf)) {
+            path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); },
+            [&](const CString& target) {
+                replaced = true;
+                KeptVersion kept = KeepVersionOf(target);
+                versionProblem = kept.problem;
+                return std::move(kept.undo);
+            })) {
         // Earlier saves of it that a crash cut short leave nothing behind.
         RemoveLeftoverTemporaryFiles(path);
         SYSTEMTIME now;
         AfxGetLocalTime(&now);
         PruneVersionsOf(FullPathOf(path), now);
+        if (replaced)
+            TellVersionProblem(versionProblem);
         return true;
     }
     AfxMessageBox("Error Writing To Disk", MB_ICONERROR);

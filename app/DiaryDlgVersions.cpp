@@ -6,12 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "data/diary/Dates.h"
 #include "data/diary/DiaryCheck.h"
 #include "data/protect/ProtectedLayout.h"
 #include "data/protect/ProtectedStream.h"
+#include "files/DiaryVersions.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/VersionsDlg.h"
-#include "files/DiaryVersions.h"
 #include "platform/SystemCodePage.h"
 
 namespace {
@@ -88,12 +89,13 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
                     return ReadPlainBytes(source, withKey, plain);
                 },
                 asked);
-            if (result != LoadResult::Loaded)
-                return result;
-            keys.push_back(std::move(asked));
+            // Null for a version that lost its password meanwhile.
             if (key)
-                *key = keys.back().get();
-            return LoadResult::Loaded;
+                *key = asked.get();
+            // Kept even for a version cut short: it may open the older ones.
+            if (asked)
+                keys.push_back(std::move(asked));
+            return result;
         }
     }
     FileSource file(path);
@@ -110,13 +112,7 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
 bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey) {
     const protect::DiaryKey* key = nullptr;
     std::string plain;
-    LoadResult result = ReadVersion(path, plain, keys, &key);
-    if (result == LoadResult::Loaded) {
-        // The list is replaced only when the whole version was read.
-        StringSource source(plain);
-        if (!ReadDiaryBytes(source, nullptr))
-            result = LoadResult::Damaged;
-    }
+    const LoadResult result = ReadVersion(path, plain, keys, &key);
     if (result == LoadResult::Cancelled)
         return false;
     if (result != LoadResult::Loaded) {
@@ -124,6 +120,17 @@ bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey t
             AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
         else
             TellLoadFailure(result);
+        return false;
+    }
+    return TakeVersion(plain, key, keys, takeKey);
+}
+
+bool CDiaryDlg::TakeVersion(const std::string& plain, const protect::DiaryKey* key,
+                            VersionKeys& keys, VersionKey takeKey) {
+    // The list is replaced only when the whole version was read.
+    StringSource source(plain);
+    if (!ReadDiaryBytes(source, nullptr)) {
+        TellLoadFailure(LoadResult::Damaged);
         return false;
     }
     if (key != m_pKey.get() && (takeKey == VersionKey::Take || !m_pKey)) {
@@ -138,6 +145,21 @@ bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey t
     ShowSelectedEntry();
     ArmAlarm();
     return true;
+}
+
+void CDiaryDlg::TellVersionProblem(const std::string& problem) {
+    // Told once, not at every Save; a version kept since ends the silence.
+    if (problem.empty()) {
+        m_bVersionProblemTold = false;
+        return;
+    }
+    if (m_bVersionProblemTold)
+        return;
+    m_bVersionProblemTold = true;
+    CString message;
+    message.Format("The Earlier Diary Could Not Be Kept As A Version: %s. The Diary Was Saved.",
+                   problem.c_str());
+    AfxMessageBoxUtf8(message, MB_ICONWARNING);
 }
 
 void CDiaryDlg::RestoreDay(const CString& text) {
@@ -186,6 +208,16 @@ void CDiaryDlg::OnVersions() {
         const DayRead read = readDay(dialog.Chosen(), text);
         if (read == DayRead::Damaged)
             AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
+        if (read == DayRead::NoEntry && !GetEntry(day, month, year).IsEmpty()) {
+            // Restoring a day the version had no entry for deletes the one
+            // there is now: asked, not done.
+            CString question;
+            question.Format("Delete The Entry Of %s, As In The Version Saved %s ?",
+                            LongDate(day, month, year).c_str(),
+                            VersionTimeText(versions[dialog.Chosen()].name.time).c_str());
+            if (AfxMessageBoxUtf8(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return;
+        }
         if (read == DayRead::Entry || read == DayRead::NoEntry)
             RestoreDay(text);
         return;
@@ -199,34 +231,42 @@ void CDiaryDlg::OnVersions() {
         WriteRecoveryCopy();
 }
 
-bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath) {
+bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath,
+                                    std::unique_ptr<protect::DiaryKey> diaryKey) {
+    VersionKeys keys;
+    const protect::DiaryKey* const diarys = diaryKey.get();
+    if (diaryKey)
+        keys.push_back(std::move(diaryKey));
     for (const DiaryVersion& version : VersionsOf(diaryPath)) {
-        // Readable: a plain version read whole, or a protected one whose
-        // header is sound (its password is asked when it is taken).
-        std::string start;
-        {
-            FileSource file(version.path);
-            if (!file.IsOpen())
-                continue;
-            start = protect::ReadFileStart(file);
+        // Only a version read whole, through its key, is offered: a sound
+        // header says nothing of a body cut short.
+        std::string plain;
+        const protect::DiaryKey* key = nullptr;
+        switch (ReadVersion(version.path, plain, keys, &key)) {
+        case LoadResult::Loaded:
+            break;
+        case LoadResult::Cancelled:
+            return false;
+        case LoadResult::NoMemory:
+            // An older version's key would want the same memory.
+            TellLoadFailure(LoadResult::NoMemory);
+            return false;
+        case LoadResult::Damaged:
+        case LoadResult::CannotOpen:
+        case LoadResult::NewerVersion:
+            continue;
         }
-        if (protect::IsProtected(start)) {
-            if (protect::CheckHeader(start).state != protect::HeaderState::kSound)
-                continue;
-        } else {
-            std::string plain;
-            FileSource file(version.path);
-            if (!file.IsOpen() || !ReadPlainBytes(file, nullptr, plain) ||
-                !CheckDiaryFile(plain, SystemCodePage()).sound)
-                continue;
-        }
+        if (!CheckDiaryFile(plain, SystemCodePage()).sound)
+            continue;
         CString question;
         question.Format("Open The Version Saved %s Instead ?",
                         VersionTimeText(version.name.time).c_str());
         if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
             return false;
-        VersionKeys keys;
-        if (!OpenVersion(version.path, keys, VersionKey::Take))
+        // The key whose password opened the damaged diary stays its key: a
+        // version from before that password, or from before the diary had
+        // one, is saved under it all the same.
+        if (!TakeVersion(plain, diarys ? diarys : key, keys, VersionKey::Take))
             return false;
         // Named as the damaged diary, which stays as it is until a Save
         // keeps it as a version in turn.

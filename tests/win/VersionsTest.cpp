@@ -220,43 +220,61 @@ TEST_F(Versions, SaveKeepsTheFileItReplaces) {
     }
 }
 
-// A version that cannot be kept leaves the Save whole and says nothing.
-TEST_F(Versions, AVersionThatCannotBeKeptLeavesTheSaveWhole) {
-    struct Case {
-        const char* what;
-        bool folderIsAFile;
-        bool copyFails;
-    };
-    const Case cases[] = {
-        {"the versions folder is a file", true, false},
-        {"no link, and the disk fills up during the copy", false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        StartRow(c.what);
-        if (c.folderIsAFile)
-            WriteFileBytes(VersionsFolder(), "not a folder");
-        if (c.copyFails) {
-            fake::failHardLink = true;
-            fake::failWrite = fake::FailWrite{"fixture 2001-12-14 10-42-05.tmb", 3};
-        }
-        const std::string path =
-            OpenDiaryWrittenAt(kDiaryBytes, fake::MakeTime(2001, 12, 14, 10, 42, 5));
-        TypeInEdit("new ");
+// A version that cannot be kept leaves the Save whole, and the window says
+// why once: not again at the next Save, but again once a version was kept.
+TEST_F(Versions, AVersionThatCannotBeKeptIsToldOncePerWindow) {
+    const std::string told = "The Earlier Diary Could Not Be Kept As A Version: ";
+    const std::string saved = ". The Diary Was Saved.";
+    // Saves a change to the diary as it is, opened anew as last written at
+    // the local time given, which names its version.
+    const auto saveWrittenAt = [this](const std::string& typed, const SYSTEMTIME& written) {
+        const std::string path = OpenDiaryWrittenAt(ReadFileBytes(File("fixture.tmb")), written);
+        TypeInEdit(typed);
         LeaveEdit();
         Click(IDC_SAVE);
-
-        EXPECT_TRUE(Boxes().empty());
         EXPECT_FALSE(dlg.m_bModified);
-        EXPECT_NE(ReadFileBytes(path).find("new Hi"), std::string::npos);
-        if (c.folderIsAFile) {
-            EXPECT_EQ(ReadFileBytes(VersionsFolder()), "not a folder");
-        } else {
-            EXPECT_FALSE(fake::writeFaults.empty());
-            // No half version, and no temporary file left behind.
-            EXPECT_TRUE(FolderFiles(VersionsFolder()).empty());
-        }
-    }
+        EXPECT_NE(ReadFileBytes(path).find(typed), std::string::npos);
+    };
+
+    // A file where the versions folder would be.
+    WriteFileBytes(VersionsFolder(), "not a folder");
+    WriteFileBytes(File("fixture.tmb"), kDiaryBytes);
+    saveWrittenAt("a ", fake::MakeTime(2001, 12, 14, 10, 42, 5));
+    ASSERT_EQ(Boxes(), std::vector<std::string>{told + VersionsFolder() +
+                                                " Is A File, Not A Folder" + saved});
+    EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(ReadFileBytes(VersionsFolder()), "not a folder");
+
+    // Told once: the next Save that keeps none says nothing.
+    saveWrittenAt("b ", fake::MakeTime(2001, 12, 14, 11, 0, 0));
+    EXPECT_TRUE(Boxes().empty());
+
+    // With the file gone a version is kept, silently.
+    ASSERT_TRUE(DeleteFileW(WideFromUtf8(VersionsFolder()).c_str()));
+    saveWrittenAt("c ", fake::MakeTime(2001, 12, 14, 12, 0, 0));
+    EXPECT_TRUE(Boxes().empty());
+    const std::vector<std::string> kept = {"fixture 2001-12-14 12-00-00.tmb"};
+    EXPECT_EQ(FolderFiles(VersionsFolder()), kept);
+
+    // After that, a version that fails is told again: no link, and the disk
+    // fills up during the copy.
+    fake::failHardLink = true;
+    fake::failWrite = fake::FailWrite{"fixture 2001-12-14 13-00-00.tmb", 3};
+    saveWrittenAt("d ", fake::MakeTime(2001, 12, 14, 13, 0, 0));
+    EXPECT_FALSE(fake::writeFaults.empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string text = Boxes()[0];
+    EXPECT_EQ(text.substr(0, told.size()), told);
+    ASSERT_GT(text.size(), told.size() + saved.size());
+    EXPECT_EQ(text.substr(text.size() - saved.size()), saved);
+    // No half version, and no temporary file left behind.
+    EXPECT_EQ(FolderFiles(VersionsFolder()), kept);
+
+    fake::writeFaults.clear();
+    fake::failWrite = fake::FailWrite{"fixture 2001-12-14 14-00-00.tmb", 3};
+    saveWrittenAt("e ", fake::MakeTime(2001, 12, 14, 14, 0, 0));
+    EXPECT_FALSE(fake::writeFaults.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // After a Save only the versions the rule keeps remain; other files stay.
@@ -284,41 +302,80 @@ TEST_F(Versions, SavePrunesOnlyVersions) {
 }
 
 // Restore This Day puts the version's text of the selected day in the edit
-// as if typed; the next Save writes it and keeps what it replaced.
+// as if typed; the next Save writes it and keeps what it replaced. A day the
+// version has no entry for deletes today's only when the user says so.
 TEST_F(Versions, RestoreThisDayThenSave) {
+    const std::string deleteQuestion =
+        "Delete The Entry Of Tuesday 5 March 2002, As In The Version Saved Monday 4 March 2002 "
+        "09:00 ?";
     struct Case {
         const char* what;
         std::string version;
-        std::string shown;    // in the dialog's edit
-        std::string restored; // in the window's edit, and the entry
+        std::string now; // the diary's file
+        int reply;
+        std::string shown;                   // in the dialog's edit
+        std::vector<std::string> asked;      // the message boxes
+        std::optional<std::string> restored; // the day's entry after; nullopt: unchanged
     };
     const Case cases[] = {
-        {"an older text", DiaryWith("Old text"), "Old text", "Old text"},
-        {"no entry that day", kNoEntries, "No entry that day", ""},
+        {"an older text", DiaryWith("Old text"), DiaryWith("Hi"), IDNO, "Old text", {}, "Old text"},
+        {"no entry that day, Yes",
+         kNoEntries,
+         DiaryWith("Hi"),
+         IDYES,
+         "No entry that day",
+         {deleteQuestion},
+         ""},
+        {"no entry that day, No",
+         kNoEntries,
+         DiaryWith("Hi"),
+         IDNO,
+         "No entry that day",
+         {deleteQuestion},
+         std::nullopt},
+        {"no entry that day, none now",
+         kNoEntries,
+         kNoEntries,
+         IDNO,
+         "No entry that day",
+         {},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StartRow(c.what);
         PutVersion("2002-03-04 09-00-00", c.version);
-        const std::string path =
-            OpenDiaryWrittenAt(DiaryWith("Hi"), fake::MakeTime(2002, 3, 5, 9, 30, 0));
+        const std::string path = OpenDiaryWrittenAt(c.now, fake::MakeTime(2002, 3, 5, 9, 30, 0));
+        const std::string before = EditText();
+        answer = c.reply;
         const Shown shown = UseVersions(std::nullopt, IDC_VERSIONS_RESTORE);
         EXPECT_EQ(shown.lines,
                   std::vector<std::string>{"Monday 4 March 2002 09:00\t" +
                                            std::to_string(c.version.size()) + " bytes"});
         EXPECT_EQ(shown.text, c.shown);
         EXPECT_EQ(shown.none, "");
+        EXPECT_EQ(Boxes(), c.asked);
+        if (!c.asked.empty() && !fake::messageBoxes.empty()) {
+            EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+        }
 
-        EXPECT_EQ(EditText(), c.restored);
-        EXPECT_EQ(dlg.GetEntry(5, 3, 2002).Str(), c.restored);
+        if (!c.restored) {
+            EXPECT_EQ(EditText(), before);
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002).Str(), before);
+            EXPECT_FALSE(dlg.m_bModified);
+            EXPECT_FALSE(FileExists(dlg.RecoveryCopyPath().Str()));
+            EXPECT_EQ(ReadFileBytes(path), c.now);
+            continue;
+        }
+        EXPECT_EQ(EditText(), *c.restored);
+        EXPECT_EQ(dlg.GetEntry(5, 3, 2002).Str(), *c.restored);
         EXPECT_TRUE(dlg.m_bModified);
         EXPECT_TRUE(FileExists(dlg.RecoveryCopyPath().Str()));
-        EXPECT_EQ(ReadFileBytes(path), DiaryWith("Hi"));
+        EXPECT_EQ(ReadFileBytes(path), c.now);
 
         Click(IDC_SAVE);
-        EXPECT_EQ(ReadFileBytes(path), c.restored.empty() ? kNoEntries : DiaryWith(c.restored));
-        EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-30-00.tmb"),
-                  DiaryWith("Hi"));
+        EXPECT_EQ(ReadFileBytes(path), c.restored->empty() ? kNoEntries : DiaryWith(*c.restored));
+        EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-30-00.tmb"), c.now);
     }
 }
 
@@ -438,6 +495,93 @@ TEST_F(Versions, ADamagedDiaryOffersItsNewestReadableVersion) {
             EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-00-00.tmb"),
                       damaged);
         }
+    }
+}
+
+// A damaged protected diary whose newest version is cut short too (a sound
+// header, the stream's end gone) offers the newest version that reads whole.
+// The password given for the diary opens the versions under its key; one
+// under another key is asked once for all the versions under that key. The
+// version taken is saved under the diary's own password.
+TEST_F(Versions, ADamagedProtectedDiaryOffersItsNewestWholeVersion) {
+    const std::unique_ptr<protect::DiaryKey> diarys = protect::DiaryKey::Create("pw");
+    const std::unique_ptr<protect::DiaryKey> other = protect::DiaryKey::Create("other");
+    ASSERT_TRUE(diarys && other);
+    const auto cut = [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 8); };
+    const std::string newestName = "fixture 2002-03-04 09-00-00.tmb";
+    struct Case {
+        const char* what;
+        const protect::DiaryKey* versionsKey; // the newest's, and the older's unless plain
+        bool olderPlain;
+        std::vector<std::string> passwords; // as the Open Diary dialogs come
+        bool newestAsked;                   // the second dialog asks for the newest version
+    };
+    const Case cases[] = {
+        {"every version under the diary's key", diarys.get(), false, {"pw"}, false},
+        {"the versions under another key", other.get(), false, {"pw", "other"}, true},
+        {"the older one from before the password", diarys.get(), true, {"pw"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartRow(c.what);
+        const std::string path = File("fixture.tmb");
+        const std::string damaged = cut(Protect(DiaryWith("Now"), *diarys));
+        WriteFileBytes(path, damaged);
+        SetLocalWriteTime(path, fake::MakeTime(2002, 3, 5, 9, 0));
+        const std::string newest =
+            PutVersion("2002-03-04 09-00-00", cut(Protect(DiaryWith("Newest"), *c.versionsKey)));
+        PutVersion("2002-03-03 08-30-00",
+                   c.olderPlain ? DiaryWith("Saved") : Protect(DiaryWith("Saved"), *c.versionsKey));
+        if (!dlg.m_hWnd)
+            Open();
+        // No key held from the row before.
+        Click(IDC_NEW);
+        fake::messageBoxes.clear();
+        answer = IDYES;
+        std::vector<std::string> shownPrompts;
+        std::vector<DialogAnswers::Answer> steps;
+        for (const std::string& password : c.passwords)
+            steps.push_back([&shownPrompts, password](HWND dialog) {
+                shownPrompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
+                SetDlgItemTextW(dialog, IDC_OPEN_PASSWORD, WideFromUtf8(password).c_str());
+                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+            });
+        {
+            const DialogAnswers answering(kOpenCaption, std::move(steps));
+            chosen = path;
+            Click(IDC_LOAD);
+            EXPECT_TRUE(answering.AllTaken());
+        }
+        std::vector<std::string> expectedPrompts = {"Password for " + path + ":"};
+        if (c.newestAsked)
+            expectedPrompts.push_back("Password for " + newest + ":");
+        EXPECT_EQ(shownPrompts, expectedPrompts);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                               "Unexpected End Of File",
+                               "Open The Version Saved Sunday 3 March 2002 08:30 Instead ?"}));
+        EXPECT_EQ(EditText(), "Saved");
+        EXPECT_EQ(g_strFileName.Str(), path);
+        EXPECT_TRUE(dlg.m_bModified);
+        EXPECT_EQ(ReadFileBytes(path), damaged);
+
+        fake::messageBoxes.clear();
+        Click(IDC_SAVE);
+        EXPECT_TRUE(Boxes().empty());
+        const std::string saved = ReadFileBytes(path);
+        std::unique_ptr<protect::DiaryKey> opened;
+        EXPECT_EQ(protect::DiaryKey::Open(saved, "pw", opened), protect::OpenResult::Opened);
+        if (!opened)
+            continue;
+        std::string plain;
+        StringSource source(saved);
+        protect::ProtectedSource decrypted(source, *opened);
+        char buffer[256];
+        for (size_t read; (read = decrypted.Read(buffer, sizeof buffer)) != 0;)
+            plain.append(buffer, read);
+        EXPECT_TRUE(decrypted.Finish());
+        EXPECT_EQ(plain, DiaryWith("Saved"));
+        EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-00-00.tmb").size(),
+                  damaged.size());
     }
 }
 
