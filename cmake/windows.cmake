@@ -190,6 +190,7 @@ add_executable(win_tests
     tests/win/ProtectedFileTest.cpp
     tests/win/RecoveryTest.cpp
     tests/win/PasswordTest.cpp
+    tests/win/RecoveryCopyKeyTest.cpp
     tests/win/RecoveryKeyTest.cpp
     tests/win/LockTest.cpp
     tests/win/KeysTest.cpp

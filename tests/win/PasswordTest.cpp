@@ -1,7 +1,8 @@
 // Password protection through the real window and its dialogs: setting,
-// changing and removing the password, opening a protected diary at Load,
-// at the start and from a recovery copy, the files written while a diary is
-// protected, and the Export question.
+// changing and removing the password, opening a protected diary at Load
+// and at the start, the files written while a diary is protected, the
+// earlier plain copies offered for deletion, and the Export question. The
+// recovery copy's key has tests of its own (RecoveryCopyKeyTest.cpp).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,186 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "base/ByteStreams.h"
-#include "data/copies/RecoveryCopy.h"
-#include "data/protect/ProtectedFile.h"
-#include "platform/WideText.h"
-#include "tests/win/FileCommandsFixture.h"
+#include "tests/win/PasswordFixture.h"
 
 namespace {
 
-const char* const kPasswordCaption = "Diary Password";
 const char* const kOpenCaption = "Open Diary";
-const std::string kMarker = "MARKER-7d1e";
-
-// The fixture's diary with another text on 5 March 2002.
-const std::string kRecoveredBytes = "2\x80"
-                                    "5\x80"
-                                    "3\x80"
-                                    "2002\x80"
-                                    "Hi from the copy\x80"
-                                    "98\x80"
-                                    "98\x80"
-                                    "9999\x80"
-                                    "milk\x80";
-
-std::string ProtectWith(const protect::DiaryKey& key, const std::string& plain,
-                        const std::string& additionalData = "") {
-    std::string out;
-    StringSink sink(out);
-    protect::ProtectedSink protectedSink(sink, key, additionalData);
-    protectedSink.Write(plain);
-    protectedSink.Finish();
-    return out;
-}
-
-std::string Protect(const std::string& plain, const std::string& password) {
-    return ProtectWith(*protect::DiaryKey::Create(password), plain);
-}
-
-// The plain bytes of a protected file, or "" when the password does not open it.
-std::string Unprotect(const std::string& bytes, const std::string& password,
-                      const std::string& additionalData = "") {
-    std::unique_ptr<protect::DiaryKey> key;
-    if (protect::DiaryKey::Open(bytes, password, key) != protect::OpenResult::Opened)
-        return "";
-    StringSource source(bytes);
-    protect::ProtectedSource plain(source, *key, additionalData);
-    std::string out;
-    char buffer[4096];
-    for (size_t got; (got = plain.Read(buffer, sizeof buffer)) != 0;)
-        out.append(buffer, got);
-    return plain.Finish() ? out : "";
-}
-
-RecoveryHeader HeaderOf(const std::string& diaryPath) {
-    RecoveryHeader header;
-    header.path = diaryPath;
-    header.copyTime = 130000000000000000ull;
-    return header;
-}
-
-// A recovery copy as the window writes it: the header, then the diary's
-// bytes, under the key and bound to the header when a key is given.
-std::string CopyOf(const RecoveryHeader& header, const std::string& plain,
-                   const protect::DiaryKey* key) {
-    const std::string headerBytes = RecoveryHeaderBytes(header);
-    return headerBytes + (key ? ProtectWith(*key, plain, headerBytes) : plain);
-}
-
-struct ReadCopy {
-    bool isCopy = false;
-    RecoveryHeader header;
-    std::string diary; // the bytes behind the header
-};
-ReadCopy ParseCopy(const std::string& bytes) {
-    ReadCopy copy;
-    StringSource source(bytes);
-    std::string problem;
-    copy.isCopy = ReadRecoveryHeader(source, copy.header, problem) == RecoveryRead::kCopy;
-    if (copy.isCopy)
-        copy.diary = bytes.substr(RecoveryHeaderSize(copy.header));
-    return copy;
-}
-
-std::string PlantFile(const std::string& path, const std::string& bytes) {
-    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
-    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder + "\\Discarded").c_str(), nullptr);
-    WriteFileBytes(path, bytes);
-    return path;
-}
-std::string PlantOrphan(const std::string& name, const std::string& bytes) {
-    return PlantFile(fake::recoveryFolder + "\\" + name, bytes);
-}
-
-// Whether the text matches the pattern, where each '*' stands for any run
-// of characters.
-bool Matches(const std::string& pattern, const std::string& text) {
-    const size_t star = pattern.find('*');
-    if (star == std::string::npos)
-        return pattern == text;
-    if (text.compare(0, star, pattern, 0, star) != 0)
-        return false;
-    for (size_t from = star; from <= text.size(); ++from) {
-        if (Matches(pattern.substr(star + 1), text.substr(from)))
-            return true;
-    }
-    return false;
-}
-
-void SetEdit(HWND dialog, int id, const std::string& utf8) {
-    SetDlgItemTextW(dialog, id, WideFromUtf8(utf8).c_str());
-}
-
-// While set, no key can be derived, and so no recovery key is shown.
-bool g_derivationFails = false;
-
-class Password : public FileCommands {
-protected:
-    // Fills the Diary Password dialog and presses OK; a dialog still open
-    // after that is cancelled. True when the dialog stayed open after OK. A
-    // first password shows the recovery key, kept in shownKey.
-    bool UsePasswordDialog(const std::string& current, const std::string& typed,
-                           const std::string& again) {
-        bool stayed = false;
-        std::unique_ptr<DialogAnswers> keyShown;
-        const DialogAnswers answers(
-            kPasswordCaption, {[&](HWND dialog) {
-                currentEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PASSWORD_CURRENT)) != FALSE;
-                if (!currentEnabled && !typed.empty() && typed == again && !g_derivationFails)
-                    keyShown = AnswerRecoveryKeyShown(&shownKey);
-                SetEdit(dialog, IDC_PASSWORD_CURRENT, current);
-                SetEdit(dialog, IDC_PASSWORD_NEW, typed);
-                SetEdit(dialog, IDC_PASSWORD_AGAIN, again);
-                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-                stayed = IsWindow(dialog) && IsWindowVisible(dialog);
-            }});
-        SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
-        EXPECT_TRUE(answers.AllTaken());
-        if (keyShown) {
-            EXPECT_TRUE(keyShown->AllTaken());
-        }
-        return stayed;
-    }
-
-    // Answers the Open Diary dialogs to come, one answer each: a password,
-    // or nullopt for Cancel. The prompts they showed are kept; beforeAnswer
-    // runs as each comes, with its number from 0. The answers end with the
-    // object returned: keep it for the row.
-    std::unique_ptr<DialogAnswers>
-    AnswerOpenDiary(const std::vector<std::optional<std::string>>& answers) {
-        std::vector<DialogAnswers::Answer> steps;
-        for (size_t i = 0; i < answers.size(); ++i) {
-            const std::optional<std::string> answer = answers[i];
-            steps.push_back([this, answer, i](HWND dialog) {
-                prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
-                if (beforeAnswer)
-                    beforeAnswer(i);
-                if (answer) {
-                    SetEdit(dialog, IDC_OPEN_PASSWORD, *answer);
-                    SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-                } else {
-                    SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
-                }
-            });
-        }
-        return std::make_unique<DialogAnswers>(kOpenCaption, std::move(steps));
-    }
-
-    // Whether any byte written since recording began holds the marker.
-    bool MarkerWritten() const {
-        for (const fake::RecordedWrite& write : fake::recordedWrites) {
-            if (write.bytes.find(kMarker) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
-    bool currentEnabled = false;
-    std::string shownKey;
-    std::vector<std::string> prompts;
-    std::function<void(size_t)> beforeAnswer;
-};
 
 // Set, change and remove, each reaching the file with the next Save; while
 // protected, no file the program writes holds the diary's text in plain.
@@ -356,55 +182,6 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
     }
 }
 
-// A protected diary's recovery copy is offered from its plain header, then
-// opens with the password alone, and its text is what the next Save writes,
-// protected; Cancel leaves it for a later start.
-TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
-    const std::string path = folder.File("locked.tmb");
-    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
-    WriteFileBytes(path, ProtectWith(*key, kDiaryBytes));
-    const std::string bytes = CopyOf(HeaderOf(path), kRecoveredBytes, key.get());
-
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "Cancel" : "the password");
-        PlantOrphan("Window 1-00000001.tmbr", bytes);
-        prompts.clear();
-        fake::messageBoxes.clear();
-        answer = IDYES;
-        const auto answering =
-            AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("pw")});
-        LiveMainWindow::Open();
-        ASSERT_FALSE(Boxes().empty());
-        EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);
-        ASSERT_EQ(prompts.size(), 1u);
-        // Under the file's own password: one line.
-        EXPECT_EQ(prompts[0], "Password for the unsaved changes to " + path + ":");
-        if (cancel) {
-            EXPECT_FALSE(dlg.m_bModified);
-            // Kept under a name no window holds, for a later start.
-            std::vector<std::string> copies;
-            for (const std::string& name : FolderFiles(fake::recoveryFolder)) {
-                if (name.size() > 5 && name.compare(name.size() - 5, 5, ".tmbr") == 0)
-                    copies.push_back(name);
-            }
-            ASSERT_EQ(copies.size(), 1u);
-            EXPECT_EQ(copies[0].rfind("Kept ", 0), 0u);
-        } else {
-            EXPECT_TRUE(dlg.m_bModified);
-            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
-            Click(IDC_SAVE);
-            // The recovered text reached the file, protected.
-            const std::string saved = ReadFileBytes(path);
-            EXPECT_TRUE(protect::IsProtected(saved));
-            EXPECT_EQ(saved.find("Hi from the copy"), std::string::npos);
-            EXPECT_EQ(Unprotect(saved, "pw"), kRecoveredBytes);
-        }
-        dlg.m_bModified = FALSE;
-        dlg.DestroyWindow();
-        fake::ClearRecoveryFolder();
-    }
-}
-
 // The file is read again once the password is typed: another window may
 // have changed the password and saved while the question waited, and then
 // the old password is wrong and the new one opens what that window saved.
@@ -415,12 +192,12 @@ TEST_F(Password, TheFileIsReadAgainAfterThePasswordIsTyped) {
     changed.replace(changed.find("Hi"), 2, "Ho");
     const std::string saved = Protect(changed, "new");
     Open();
-    beforeAnswer = [&](size_t question) {
-        if (question == 0)
-            WriteFileBytes(path, saved);
-    };
     chosen = path;
-    const auto answering = AnswerOpenDiary({std::string("old"), std::string("new")});
+    const auto answering =
+        AnswerOpenDiary({std::string("old"), std::string("new")}, [&](size_t question) {
+            if (question == 0)
+                WriteFileBytes(path, saved);
+        });
     Click(IDC_LOAD);
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Wrong Password"});
@@ -681,200 +458,6 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
         EXPECT_EQ(LengthsAtDestroy(), std::vector<int>{0});
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
-    }
-}
-
-// The copy's prompt says whose changes it holds, and says when the
-// password it needs is not the one the file on disk opens with.
-TEST_F(Password, ACopysPromptTellsWhenItsPasswordIsNotTheFiles) {
-    const std::string path = folder.File("locked.tmb");
-    const std::unique_ptr<protect::DiaryKey> copyKey = protect::DiaryKey::Create("new");
-    const std::unique_ptr<protect::DiaryKey> fileKey = protect::DiaryKey::Create("old");
-    const std::string oneLine = "Password for the unsaved changes to " + path + ":";
-    const std::string twoLines = oneLine + "\r\nThe password set last, even if it was not saved.";
-    const struct {
-        const char* name;
-        std::string file;
-        std::string prompt;
-    } rows[] = {
-        {"the file under the copy's key", ProtectWith(*copyKey, kDiaryBytes), oneLine},
-        {"the file under the password before", ProtectWith(*fileKey, kDiaryBytes), twoLines},
-        {"the file plain", kDiaryBytes, twoLines},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        WriteFileBytes(path, row.file);
-        PlantOrphan("Window 1-00000001.tmbr",
-                    CopyOf(HeaderOf(path), kRecoveredBytes, copyKey.get()));
-        prompts.clear();
-        answer = IDYES;
-        const auto answering = AnswerOpenDiary({"new"});
-        LiveMainWindow::Open();
-        ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0], row.prompt);
-        EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
-        dlg.m_bModified = FALSE;
-        dlg.DestroyWindow();
-        fake::ClearRecoveryFolder();
-    }
-}
-
-// Until the removal of a password is saved, the copy stays protected under
-// the key of the file on disk; the Save then writes the diary plain.
-TEST_F(Password, ARemovedPasswordKeepsTheCopyProtectedUntilSaved) {
-    const std::string path = folder.File("locked.tmb");
-    const struct {
-        const char* name;
-        const char* changedTo; // a password set before the removal, or none
-    } rows[] = {{"removed", nullptr}, {"changed, then removed", "other"}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
-        // As a new window finds them, not as the row before left them.
-        g_strFileName.Empty();
-        WriteRawSetting("LoadPath", "");
-        fake::messageBoxes.clear();
-        Open();
-        chosen = path;
-        const auto answering = AnswerOpenDiary({"pw"});
-        Click(IDC_LOAD);
-        ASSERT_EQ(g_strFileName, path.c_str());
-        TypeInEdit(kMarker);
-        LeaveEdit();
-        std::string current = "pw";
-        if (row.changedTo) {
-            EXPECT_FALSE(UsePasswordDialog(current, row.changedTo, row.changedTo));
-            current = row.changedTo;
-        }
-        answer = IDYES;
-        EXPECT_FALSE(UsePasswordDialog(current, "", ""));
-        SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_RECOVERY, 0);
-        const std::string bytes = ReadFileBytes(dlg.RecoveryCopyPath().Str());
-        const ReadCopy copy = ParseCopy(bytes);
-        ASSERT_TRUE(copy.isCopy);
-        EXPECT_EQ(bytes.find(kMarker), std::string::npos);
-        EXPECT_TRUE(protect::IsProtected(copy.diary));
-        // Under the file's password, whatever was set in between.
-        EXPECT_NE(Unprotect(copy.diary, "pw", RecoveryHeaderBytes(copy.header)).find(kMarker),
-                  std::string::npos);
-
-        Click(IDC_SAVE);
-        const std::string saved = ReadFileBytes(path);
-        EXPECT_FALSE(protect::IsProtected(saved));
-        EXPECT_NE(saved.find(kMarker), std::string::npos);
-        EXPECT_FALSE(FileExists(dlg.RecoveryCopyPath().Str()));
-        // Saved: the next copy is plain, as the file is.
-        TypeInEdit(" more");
-        LeaveEdit();
-        SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_RECOVERY, 0);
-        EXPECT_FALSE(
-            protect::IsProtected(ParseCopy(ReadFileBytes(dlg.RecoveryCopyPath().Str())).diary));
-        dlg.m_bModified = FALSE;
-        dlg.DestroyWindow();
-        fake::ClearRecoveryFolder();
-    }
-}
-
-// A copy whose header was changed is set aside as damaged, unopened; a
-// plain copy of a diary that is protected on disk is opened only when the
-// user agrees.
-TEST_F(Password, ACopysHeaderIsCheckedBeforeItIsOpened) {
-    const std::string path = folder.File("hdra.tmb");
-    const std::string other = folder.File("hdrb.tmb");
-    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
-    const std::string protectedFile = ProtectWith(*key, kDiaryBytes);
-    std::string flipped = CopyOf(HeaderOf(path), kRecoveredBytes, nullptr);
-    flipped[flipped.find("hdra") + 3] = 'b';
-    // Version 1: the same fields, no hash.
-    std::string version1 = RecoveryHeaderBytes(HeaderOf(path));
-    version1 = version1.substr(0, version1.size() - 32) + kRecoveredBytes;
-    version1[24] = 1;
-    // A stream bound to the header of hdra.tmb behind a sound one for hdrb.tmb.
-    const std::string forged =
-        RecoveryHeaderBytes(HeaderOf(other)) +
-        ProtectWith(*key, kRecoveredBytes, RecoveryHeaderBytes(HeaderOf(path)));
-    const std::string plainCopy = CopyOf(HeaderOf(path), kRecoveredBytes, nullptr);
-    const std::string warning =
-        "The Recovery Copy Of " + path + " Is Not Protected, But The Diary Is. Open It Anyway ?";
-    const std::string damaged = "The Recovery File *Discarded* Is Damaged And Was Set Aside";
-    const struct {
-        const char* name;
-        std::string file; // of hdra.tmb and hdrb.tmb
-        std::string copy;
-        int openAnyway;
-        std::vector<std::string> boxes; // each a pattern
-        bool opened;
-    } rows[] = {
-        {"a letter of the path changed", kDiaryBytes, flipped, IDNO, {damaged}, false},
-        {"a copy without a hash", kDiaryBytes, version1, IDNO, {damaged}, false},
-        {"a header put before another copy's stream",
-         protectedFile,
-         forged,
-         IDNO,
-         {"Recover Unsaved Changes To *hdrb.tmb From *", damaged},
-         false},
-        {"a plain copy of a protected diary, No",
-         protectedFile,
-         plainCopy,
-         IDNO,
-         {"Recover Unsaved Changes To *hdra.tmb From *", warning},
-         false},
-        {"a plain copy of a protected diary, Yes",
-         protectedFile,
-         plainCopy,
-         IDYES,
-         {"Recover Unsaved Changes To *", warning},
-         true},
-        {"a plain copy of a plain diary",
-         kDiaryBytes,
-         plainCopy,
-         IDNO,
-         {"Recover Unsaved Changes To *"},
-         true},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        WriteFileBytes(path, row.file);
-        WriteFileBytes(other, row.file);
-        PlantOrphan("Window 1-00000001.tmbr", row.copy);
-        fake::messageBoxes.clear();
-        std::vector<UINT> types;
-        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
-            types.push_back(call.type);
-            if (call.text.rfind("Recover Unsaved", 0) == 0)
-                return IDYES;
-            return (call.type & MB_TYPEMASK) == MB_YESNO ? row.openAnyway : IDOK;
-        };
-        prompts.clear();
-        WriteRawSetting("LoadPath", "");
-        // Only a protected copy asks; an answer waiting for no dialog would
-        // outlive its row.
-        std::unique_ptr<DialogAnswers> answering;
-        if (protect::IsProtected(ParseCopy(row.copy).diary))
-            answering = AnswerOpenDiary({"pw"});
-        g_strFileName.Empty();
-        LiveMainWindow::Open();
-        const std::vector<std::string> boxes = Boxes();
-        ASSERT_EQ(boxes.size(), row.boxes.size());
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            EXPECT_TRUE(Matches(row.boxes[i], boxes[i])) << boxes[i];
-            if (boxes[i] == warning) {
-                EXPECT_EQ(types[i], UINT{MB_ICONWARNING | MB_YESNO});
-            }
-        }
-        EXPECT_EQ(dlg.m_bModified != FALSE, row.opened);
-        if (row.opened) {
-            EXPECT_EQ(g_strFileName, path.c_str());
-            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
-        } else {
-            EXPECT_EQ(g_strFileName, "");
-            // Set aside, never deleted.
-            EXPECT_EQ(FolderFiles(fake::recoveryFolder + "\\Discarded").size(), 1u);
-        }
-        fake::answerMessageBox = nullptr;
-        dlg.m_bModified = FALSE;
-        dlg.DestroyWindow();
-        fake::ClearRecoveryFolder();
     }
 }
 

@@ -356,13 +356,10 @@ TEST_F(RecoveryKey, ANewKeyStopsTheOldOneAndAPasswordChangeKeepsIt) {
     const std::string firstKey = fileKey;
     const std::string before = ReadFileBytes(path);
     {
-        const DialogAnswers opening(kOpenCaption, {[](HWND dialog) {
-                                        SetEdit(dialog, IDC_OPEN_PASSWORD, "pw");
-                                        SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-                                    }});
+        const auto opening = AnswerOpenDiary({"pw"});
         chosen = path;
         Click(IDC_LOAD);
-        ASSERT_TRUE(opening.AllTaken());
+        ASSERT_TRUE(opening->AllTaken());
     }
     {
         SCOPED_TRACE("a changed password");
