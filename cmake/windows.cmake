@@ -8,9 +8,9 @@ set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -st
 
 # Each test under Wine holds one Wine session (a prefix with its registry and
 # temporary folder, and a display) for itself: one slot of the resource
-# "wine", whose spec scripts/test.sh writes. Without that spec ctest hands
-# out no slots, and every test takes the build's own session: run them one
-# at a time then.
+# "wine", whose slots scripts/test.sh lists in build/wine-sessions.json for
+# ctest. Without that file ctest hands out no slots, and every test takes
+# the build's own session: run them one at a time then.
 set(WINE_SESSION RESOURCE_GROUPS wine:1)
 
 # The static libsodium that scripts/sodium-win.sh cross-compiles once into

@@ -10,8 +10,8 @@ if [ "$(locale charmap 2>/dev/null)" != "UTF-8" ]; then
 fi
 
 # The Wine session a test runs in: the id of the "wine" slot that ctest gave
-# it from the resource spec of start_wine_sessions (CTEST_RESOURCE_GROUP_0_WINE
-# is then "id:1,slots:1"), else 0, the build's own.
+# it from the slots start_wine_sessions lists (CTEST_RESOURCE_GROUP_0_WINE is
+# then "id:1,slots:1"), else 0, the build's own.
 wine_session() {
     local slot=${CTEST_RESOURCE_GROUP_0_WINE:-id:0}
     slot=${slot#id:}
@@ -193,7 +193,7 @@ start_wine() {
 # with its own prefix (the first is the build's own; the others are made
 # once as its copies), its own persistent wineserver and its own virtual
 # display; session 0 takes the display given by start_display. ctest hands
-# them out as the slots of the resource "wine" in the spec written to
+# them out as the slots of the resource "wine" listed in
 # $BUILD/wine-sessions.json, one to each test that asks for one.
 start_wine_sessions() {
     local count=$1 session prefix displays=("$DISPLAY") slots=""
