@@ -6,6 +6,13 @@ add_compile_definitions(NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 add_compile_options(-Wno-cast-function-type)
 set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
 
+# Each test under Wine holds one Wine session (a prefix with its registry and
+# temporary folder, and a display) for itself: one slot of the resource
+# "wine", whose slots scripts/test.sh lists in build/wine-sessions.json for
+# ctest. Without that file ctest hands out no slots, and every test takes
+# the build's own session: run them one at a time then.
+set(WINE_SESSION RESOURCE_GROUPS wine:1)
+
 # The static libsodium that scripts/sodium-win.sh cross-compiles once into
 # the build folder; linked whole into every program, which stays one file.
 set(SODIUM_ROOT "" CACHE PATH "The cross-built libsodium's prefix (scripts/sodium-win.sh)")
@@ -192,6 +199,7 @@ add_executable(win_tests
     tests/win/ProtectedFileTest.cpp
     tests/win/RecoveryTest.cpp
     tests/win/PasswordTest.cpp
+    tests/win/RecoveryCopyKeyTest.cpp
     tests/win/RecoveryKeyTest.cpp
     tests/win/LockTest.cpp
     tests/win/KeysTest.cpp
@@ -212,10 +220,8 @@ foreach(record no_translation other_table long_version)
 endforeach()
 add_dependencies(win_tests diary tmb version_none version_no_translation version_other_table
     version_long_version)
-# One Wine prefix and one settings key for all: these tests never run at
-# the same time, whatever -j ctest is given.
 gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_prefix)
+    PROPERTIES TIMEOUT 120 ${WINE_SESSION})
 
 # The real program driven from outside, as a user would: under Wine in Xvfb.
 if(CMAKE_CROSSCOMPILING)
@@ -227,6 +233,6 @@ if(CMAKE_CROSSCOMPILING)
             recovery-typing)
         add_test(NAME diary_exe_${script}
             COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/${script}.sh $<TARGET_FILE:diary>)
-        set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_prefix)
+        set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180 ${WINE_SESSION})
     endforeach()
 endif()

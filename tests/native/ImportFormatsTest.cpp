@@ -234,7 +234,7 @@ TEST(ImportRedNotebook, ADataFolderReadsEveryMonthFile) {
     folder.Write("data/2026-11.txt", "30: {text: November}\n");
     folder.Write("data/2026-12.txt", "1: {text: December}\n");
     folder.Write("data/notes.txt", "not a month");
-    const Read read = ImportFrom(folder.Path().string());
+    const Read read = ImportFrom(folder.Path());
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.days, "2026-11-30: November\n2026-12-01: December\n");
 }
@@ -259,7 +259,7 @@ TEST(ImportTextFiles, EveryFormOfADatedName) {
         SCOPED_TRACE(c.name);
         const TempFolder folder;
         folder.Write(c.name, c.bytes);
-        const Read read = ImportFrom(folder.Path().string());
+        const Read read = ImportFrom(folder.Path());
         ASSERT_TRUE(read.ok) << read.error;
         EXPECT_EQ(read.days, c.days);
     }
@@ -273,7 +273,7 @@ TEST(ImportTextFiles, AFolderNamesWhatItLeavesOutAndRefusesBadText) {
         folder.Write("2026-02-30.txt", "never");
         folder.Write("todo.md", "undated");
         folder.Write("photo.jpg", "\xFF\xD8");
-        const Read read = ImportFrom(folder.Path().string());
+        const Read read = ImportFrom(folder.Path());
         ASSERT_TRUE(read.ok) << read.error;
         EXPECT_EQ(read.days, "2026-12-14: two\n\none\n");
         EXPECT_EQ(read.notes, "2026-02-30.txt: no such day in the calendar\n"
@@ -287,7 +287,7 @@ TEST(ImportTextFiles, AFolderNamesWhatItLeavesOutAndRefusesBadText) {
         const TempFolder folder;
         folder.Write("2026-12-13.txt", "fine");
         folder.Write("2026-12-14.txt", c.bytes);
-        const Read read = ImportFrom(folder.Path().string());
+        const Read read = ImportFrom(folder.Path());
         EXPECT_FALSE(read.ok);
         EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
         EXPECT_EQ(read.days, "");
@@ -297,8 +297,8 @@ TEST(ImportTextFiles, AFolderNamesWhatItLeavesOutAndRefusesBadText) {
 TEST(ImportTextFiles, ALinkLoopIsNotWalked) {
     const TempFolder folder;
     folder.Write("2026/12/14.txt", "once");
-    std::filesystem::create_directory_symlink(folder.Path(), folder.Path() / "2026" / "loop");
-    const Read read = ImportFrom(folder.Path().string());
+    std::filesystem::create_directory_symlink(folder.Path(), folder.File("2026/loop"));
+    const Read read = ImportFrom(folder.Path());
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.days, "2026-12-14: once\n");
 }
@@ -327,7 +327,7 @@ TEST(ImportZip, DayOneAndRedNotebookArchives) {
          }) {
         SCOPED_TRACE(c.name);
         const TempFolder folder;
-        const std::string path = (folder.Path() / "export.bin").string();
+        const std::string path = folder.File("export.bin");
         ASSERT_TRUE(WriteZip(path, c.entries));
         const Read read = ImportFrom(path);
         ASSERT_TRUE(read.ok) << read.error;
@@ -357,7 +357,7 @@ TEST(ImportZip, DangerousOrDamagedArchivesAreRefused) {
          }) {
         SCOPED_TRACE(c.name);
         const TempFolder folder;
-        const std::string path = (folder.Path() / "export.zip").string();
+        const std::string path = folder.File("export.zip");
         ASSERT_TRUE(WriteZip(path, c.entries));
         const Read read = ImportFrom(path);
         EXPECT_FALSE(read.ok);
@@ -365,7 +365,7 @@ TEST(ImportZip, DangerousOrDamagedArchivesAreRefused) {
     }
     // A flipped byte in the packed text: the entry's check sum tells.
     const TempFolder folder;
-    const std::string path = (folder.Path() / "export.zip").string();
+    const std::string path = folder.File("export.zip");
     ASSERT_TRUE(WriteZip(path, {{"2026-12-14.txt", text}}));
     std::string bytes;
     {
@@ -388,11 +388,10 @@ TEST(ImportSource, UnknownFilesAreRefused) {
     const TempFolder folder;
     EXPECT_NE(ImportFrom(folder.Write("notes.txt", "plain words")).error.find("not a diary export"),
               std::string::npos);
-    EXPECT_NE(ImportFrom((folder.Path() / "missing.json").string()).error.find("cannot be read"),
+    EXPECT_NE(ImportFrom(folder.File("missing.json")).error.find("cannot be read"),
               std::string::npos);
     const TempFolder empty;
-    EXPECT_NE(ImportFrom(empty.Path().string()).error.find("holds no diary files"),
-              std::string::npos);
+    EXPECT_NE(ImportFrom(empty.Path()).error.find("holds no diary files"), std::string::npos);
 }
 
 TEST(TimeZoneFiles, ZoneNamesStayBelowTheFolder) {

@@ -53,25 +53,15 @@ protected:
         return path;
     }
 
-    // The Open Diary answers: a password each, or nullopt for Cancel; what
-    // the window showed while each was asked is kept.
-    std::unique_ptr<DialogAnswers> AnswerOpenDiary(std::vector<std::optional<std::string>> typed) {
-        std::vector<DialogAnswers::Answer> steps;
-        for (const std::optional<std::string>& answer : typed) {
-            steps.push_back([this, answer](HWND dialog) {
-                prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
-                whileLocked.push_back({dlg.IsLocked(), EditText(), IsWindowEnabled(edit) != FALSE,
-                                       IsWindowEnabled(GetDlgItem(dlg.m_hWnd, IDC_SAVE)) != FALSE,
-                                       BoldDays()});
-                if (answer) {
-                    SetEdit(dialog, IDC_OPEN_PASSWORD, *answer);
-                    SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-                } else {
-                    SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
-                }
-            });
-        }
-        return std::make_unique<DialogAnswers>(kOpenCaption, std::move(steps));
+    // The Open Diary answers (see AnswerOpenDiary), with what the window
+    // showed while each was asked.
+    std::unique_ptr<DialogAnswers>
+    AnswerLocked(const std::vector<std::optional<std::string>>& typed) {
+        return AnswerOpenDiary(typed, [this](size_t) {
+            whileLocked.push_back({dlg.IsLocked(), EditText(), IsWindowEnabled(edit) != FALSE,
+                                   IsWindowEnabled(GetDlgItem(dlg.m_hWnd, IDC_SAVE)) != FALSE,
+                                   BoldDays()});
+        });
     }
 
     int BoldDays() const {
@@ -99,7 +89,6 @@ protected:
         bool saveEnabled;
         int boldDays;
     };
-    std::vector<std::string> prompts;
     std::vector<Shown> whileLocked;
     std::string typed;       // the edit's text once the words were typed
     std::string recoveryKey; // shown as the password was set
@@ -113,7 +102,7 @@ TEST_F(Lock, SessionLockHidesAllUntilTheRightPassword) {
     const int boldBefore = BoldDays();
     ASSERT_GT(boldBefore, 0);
     const BOOL modifiedBefore = dlg.m_bModified;
-    const auto answers = AnswerOpenDiary({"wrong", kPassword});
+    const auto answers = AnswerLocked({"wrong", kPassword});
     PostSessionLock();
     ASSERT_TRUE(PumpUntil([&] { return answers->Came() == 2 && !dlg.IsLocked(); }))
         << "the lock was not asked for twice";
@@ -210,7 +199,7 @@ protected:
         WriteRawSetting("LockMinutes", stored);
         fake::ticks = 1000000;
         OpenProtected();
-        const auto answers = AnswerOpenDiary({kPassword});
+        const auto answers = AnswerLocked({kPassword});
         const ULONGLONG minute = 60000;
         fake::AdvanceTicks((minutes - 1) * minute);
         PostMessageA(edit, WM_KEYUP, VK_SHIFT, 0xC0000001);
@@ -252,7 +241,7 @@ TEST_F(Lock, ClosedWhileLockedTheNextStartOffersTheChanges) {
     const std::string path = OpenProtected();
     const std::string copy = dlg.RecoveryCopyPath().Str();
     {
-        const auto answers = AnswerOpenDiary({std::nullopt});
+        const auto answers = AnswerLocked({std::nullopt});
         PostSessionLock();
         ASSERT_TRUE(PumpUntil([&] { return answers->Came() == 1; }));
     }
@@ -266,7 +255,7 @@ TEST_F(Lock, ClosedWhileLockedTheNextStartOffersTheChanges) {
     answer = IDYES;
     CDiaryDlg next;
     MainWindowGuard nextGuard(next);
-    const auto answers = AnswerOpenDiary({kPassword});
+    const auto answers = AnswerLocked({kPassword});
     ASSERT_TRUE(OpenMainWindow(next));
     EXPECT_TRUE(answers->AllTaken());
     ASSERT_EQ(Boxes().size(), 1u);
@@ -279,7 +268,7 @@ TEST_F(Lock, ClosedWhileLockedTheNextStartOffersTheChanges) {
 // opens again with it once the password is typed.
 TEST_F(Lock, AnOpenToDoListComesBackWithItsText) {
     OpenProtected();
-    const auto unlock = AnswerOpenDiary({kPassword});
+    const auto unlock = AnswerLocked({kPassword});
     std::string reopened;
     const DialogAnswers todo(
         kTodoCaption,
@@ -301,7 +290,7 @@ TEST_F(Lock, AnOpenToDoListComesBackWithItsText) {
 // A lock that comes while a message box is open waits until it has gone.
 TEST_F(Lock, ALockDuringAMessageBoxWaitsForIt) {
     OpenProtected();
-    const auto answers = AnswerOpenDiary({kPassword});
+    const auto answers = AnswerLocked({kPassword});
     bool lockedInBox = true;
     fake::answerMessageBox = [&](const fake::MessageBoxCall&) {
         // As the system's box does: the window waits under it.

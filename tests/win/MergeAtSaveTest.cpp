@@ -14,7 +14,6 @@
 namespace {
 
 const char* const kFindCaption = "Find In Diary";
-const char* const kOpenCaption = "Open Diary";
 
 // A diary file of the records given, ASCII texts only.
 std::string DiaryFile(const DiaryRecords& records) {
@@ -118,26 +117,6 @@ protected:
         }
         return lines;
     }
-
-    // Answers the Open Diary dialog to come with the password, or cancels it.
-    void AnswerOpenDiary(std::optional<std::string> password, int tries = 0) {
-        RunInModalLoop([this, password, tries] {
-            const HWND dialog = FindOwnWindow(kOpenCaption);
-            if (!dialog || !IsWindowVisible(dialog)) {
-                if (tries < 500)
-                    AnswerOpenDiary(password, tries + 1);
-                return;
-            }
-            ++openDiaryAnswered;
-            if (password) {
-                SetDlgItemTextA(dialog, IDC_OPEN_PASSWORD, password->c_str());
-                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-            } else {
-                SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
-            }
-        });
-    }
-    int openDiaryAnswered = 0;
 };
 
 // Yes merges: no day of either side is lost and the day both wrote holds
@@ -265,10 +244,10 @@ TEST_F(MergeAtSave, AProtectedOtherCopyAsksItsPassword) {
         const std::string path = OpenFixture();
         const std::string locked = Protect(DiaryFile(theirs), "laptop pw");
         WriteAt(path, locked, 5);
-        openDiaryAnswered = 0;
-        AnswerOpenDiary(cancel ? std::nullopt : std::optional<std::string>("laptop pw"));
+        const auto opening =
+            AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("laptop pw")});
         WriteMineAndClickSave(IDYES);
-        EXPECT_EQ(openDiaryAnswered, 1);
+        EXPECT_EQ(opening->Came(), 1);
         if (cancel) {
             EXPECT_EQ(Boxes(), std::vector<std::string>{Question(path)});
             EXPECT_EQ(ReadFileBytes(path), locked);
@@ -455,7 +434,7 @@ TEST_F(MergeAtSave, ABadConflictedCopyIsSkipped) {
     Open();
     answer = IDYES;
     chosen = path;
-    AnswerOpenDiary(std::nullopt);
+    const auto opening = AnswerOpenDiary({std::nullopt});
     Click(IDC_LOAD);
     const auto ask = AskToMerge;
     const auto bad = [](const std::string& copy) {
@@ -463,7 +442,7 @@ TEST_F(MergeAtSave, ABadConflictedCopyIsSkipped) {
     };
     EXPECT_EQ(Boxes(), (std::vector<std::string>{ask(damaged), bad(damaged), ask(notDiary),
                                                  bad(notDiary), ask(locked)}));
-    EXPECT_EQ(openDiaryAnswered, 1);
+    EXPECT_EQ(opening->Came(), 1);
     EXPECT_FALSE(dlg.m_bModified);
     EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
     for (const std::string& copy : {damaged, notDiary, locked})

@@ -18,7 +18,6 @@
 namespace {
 
 const char* const kVersionsCaption = "Diary Versions";
-const char* const kOpenCaption = "Open Diary";
 
 // A diary file with one entry on 5 March 2002 and nothing else.
 std::string DiaryWith(const std::string& text) {
@@ -161,32 +160,6 @@ protected:
         EXPECT_EQ(FindOwnWindow(kVersionsCaption), nullptr);
         return shown;
     }
-
-    // Answers the Open Diary dialogs to come, in order; the prompts are kept.
-    void AnswerOpenDiary(std::vector<std::string> answers) {
-        pendingPasswords = std::move(answers);
-        QueuePassword(0);
-    }
-    void QueuePassword(int tries) {
-        RunInModalLoop([this, tries] {
-            const HWND dialog = FindOwnWindow(kOpenCaption);
-            if (!dialog || !IsWindowVisible(dialog)) {
-                if (tries < 500)
-                    QueuePassword(tries + 1);
-                return;
-            }
-            prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
-            SetDlgItemTextW(dialog, IDC_OPEN_PASSWORD,
-                            WideFromUtf8(pendingPasswords.front()).c_str());
-            pendingPasswords.erase(pendingPasswords.begin());
-            SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-            if (!pendingPasswords.empty())
-                QueuePassword(0);
-        });
-    }
-
-    std::vector<std::string> pendingPasswords;
-    std::vector<std::string> prompts;
 };
 
 // Save over a file keeps it byte for byte under its last write's name: the
@@ -538,20 +511,15 @@ TEST_F(Versions, ADamagedProtectedDiaryOffersItsNewestWholeVersion) {
         Click(IDC_NEW);
         fake::messageBoxes.clear();
         answer = IDYES;
-        std::vector<std::string> shownPrompts;
-        std::vector<DialogAnswers::Answer> steps;
-        for (const std::string& password : c.passwords)
-            steps.push_back([&shownPrompts, password](HWND dialog) {
-                shownPrompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
-                SetDlgItemTextW(dialog, IDC_OPEN_PASSWORD, WideFromUtf8(password).c_str());
-                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-            });
+        prompts.clear();
         {
-            const DialogAnswers answering(kOpenCaption, std::move(steps));
+            const auto answering = AnswerOpenDiary(
+                std::vector<std::optional<std::string>>(c.passwords.begin(), c.passwords.end()));
             chosen = path;
             Click(IDC_LOAD);
-            EXPECT_TRUE(answering.AllTaken());
+            EXPECT_TRUE(answering->AllTaken());
         }
+        const std::vector<std::string> shownPrompts = prompts;
         std::vector<std::string> expectedPrompts = {"Password for " + path + ":"};
         if (c.newestAsked)
             expectedPrompts.push_back("Password for " + newest + ":");
@@ -599,7 +567,7 @@ TEST_F(Versions, ProtectedVersionsWithTheHeldKeyAndAnotherPassword) {
     const std::string path = folder.File("fixture.tmb");
     WriteFileBytes(path, Protect(DiaryWith("Now"), *held));
     Open();
-    AnswerOpenDiary({"one"});
+    auto opening = AnswerOpenDiary({"one"});
     chosen = path;
     Click(IDC_LOAD);
     ASSERT_EQ(EditText(), "Now");
@@ -612,7 +580,7 @@ TEST_F(Versions, ProtectedVersionsWithTheHeldKeyAndAnotherPassword) {
 
     // Another password: asked, a wrong one told, then the right one.
     fake::messageBoxes.clear();
-    AnswerOpenDiary({"one", "two"});
+    opening = AnswerOpenDiary({"one", "two"});
     shown = UseVersions(1, IDC_VERSIONS_OPEN);
     EXPECT_EQ(shown.text, "Other key");
     EXPECT_EQ(prompts, (std::vector<std::string>{"Password for " + otherKey + ":",
