@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/exchange/ImportFiles.h"
+
 namespace {
+
+// Deeper than any month file nests (a day, its categories, their entries).
+constexpr int kMaxNesting = 64;
 
 // The parser and the document it loads, each released on every path.
 class Parser {
@@ -52,6 +57,88 @@ private:
     yaml_document_t m_document{};
     bool m_loaded = false;
 };
+
+// An event of the parser, released on every path.
+class Event {
+public:
+    bool Parse(Parser& parser) {
+        m_parsed = yaml_parser_parse(parser.Get(), &m_event) != 0;
+        return m_parsed;
+    }
+    ~Event() {
+        if (m_parsed)
+            yaml_event_delete(&m_event);
+    }
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    const yaml_event_t& Get() const { return m_event; }
+
+private:
+    yaml_event_t m_event{};
+    bool m_parsed = false;
+};
+
+std::string ParserError(const yaml_parser_t& state) {
+    if (state.error == YAML_MEMORY_ERROR)
+        return "too big to read in the memory there is";
+    return std::string("not valid YAML at line ") + std::to_string(state.problem_mark.line + 1) +
+           ": " + (state.problem ? state.problem : "cannot be read");
+}
+
+// Roughly what the loader keeps of a node: the node itself, its tag, its
+// place in the document's lists.
+constexpr uint64_t kNodeBytes = sizeof(yaml_node_t) + 64;
+
+// A first pass over the parser's events, which builds nothing: libyaml's
+// loader has no limit of depth, and its scanner slows with every level
+// open, so a file nested past kMaxNesting is refused here, as soon as the
+// level is reached; and so is one whose document would not fit the
+// import's memory.
+bool CheckEvents(const std::string& bytes, std::string& error) {
+    Parser parser(bytes);
+    if (!parser.Ready()) {
+        error = ParserError(*parser.Get());
+        return false;
+    }
+    int depth = 0;
+    uint64_t document = 0;
+    for (;;) {
+        Event event;
+        if (!event.Parse(parser)) {
+            error = ParserError(*parser.Get());
+            return false;
+        }
+        const yaml_event_t& got = event.Get();
+        switch (got.type) {
+        case YAML_STREAM_END_EVENT:
+            return true;
+        case YAML_SEQUENCE_START_EVENT:
+        case YAML_MAPPING_START_EVENT:
+            if (++depth > kMaxNesting) {
+                error = "line " + std::to_string(got.start_mark.line + 1) +
+                        ": nested deeper than " + std::to_string(kMaxNesting) + " levels";
+                return false;
+            }
+            document += kNodeBytes;
+            break;
+        case YAML_SEQUENCE_END_EVENT:
+        case YAML_MAPPING_END_EVENT:
+            --depth;
+            break;
+        case YAML_SCALAR_EVENT:
+            document += kNodeBytes + got.data.scalar.length;
+            break;
+        default:
+            break;
+        }
+        if (document > kMaxImportTree) {
+            error = "too big to read: its values would take more than " +
+                    MegabytesText(kMaxImportTree) + " of memory";
+            return false;
+        }
+    }
+}
 
 std::string Line(const yaml_node_t& node) {
     return "line " + std::to_string(node.start_mark.line + 1);
@@ -113,13 +200,12 @@ bool ReadRedNotebookMonth(const std::string& bytes, int year, int month, DayColl
         error = "UTF-16 text: save it as UTF-8 first";
         return false;
     }
+    if (!CheckEvents(bytes, error))
+        return false;
     Parser parser(bytes);
     Document document;
     if (!parser.Ready() || !document.Load(parser)) {
-        const yaml_parser_t& state = *parser.Get();
-        error = std::string("not valid YAML at line ") +
-                std::to_string(state.problem_mark.line + 1) + ": " +
-                (state.problem ? state.problem : "cannot be read");
+        error = ParserError(*parser.Get());
         return false;
     }
     yaml_document_t* const doc = document.Get();
