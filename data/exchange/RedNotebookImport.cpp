@@ -2,6 +2,7 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -217,9 +218,10 @@ bool ReadRedNotebookMonth(const std::string& bytes, int year, int month, DayColl
         return false;
     }
     // Aliases repeat a text without repeating its bytes; past ten times the
-    // file's size that is no diary but an attempt to fill the memory.
-    const size_t budget = bytes.size() * 10;
-    size_t made = 0;
+    // file's size that is no diary but an attempt to fill the memory, and
+    // past what an import reads at most no diary either.
+    const uint64_t budget = std::min<uint64_t>(uint64_t{bytes.size()} * 10, kMaxImportBytes);
+    uint64_t made = 0;
     for (const yaml_node_pair_t* pair = root->data.mapping.pairs.start;
          pair < root->data.mapping.pairs.top; ++pair) {
         const yaml_node_t* const key = yaml_document_get_node(doc, pair->key);
@@ -249,8 +251,9 @@ bool ReadRedNotebookMonth(const std::string& bytes, int year, int month, DayColl
             }
             made += text->data.scalar.length;
             if (made > budget) {
-                error =
-                    Line(*text) + ": its aliases repeat more text than ten times the file's size";
+                error = Line(*text) +
+                        ": its aliases repeat more text than ten times the file's size (" +
+                        MegabytesText(kMaxImportBytes) + " at most)";
                 return false;
             }
             char where[16];
