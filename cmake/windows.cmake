@@ -164,6 +164,9 @@ target_link_libraries(diary PRIVATE diary_win)
 # The cost of a password, which scripts/bench.sh also runs under Wine.
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
 target_link_libraries(protected_bench PRIVATE diary_core)
+# Imports and the refusal of hostile files, which scripts/bench.sh also runs under Wine.
+add_executable(import_bench EXCLUDE_FROM_ALL bench/ImportBench.cpp)
+target_link_libraries(import_bench PRIVATE diary_core z)
 # The cost of keeping versions: hard links need the Windows calls.
 add_executable(versions_bench EXCLUDE_FROM_ALL bench/VersionsBench.cpp platform/SeamsOs.cpp)
 target_link_libraries(versions_bench PRIVATE diary_win)

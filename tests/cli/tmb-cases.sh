@@ -430,6 +430,57 @@ import_bad_zip)
     expect 4 'locked.zip: the entry "inside.txt" is encrypted' "${tmb[@]}" import locked.zip new.tmb
     [ ! -e new.tmb ] || fail "a diary was written"
     ;;
+import_hostile)
+    # Each hostile file alone, in a folder or a ZIP, through import and
+    # import --into: exit 4 and its message, nothing written, the diary
+    # imported into untouched.
+    cp sound.tmb before.tmb
+    mkdir deep texts
+    { printf '14: '; head -c 60000 /dev/zero | tr '\0' '['; head -c 60000 /dev/zero | tr '\0' ']'
+      echo; } >deep/2026-12.txt
+    printf 'fine' >texts/2026-12-13.txt
+    truncate -s 3G texts/2026-12-14.txt
+    # Journal.json of 900 MB of blanks, as the ZIP's directory says: its
+    # sizes (at 22 in the local header, at 24 in the directory) made so.
+    printf '   ' >Journal.json
+    zip -q -0 -X blanks.zip Journal.json
+    directory=$(LC_ALL=C grep -obUaP 'PK\x01\x02' blanks.zip | cut -d: -f1)
+    for at in 22 $((directory + 24)); do
+        printf '\x00\x00\x40\x38' | dd of=blanks.zip bs=1 seek="$at" conv=notrunc status=none
+    done
+    for into in "" "--into sound.tmb"; do
+        # shellcheck disable=SC2086
+        expect 4 '^tmb: deep/2026-12.txt: line 1: nested deeper than 64 levels$' \
+            "${tmb[@]}" import deep/2026-12.txt out.tmb $into
+        # shellcheck disable=SC2086
+        expect 4 '^tmb: deep: 2026-12.txt: line 1: nested deeper than 64 levels$' \
+            "${tmb[@]}" import deep out.tmb $into
+        # shellcheck disable=SC2086
+        expect 4 '^tmb: texts: 2026-12-14.txt: more than 256 MB: no diary export is that big$' \
+            "${tmb[@]}" import texts out.tmb $into
+        # shellcheck disable=SC2086
+        expect 4 '^tmb: blanks.zip: the entry "Journal.json" unpacks to more than 256 MB with the others$' \
+            "${tmb[@]}" import blanks.zip out.tmb $into
+        [ ! -e out.tmb ] || fail "a diary was written: $into"
+        cmp sound.tmb before.tmb >>out.txt || fail "the diary imported into was written"
+    done
+    # 1,000 entries on one day: that day is left out and named, the next
+    # day is imported.
+    {
+        printf '{"metadata": {}, "entries": ['
+        for i in $(seq 1000); do
+            printf '{"creationDate": "2026-12-14T10:%02d:%02dZ", "text": "Entry %d of the day"},' \
+                $((i / 60 % 60)) $((i % 60)) "$i"
+        done
+        printf '{"creationDate": "2026-12-15T10:00:00Z", "text": "Next"}]}'
+    } >many.json
+    expect 0 "^tmb: many.json: 2026-12-14: longer than the 4095 characters a day's entry holds$" \
+        "${tmb[@]}" import many.json one.tmb
+    grep -q 'importing 1 day from Day One: 1 new' out.txt || fail "the next day is not imported"
+    expect 0 "^tmb: many.json: 2026-12-14: longer than the 4095 characters a day's entry holds$" \
+        "${tmb[@]}" import many.json two.tmb --into sound.tmb
+    grep -q 'importing 1 day from Day One: 1 new' out.txt || fail "the next day is not imported"
+    ;;
 search_found)
     expect 0 '^2002-03-05: second line$' "${tmb[@]}" search sound.tmb SECOND Line
     ;;

@@ -351,9 +351,9 @@ TEST(ImportZip, DangerousOrDamagedArchivesAreRefused) {
              {"an archive inside under another name",
               {{"2026-12-14.txt", "PK\x03\x04rest"}},
               "another ZIP archive"},
-             {"claims more than 1 GB unpacked",
-              {{"2026-12-14.txt", "x", nullptr, (1ULL << 30) + 1}},
-              "more than 1 GB"},
+             {"claims more than 256 MB unpacked",
+              {{"2026-12-14.txt", "x", nullptr, (256ULL << 20) + 1}},
+              "more than 256 MB"},
          }) {
         SCOPED_TRACE(c.name);
         const TempFolder folder;
