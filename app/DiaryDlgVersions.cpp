@@ -12,6 +12,7 @@
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/VersionsDlg.h"
 #include "files/DiaryVersions.h"
+#include "files/EarlierFiles.h"
 #include "platform/SystemCodePage.h"
 
 namespace {
@@ -39,6 +40,11 @@ CString DayText(const std::vector<DiaryRecord>& records, short day, short month,
         if (record.day == day && record.month == month && record.year == year)
             text = record.text;
     return text;
+}
+
+bool IsProtectedFile(const CString& path) {
+    FileSource file(path);
+    return file.IsOpen() && protect::IsProtected(protect::ReadFileStart(file));
 }
 
 // "12,345 bytes"
@@ -225,8 +231,18 @@ bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath) {
                         VersionTimeText(version.name.time).c_str());
         if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
             return false;
+        // The diary this window holds keeps its key, whatever the version
+        // was saved under: the next Save protects it again. Another diary
+        // takes the version's protection, a plain one only when the user
+        // agrees to lose the protection the damaged file had.
+        const bool holdsDiary =
+            m_pKey && !g_strFileName.IsEmpty() && SamePath(diaryPath.Str(), g_strFileName.Str());
+        if (!holdsDiary && !protect::IsProtected(start) && IsProtectedFile(diaryPath) &&
+            !AgreesToOpenWithoutPassword())
+            return false;
         VersionKeys keys;
-        if (!OpenVersion(version.path, keys, VersionKey::Take))
+        if (!OpenVersion(version.path, keys,
+                         holdsDiary ? VersionKey::KeepDiarys : VersionKey::Take))
             return false;
         // Named as the damaged diary, which stays as it is until a Save
         // keeps it as a version in turn.
