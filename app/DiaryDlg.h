@@ -373,15 +373,25 @@ private:
 
     // --- DiaryDlgPlainCopies.cpp: the unprotected copies from before a password ---
 public:
-    // Asks once whether to delete the earlier unprotected copies of this
-    // diary, with the further files given (other plain copies of it), and
-    // deletes them on Yes; nothing is asked when there are none.
-    void OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles);
+    // Writes the crash copies of this diary still waiting to be offered
+    // under its key, then asks once whether to delete its earlier
+    // unprotected copies, naming how many of each kind, and deletes them on
+    // Yes; nothing is asked when there are none.
+    void OfferToDeletePlainCopies();
 
 private:
-    // The recovery copies and leftover save files of this diary that hold it
-    // unprotected.
-    std::vector<std::string> EarlierPlainCopies() const;
+    // The files of this diary that hold it unprotected, by kind: its kept
+    // versions, its recovery copies set aside and the leftover files of its
+    // interrupted saves.
+    struct EarlierCopies {
+        std::vector<std::string> versions;
+        std::vector<std::string> setAside;
+        std::vector<std::string> leftovers;
+    };
+    EarlierCopies EarlierPlainCopies() const;
+    // The plain crash copies of this diary that no start has offered yet go
+    // under the diary's key, in place, so that they wait protected.
+    void ProtectWaitingCopies() const;
     // After a Save: the first one that protected the file offers to delete
     // the plain copies left from before.
     void AfterSave();

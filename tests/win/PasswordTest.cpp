@@ -20,6 +20,7 @@
 #include "data/protect/DiaryKey.h"
 #include "data/protect/ProtectedLayout.h"
 #include "data/protect/ProtectedStream.h"
+#include "files/DiaryVersions.h"
 #include "platform/WideText.h"
 #include "tests/win/FileCommandsFixture.h"
 
@@ -1132,8 +1133,20 @@ TEST_F(Password, ACopysHeaderIsCheckedBeforeItIsOpened) {
     }
 }
 
+// The last write time of a file, as the copies offered are ordered by it.
+ULONGLONG LastWriteOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+}
+
 // Once a password is set, the plain copies of the diary from before are
-// offered for deletion: at once, and again at the first protected Save.
+// offered for deletion, counted by kind: at once, and again at the first
+// protected Save. Another window's crash copy that no start has offered yet
+// is neither counted nor deleted: it is written under the password at once,
+// keeps its place among the copies, and the next start offers it.
 TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
     const std::string path = OpenFixture();
     std::string upper = path;
@@ -1141,11 +1154,23 @@ TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
     const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
     const std::string discarded = fake::recoveryFolder + "\\Discarded\\";
     const std::vector<std::string> plainOnes = {
-        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr)),
         PlantFile(discarded + "20020305-090000-00.tmbr",
                   CopyOf(HeaderOf(upper), kDiaryBytes, nullptr)),
+        PlantOrphan("20020305-090000-00.tmbr.aside", CopyOf(HeaderOf(path), kDiaryBytes, nullptr)),
         PlantFile(path + ".1a2b.tmp", kDiaryBytes),
     };
+    // The crash copy of another window of this diary, waiting for a start,
+    // from a while ago.
+    const std::string waiting =
+        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kRecoveredBytes, nullptr));
+    {
+        const HANDLE file = CreateFileW(WideFromUtf8(waiting).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        const FILETIME longAgo = {0x12345678, 0x01c00000};
+        SetFileTime(file, nullptr, nullptr, &longAgo);
+        CloseHandle(file);
+    }
+    const ULONGLONG waitingSince = LastWriteOf(waiting);
     const std::vector<std::string> others = {
         PlantOrphan("Window 9-00000002.tmbr",
                     CopyOf(HeaderOf(folder.File("other.tmb")), kDiaryBytes, nullptr)),
@@ -1153,45 +1178,102 @@ TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
         PlantFile(discarded + "20020305-090000-01.tmbr", "damaged"),
         PlantFile(path + ".zz.tmp", kDiaryBytes),
     };
+    std::vector<std::string> othersBytes;
+    for (const std::string& file : others)
+        othersBytes.push_back(ReadFileBytes(file));
     // Protected, so not counted; the Save below removes it as a leftover.
     PlantFile(path + ".2b3c.tmp", ProtectWith(*key, kDiaryBytes));
-    const std::string question = "Delete The 3 Earlier Unprotected Copies Of This Diary ?";
+    const auto question = [](int versions, int setAside, int leftovers) {
+        return "Delete The " + std::to_string(versions + setAside + leftovers) +
+               " Earlier Unprotected Copies Of This Diary (" + std::to_string(versions) +
+               " Versions, " + std::to_string(setAside) + " Set-Aside Copies, " +
+               std::to_string(leftovers) + " Leftover Files) ?";
+    };
     const auto allThere = [](const std::vector<std::string>& files) {
         return std::all_of(files.begin(), files.end(), FileExists);
+    };
+    const auto othersUntouched = [&] {
+        for (size_t i = 0; i < others.size(); ++i)
+            EXPECT_EQ(ReadFileBytes(others[i]), othersBytes[i]) << others[i];
     };
 
     // No at the setting keeps them, and the first protected Save asks again.
     answer = IDNO;
     EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question(0, 2, 1)});
     EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONQUESTION | MB_YESNO});
     EXPECT_TRUE(allThere(plainOnes));
-    // The window's own copy was protected before the question.
+    // The window's own copy was protected before the question, and so was
+    // the waiting one, its header and time as they were.
     EXPECT_TRUE(protect::IsProtected(ParseCopy(ReadFileBytes(dlg.RecoveryCopyPath().Str())).diary));
+    const ReadCopy protectedCopy = ParseCopy(ReadFileBytes(waiting));
+    ASSERT_TRUE(protectedCopy.isCopy);
+    EXPECT_EQ(protectedCopy.header, HeaderOf(path));
+    EXPECT_TRUE(protect::IsProtected(protectedCopy.diary));
+    EXPECT_EQ(ReadFileBytes(waiting).find("Hi from the copy"), std::string::npos);
+    EXPECT_NE(Unprotect(protectedCopy.diary, "pw", RecoveryHeaderBytes(protectedCopy.header))
+                  .find("Hi from the copy"),
+              std::string::npos);
+    EXPECT_EQ(LastWriteOf(waiting), waitingSince);
+    othersUntouched();
+
+    // The Save keeps the plain file as a version and removes the leftovers.
     fake::messageBoxes.clear();
     answer = IDYES;
     Click(IDC_SAVE);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question(1, 2, 0)});
     for (const std::string& file : plainOnes)
         EXPECT_FALSE(FileExists(file)) << file;
+    EXPECT_TRUE(UnprotectedVersionsOf(path.c_str()).empty());
+    EXPECT_TRUE(FileExists(waiting));
     EXPECT_TRUE(allThere(others));
+    othersUntouched();
 
     // Asked once: a later Save does not ask.
     fake::messageBoxes.clear();
-    PlantOrphan("Window 9-00000004.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
+    PlantFile(discarded + "20020305-090000-02.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
     TypeInEdit(" more");
     LeaveEdit();
     Click(IDC_SAVE);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    dlg.DestroyWindow();
 
-    // Further files given are counted and deleted with them.
-    const std::string kept = PlantFile(folder.File("kept version.tmb"), kDiaryBytes);
-    dlg.OfferToDeletePlainCopies({kept});
-    EXPECT_EQ(Boxes(),
-              std::vector<std::string>{"Delete The 2 Earlier Unprotected Copies Of This Diary ?"});
-    EXPECT_FALSE(FileExists(kept));
-    EXPECT_FALSE(FileExists(fake::recoveryFolder + "\\Window 9-00000004.tmbr"));
-    EXPECT_TRUE(allThere(others));
+    // The next start offers the waiting copy, which the password opens.
+    for (const std::string& orphan : {others[0], others[1]})
+        DeleteFileW(WideFromUtf8(orphan).c_str());
+    fake::messageBoxes.clear();
+    prompts.clear();
+    answer = IDYES;
+    WriteRawSetting("LoadPath", "");
+    {
+        const auto answering = AnswerOpenDiary({std::string("pw")});
+        LiveMainWindow::Open();
+    }
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
+}
+
+// A waiting crash copy that cannot be written under the password (the disk
+// refuses) is still never counted nor deleted: it stays as it was, for the
+// next start to offer.
+TEST_F(Password, AWaitingCrashCopyThatCannotBeProtectedIsKeptAsItWas) {
+    const std::string path = OpenFixture();
+    const std::string waiting =
+        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kRecoveredBytes, nullptr));
+    const std::string bytes = ReadFileBytes(waiting);
+    const std::string setAside = PlantFile(fake::recoveryFolder + "\\Discarded\\1.tmbr",
+                                           CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
+    fake::failWrite = fake::FailWrite{"Window 9-00000001.tmbr", 0};
+    answer = IDYES;
+    EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+    fake::failWrite.reset();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Delete The 1 Earlier Unprotected Copies Of This "
+                                                "Diary (0 Versions, 1 Set-Aside Copies, 0 "
+                                                "Leftover Files) ?"});
+    EXPECT_FALSE(FileExists(setAside));
+    EXPECT_EQ(ReadFileBytes(waiting), bytes);
 }
 
 // Export of a protected diary asks before the file dialog.
