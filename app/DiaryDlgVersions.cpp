@@ -42,6 +42,7 @@ CString DayText(const std::vector<DiaryRecord>& records, short day, short month,
     return text;
 }
 
+// Whether the file at the path begins as a protected diary does.
 bool IsProtectedFile(const CString& path) {
     FileSource file(path);
     return file.IsOpen() && protect::IsProtected(protect::ReadFileStart(file));
