@@ -127,9 +127,16 @@ private:
     // early leaves the diary as it was (the caller decides about its name);
     // the user has been told of a damaged one. damagedKey, when given,
     // takes the key of a protected file whose key opened but whose body is
-    // damaged, so that its versions need not ask the password again.
+    // damaged, so that its versions need not ask the password again. A plain
+    // file of the diary the window holds under a key is protected again by
+    // the next Save.
     LoadResult LoadDiaryFile(const CString& path,
                              std::unique_ptr<protect::DiaryKey>* damagedKey = nullptr);
+    // A plain file whose newest kept version is protected is opened only
+    // when the user agrees; true when it may be.
+    bool MayOpenPlainFile(const CString& path);
+    // Asks before a diary that was protected is opened plain.
+    static bool AgreesToOpenWithoutPassword();
     // Writes the whole diary to the path; tells the user when that fails.
     bool SaveDiaryFile(const CString& path);
     // Save and Save As; true when the diary was written.
@@ -160,11 +167,12 @@ private:
     // meanwhile) or the user cancels; any other failure is the caller's to
     // tell. key is set for a protected diary, and for a Damaged one whose
     // key opened but whose body did not read whole; byRecoveryKey, when
-    // given, tells whether its recovery key opened it.
+    // given, tells whether its recovery key opened it, and fileStart takes
+    // the first bytes of the reading that was kept.
     LoadResult ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
                                   const DiaryOpener& open, const DiaryReading& read,
                                   std::unique_ptr<protect::DiaryKey>& key,
-                                  bool* byRecoveryKey = nullptr);
+                                  bool* byRecoveryKey = nullptr, std::string* fileStart = nullptr);
     // The message for a diary that could not be opened: damage, a newer
     // layout or no memory for the key; nothing for the other results.
     static void TellLoadFailure(LoadResult result);
@@ -370,15 +378,25 @@ private:
 
     // --- DiaryDlgPlainCopies.cpp: the unprotected copies from before a password ---
 public:
-    // Asks once whether to delete the earlier unprotected copies of this
-    // diary, with the further files given (other plain copies of it), and
-    // deletes them on Yes; nothing is asked when there are none.
-    void OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles);
+    // Writes the crash copies of this diary still waiting to be offered
+    // under its key, then asks once whether to delete its earlier
+    // unprotected copies, naming how many of each kind, and deletes them on
+    // Yes; nothing is asked when there are none.
+    void OfferToDeletePlainCopies();
 
 private:
-    // The recovery copies and leftover save files of this diary that hold it
-    // unprotected.
-    std::vector<std::string> EarlierPlainCopies() const;
+    // The files of this diary that hold it unprotected, by kind: its kept
+    // versions, its recovery copies set aside and the leftover files of its
+    // interrupted saves.
+    struct EarlierCopies {
+        std::vector<std::string> versions;
+        std::vector<std::string> setAside;
+        std::vector<std::string> leftovers;
+    };
+    EarlierCopies EarlierPlainCopies() const;
+    // The plain crash copies of this diary that no start has offered yet go
+    // under the diary's key, in place, so that they wait protected.
+    void ProtectWaitingCopies() const;
     // After a Save: the first one that protected the file offers to delete
     // the plain copies left from before.
     void AfterSave();
@@ -485,16 +503,50 @@ private:
 
     // --- DiaryDlgMerge.cpp: the merge with another copy of the diary at Save ---
 private:
-    enum class ChangedFile { Unchanged, Merge, Overwrite, Cancel };
+    enum class ChangedFile { Unchanged, Merged, Overwrite, Cancel };
     // Whether the file on disk is still the one read or written last, and if
-    // not, what the user wants done with its changes.
-    ChangedFile AskAboutChangedFile(const CString& path);
-    // Reads the file as it is now and merges it into the diary against the
-    // base; the diary shows the merge. False, with the user told, when the
-    // file could not be read or its password was not given.
-    bool MergeChangedFile(const CString& path, MergeSummary& summary);
-    // Reads a diary file's records, asking the password of a protected one.
-    LoadResult ReadOtherCopy(const CString& path, DiaryRecords& records, FileStamp& stamp);
+    // not, what the user wants done with its changes: merged into the diary,
+    // which then shows the merge (summary adds up what it did), written over,
+    // or nothing saved. A failure to read it is told, and saves nothing.
+    ChangedFile ResolveChangedFile(const CString& path, MergeSummary& summary);
+    // How another copy of the diary is protected, by its first bytes: plain,
+    // under a key this window holds with the very header it holds it under,
+    // under this window's data key with another header (another password
+    // slot), or under a key this window does not have.
+    enum class CopyLock { Plain, HeldHeader, HeldKey, OtherKey };
+    // Another copy of the diary (the file changed on disk, a conflict copy)
+    // as read for a merge.
+    struct OtherCopy {
+        CopyLock lock = CopyLock::Plain;
+        std::string header; // its key header; empty for a plain copy
+        DiaryRecords records;
+        FileStamp stamp;
+        // What it was read through: its password's key, or one the window
+        // holds (then key is null); both null for a plain copy.
+        std::unique_ptr<protect::DiaryKey> key;
+        const protect::DiaryKey* held = nullptr;
+    };
+    // Looks at the copy's first bytes; false when it cannot be opened.
+    bool LookAtOtherCopy(const CString& path, OtherCopy& copy) const;
+    // Reads its records, through the key the window holds for its header or
+    // else asking its password.
+    LoadResult ReadOtherCopy(const CString& path, OtherCopy& copy);
+    // True when the copy was read; else tells why not (damage in the words
+    // of damaged), and nothing for a password not given.
+    static bool OtherCopyRead(LoadResult read, const CString& damaged);
+    // A protected diary takes changes from a copy that its key did not
+    // write only when the user agrees; true when the merge may go on.
+    bool MayMergeCopyWithoutKey(const CString& path, const OtherCopy& copy);
+    // "File ... Has Changed Since It Was Opened. Merge Its Changes With
+    // Yours ?", naming the days the merge would delete.
+    int AskToMergeChangedFile(const CString& path, int deletes);
+    // A plain diary is written over a protected file only when the user says so.
+    bool MaySaveOverProtectedFile(const CString& path, const OtherCopy& copy);
+    // After the copy was read: the merge keeps the protection of the copy
+    // when it changed since this window read the file and this window's
+    // did not (asking when both did, or when the copy's history is not
+    // known); a plain copy never takes the diary's password away.
+    void TakeProtectionOf(const CString& path, OtherCopy& copy, bool historyKnown);
     // The window after a merge: the edit, the bold days and the alarm.
     void ShowMerge();
     // Tells what a merge did.
@@ -505,11 +557,27 @@ private:
     void RememberBase();
     // The base, when it belongs to the file and the state last read or written.
     const DiaryBase* CurrentBase() const;
+    // Keeps the key header of the file as this window just read or wrote it
+    // ("" for a plain file) and the window's own that goes with it.
+    void RememberProtection(const std::string& fileHeader, const std::string& windowHeader);
+    // The window's own key header now; "" while the diary has no password.
+    std::string WindowHeader() const;
+    // The key header at the start of a file; "" for a plain one.
+    static std::string KeyHeaderOf(const std::string& start);
 
     // Every record's hash in the file named and stamped as given.
     DiaryBase m_base;
     CString m_basePath;
     FileStamp m_baseStamp;
+    // The protection of the file named and stamped as given, as read or
+    // written, and the window's then: who changed it since is told by them.
+    struct ProtectionRead {
+        CString path;
+        FileStamp stamp;
+        std::string file;
+        std::string window;
+    };
+    ProtectionRead m_protectionRead;
 
     // --- DiaryDlgConflicts.cpp: the copies sync services made ---
 private:

@@ -8,6 +8,7 @@
 #include "data/protect/ProtectedStream.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "files/DiaryVersions.h"
+#include "files/EarlierFiles.h"
 #include "platform/FileIo.h"
 #include "platform/LeftoverFiles.h"
 #include "platform/SystemCodePage.h"
@@ -19,10 +20,12 @@ const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 } // namespace
 
-CDiaryDlg::LoadResult
-CDiaryDlg::ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
-                              const DiaryOpener& open, const DiaryReading& read,
-                              std::unique_ptr<protect::DiaryKey>& key, bool* byRecoveryKey) {
+CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt,
+                                                    const CString& recoveryPrompt,
+                                                    const DiaryOpener& open,
+                                                    const DiaryReading& read,
+                                                    std::unique_ptr<protect::DiaryKey>& key,
+                                                    bool* byRecoveryKey, std::string* fileStart) {
     // What one reading found; the user is asked or told only once the file
     // is closed again, so that nothing holds it while a dialog waits.
     enum class Found {
@@ -40,8 +43,9 @@ CDiaryDlg::ReadAskingPassword(const CString& prompt, const CString& recoveryProm
     for (;;) {
         Found found = Found::kDamaged;
         std::unique_ptr<protect::DiaryKey> opened;
+        std::string start;
         const bool wasOpen = open([&](ByteSource& file) {
-            const std::string start = protect::ReadFileStart(file);
+            start = protect::ReadFileStart(file);
             PrefixedSource whole(start, file);
             if (!protect::IsProtected(start)) {
                 found = read(whole, nullptr) ? Found::kRead : Found::kDamaged;
@@ -87,6 +91,8 @@ CDiaryDlg::ReadAskingPassword(const CString& prompt, const CString& recoveryProm
             // the file lost its password meanwhile.
             if (byRecoveryKey)
                 *byRecoveryKey = opened && recovery.Valid();
+            if (fileStart)
+                *fileStart = std::move(start);
             key = std::move(opened);
             return LoadResult::Loaded;
         case Found::kDamaged:
@@ -217,17 +223,37 @@ void CDiaryDlg::OnNew() {
     ArmAlarm();
 }
 
+bool CDiaryDlg::MayOpenPlainFile(const CString& path) {
+    {
+        FileSource file(path);
+        if (!file.IsOpen() || protect::IsProtected(protect::ReadFileStart(file)))
+            return true;
+    }
+    // A plain file where a protected diary was saved last: put there by
+    // another program, or its password removed elsewhere.
+    return !NewestVersionIsProtected(path) || AgreesToOpenWithoutPassword();
+}
+
+bool CDiaryDlg::AgreesToOpenWithoutPassword() {
+    return AfxMessageBox("This Diary Was Protected When It Was Last Saved. Open It Without A "
+                         "Password ?",
+                         MB_ICONWARNING | MB_YESNO) == IDYES;
+}
+
 CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path,
                                                std::unique_ptr<protect::DiaryKey>* damagedKey) {
+    if (!MayOpenPlainFile(path))
+        return LoadResult::Cancelled;
     FileStamp stamp;
     std::unique_ptr<protect::DiaryKey> key;
     bool byRecoveryKey = false;
+    std::string start;
     const LoadResult result = ReadAskingPassword(
         PasswordPrompt(path), COpenDiaryDlg::RecoveryPrompt(path), FileOpener(path, &stamp),
         [this](ByteSource& source, const protect::DiaryKey* withKey) {
             return ReadDiaryBytes(source, withKey);
         },
-        key, &byRecoveryKey);
+        key, &byRecoveryKey, &start);
     // The file is closed before the user is told, so nothing holds it while
     // the message waits.
     TellLoadFailure(result);
@@ -235,11 +261,17 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path,
         *damagedKey = std::move(key);
     if (result != LoadResult::Loaded)
         return result;
+    // A plain file of the diary this window holds under a key keeps that key:
+    // the next Save protects it again.
+    const bool keepKey =
+        !key && m_pKey && !g_strFileName.IsEmpty() && SamePath(path.Str(), g_strFileName.Str());
     g_strFileName = path;
     m_fileStamp = stamp;
     RememberBase();
+    RememberProtection(KeyHeaderOf(start), key ? key->Header() : std::string());
     // The key of the diary before is wiped as it goes; a plain diary has none.
-    m_pKey = std::move(key);
+    if (!keepKey)
+        m_pKey = std::move(key);
     // What a save killed part-way left beside the file goes now.
     RemoveLeftoverTemporaryFiles(path);
     m_bAskPlainCopiesAtSave = false;
@@ -248,6 +280,11 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path,
     RemoveRecoveryCopy();
     UpdateLastFileSetting();
     ArmAlarm();
+    if (keepKey) {
+        // The protection is not on disk yet: a change to save.
+        m_bModified = TRUE;
+        NoteChange();
+    }
     // Whoever forgot the password sets a new one now; Cancel keeps the old.
     if (byRecoveryKey)
         ChangePassword(true);
@@ -324,13 +361,11 @@ bool CDiaryDlg::SaveDiary() {
     MergeSummary summary;
     bool merged = false;
     for (;;) {
-        const ChangedFile answer = AskAboutChangedFile(g_strFileName);
+        const ChangedFile answer = ResolveChangedFile(g_strFileName, summary);
         if (answer == ChangedFile::Cancel)
             return false;
-        if (answer != ChangedFile::Merge)
+        if (answer != ChangedFile::Merged)
             break;
-        if (!MergeChangedFile(g_strFileName, summary))
-            return false;
         merged = true;
     }
     const bool saved = SaveDiaryFile(g_strFileName);
@@ -338,6 +373,7 @@ bool CDiaryDlg::SaveDiary() {
         m_fileStamp = StampOfFile(g_strFileName);
         m_bModified = FALSE;
         RememberBase();
+        RememberProtection(WindowHeader(), WindowHeader());
         RemoveRecoveryCopy();
         UpdateLastFileSetting();
         AfterSave();
@@ -361,6 +397,7 @@ bool CDiaryDlg::SaveDiaryAs() {
     m_fileStamp = StampOfFile(path);
     m_bModified = FALSE;
     RememberBase();
+    RememberProtection(WindowHeader(), WindowHeader());
     RemoveRecoveryCopy();
     UpdateLastFileSetting();
     AfterSave();

@@ -74,7 +74,7 @@ void CDiaryDlg::ChangePassword(bool currentProven) {
     // plain files from before, and the first protected Save asks again.
     WriteRecoveryCopy();
     m_bAskPlainCopiesAtSave = true;
-    OfferToDeletePlainCopies({});
+    OfferToDeletePlainCopies();
 }
 
 void CDiaryDlg::ShowRecoveryKey(const SecureBuffer& recovery) {

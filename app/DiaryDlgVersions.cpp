@@ -13,6 +13,8 @@
 #include "files/DiaryVersions.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/VersionsDlg.h"
+#include "files/DiaryVersions.h"
+#include "files/EarlierFiles.h"
 #include "platform/SystemCodePage.h"
 
 namespace {
@@ -40,6 +42,12 @@ CString DayText(const std::vector<DiaryRecord>& records, short day, short month,
         if (record.day == day && record.month == month && record.year == year)
             text = record.text;
     return text;
+}
+
+// Whether the file at the path begins as a protected diary does.
+bool IsProtectedFile(const CString& path) {
+    FileSource file(path);
+    return file.IsOpen() && protect::IsProtected(protect::ReadFileStart(file));
 }
 
 // "12,345 bytes"
@@ -265,8 +273,17 @@ bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath,
             return false;
         // The key whose password opened the damaged diary stays its key: a
         // version from before that password, or from before the diary had
-        // one, is saved under it all the same.
-        if (!TakeVersion(plain, diarys ? diarys : key, keys, VersionKey::Take))
+        // one, is saved under it all the same. The diary this window holds
+        // keeps its key too: the next Save protects it again. Another diary
+        // takes the version's protection, a plain one only when the user
+        // agrees to lose the protection the damaged file had.
+        const bool holdsDiary =
+            m_pKey && !g_strFileName.IsEmpty() && SamePath(diaryPath.Str(), g_strFileName.Str());
+        if (!holdsDiary && !diarys && !key && IsProtectedFile(diaryPath) &&
+            !AgreesToOpenWithoutPassword())
+            return false;
+        if (!TakeVersion(plain, diarys ? diarys : key, keys,
+                         holdsDiary ? VersionKey::KeepDiarys : VersionKey::Take))
             return false;
         // Named as the damaged diary, which stays as it is until a Save
         // keeps it as a version in turn.

@@ -113,3 +113,12 @@ std::vector<CString> UnprotectedVersionsOf(const CString& diaryPath) {
     }
     return paths;
 }
+
+bool NewestVersionIsProtected(const CString& diaryPath) {
+    for (const DiaryVersion& version : VersionsOf(diaryPath)) {
+        FileSource file(version.path);
+        if (file.IsOpen())
+            return protect::IsProtected(protect::ReadFileStart(file));
+    }
+    return false;
+}

@@ -44,4 +44,7 @@ std::vector<DiaryVersion> VersionsOf(const CString& diaryPath);
 // The paths of the diary's versions that are not protected by a password.
 std::vector<CString> UnprotectedVersionsOf(const CString& diaryPath);
 
+// Whether the newest version that can be opened is protected by a password.
+bool NewestVersionIsProtected(const CString& diaryPath);
+
 VersionTime VersionTimeFrom(const SYSTEMTIME& time);

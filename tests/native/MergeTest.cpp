@@ -131,6 +131,9 @@ TEST(MergeRules, EveryCombinationForDaysTodoAndAlarm) {
                     ASSERT_TRUE(base.Restore(earlierRun, entries));
                 }
                 DiaryBase next;
+                // Told before the merge: a day here that the merge takes away.
+                const int deletes = CountMergeDeletions(diary, MakeRecords(kind.key, row.theirs),
+                                                        row.withBase ? &base : nullptr);
                 const MergeSummary summary =
                     MergeIntoDiary(diary, MakeRecords(kind.key, row.theirs),
                                    row.withBase ? &base : nullptr, withNext ? &next : nullptr);
@@ -150,6 +153,7 @@ TEST(MergeRules, EveryCombinationForDaysTodoAndAlarm) {
                 EXPECT_EQ("before", diary.GetEntry(1, 1, 2001).Str());
                 EXPECT_EQ("after", diary.GetEntry(1, 1, 2003).Str());
                 EXPECT_EQ("", ListFault(diary));
+                EXPECT_EQ(kind.isDay && row.mine && !expected ? 1 : 0, deletes);
                 EXPECT_EQ(kind.isDay ? row.taken : 0, summary.daysTaken);
                 const bool joined = want == Want::Joined;
                 EXPECT_EQ(kind.isDay && joined ? 1 : 0, summary.daysJoined);

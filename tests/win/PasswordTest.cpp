@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/SecureBuffer.h"
+#include "files/DiaryVersions.h"
 #include "tests/win/PasswordFixture.h"
 
 namespace {
@@ -208,6 +210,243 @@ TEST_F(Password, TheFileIsReadAgainAfterThePasswordIsTyped) {
     LeaveEdit();
     Click(IDC_SAVE);
     EXPECT_NE(Unprotect(ReadFileBytes(path), "new").find("Hop"), std::string::npos);
+}
+
+// Two windows on one protected diary: the other one changed the password
+// or made a new recovery key and saved; this one's Save merges, and the file
+// keeps the other's password, key and slots, never this window's older
+// ones. When this window changed its password too, it asks which to keep.
+TEST_F(Password, AMergeKeepsThePasswordSetInAnotherWindow) {
+    // 7 March added there.
+    const std::string theirs = "3\x80"
+                               "5\x80"
+                               "3\x80"
+                               "2002\x80"
+                               "Hi\x80"
+                               "7\x80"
+                               "3\x80"
+                               "2002\x80"
+                               "from there\x80"
+                               "98\x80"
+                               "98\x80"
+                               "9999\x80"
+                               "milk\x80";
+    const struct {
+        const char* name;
+        const char* there;     // the password the other window saved with
+        const char* here;      // the one set in this window too, if any
+        int keepTheirs;        // the answer to the question, when asked
+        const char* opens;     // the password the merged file opens with
+        const char* refused;   // and one it refuses
+        bool theirRecoveryKey; // whose recovery key opens it
+    } rows[] = {
+        {"a password changed there", "new", nullptr, IDNO, "new", "old", true},
+        {"a recovery key made anew there", "old", nullptr, IDNO, "old", "new", true},
+        {"changed here too, theirs kept", "new", "mine", IDYES, "new", "mine", true},
+        {"changed here too, ours kept", "new", "mine", IDNO, "mine", "new", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder here;
+        const std::string path = here.File("shared.tmb");
+        SecureBuffer ourRecovery;
+        WriteFileBytes(path, ProtectWith(*protect::DiaryKey::Create("old", protect::kDefaultLimits,
+                                                                    &ourRecovery),
+                                         kDiaryBytes));
+        g_strFileName.Empty();
+        WriteRawSetting("LoadPath", "");
+        Open();
+        chosen = path;
+        {
+            const auto answering = AnswerOpenDiary({std::string("old")});
+            Click(IDC_LOAD);
+        }
+        ASSERT_EQ(g_strFileName, path.c_str());
+        if (row.here) {
+            EXPECT_FALSE(UsePasswordDialog("old", row.here, row.here));
+        }
+        // The other window's Save: a new key under its password, with a
+        // recovery key of its own.
+        SecureBuffer theirRecovery;
+        const std::unique_ptr<protect::DiaryKey> other =
+            protect::DiaryKey::Create(row.there, protect::kDefaultLimits, &theirRecovery);
+        WriteFileBytes(path, ProtectWith(*other, theirs));
+        TypeInEdit(kMarker);
+        LeaveEdit();
+        const std::string elsewhere =
+            "The Password Of " + path + " Was Changed Elsewhere. Keep That Password ?";
+        std::vector<UINT> types;
+        fake::messageBoxes.clear();
+        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
+            types.push_back(call.type);
+            if (call.text == elsewhere)
+                return row.keepTheirs;
+            return (call.type & MB_TYPEMASK) == MB_OK ? IDOK : IDYES;
+        };
+        {
+            const auto answering = AnswerOpenDiary({std::string(row.there)});
+            Click(IDC_SAVE);
+            EXPECT_TRUE(answering->AllTaken());
+        }
+        std::vector<std::string> expected = {
+            "File " + path + " Has Changed Since It Was Opened. Merge Its Changes With Yours ?",
+            "File " + path +
+                " Is Not Protected By This Diary's Password. Merge Its Changes Anyway ?"};
+        if (row.here)
+            expected.push_back(elsewhere);
+        expected.push_back(
+            "Merged The Other Copy: 1 Days Taken From It, 0 Days Changed On Both Kept Both Texts.");
+        EXPECT_EQ(Boxes(), expected);
+        if (row.here) {
+            ASSERT_EQ(types.size(), expected.size());
+            EXPECT_EQ(types[2], UINT{MB_ICONQUESTION | MB_YESNO});
+        }
+        EXPECT_FALSE(dlg.m_bModified);
+        const std::string saved = ReadFileBytes(path);
+        const std::string plain = Unprotect(saved, row.opens);
+        EXPECT_NE(plain.find(kMarker), std::string::npos);
+        EXPECT_NE(plain.find("from there"), std::string::npos);
+        EXPECT_EQ(Unprotect(saved, row.refused), "");
+        std::unique_ptr<protect::DiaryKey> opened;
+        EXPECT_EQ(protect::DiaryKey::OpenWithRecoveryKey(saved, theirRecovery, opened) ==
+                      protect::OpenResult::Opened,
+                  row.theirRecoveryKey);
+        EXPECT_EQ(protect::DiaryKey::OpenWithRecoveryKey(saved, ourRecovery, opened) ==
+                      protect::OpenResult::Opened,
+                  !row.theirRecoveryKey);
+        fake::answerMessageBox = nullptr;
+        dlg.DestroyWindow();
+        fake::messageBoxes.clear();
+        fake::ClearRecoveryFolder();
+    }
+}
+
+// A plain file where a protected diary was saved last (its newest kept
+// version is protected) is opened only when the user agrees, at Load, at
+// the start and as the version offered for a damaged file; the window that
+// holds the diary's key keeps it, so that the next Save protects it again.
+TEST_F(Password, APlainFileInAProtectedDiarysPlaceAsksBeforeItOpens) {
+    const std::string question =
+        "This Diary Was Protected When It Was Last Saved. Open It Without A Password ?";
+    enum class Way { Load, Start, VersionAtLoad, VersionAtStart };
+    const struct {
+        const char* name;
+        Way way;
+        int agree;
+        bool asked;    // a window that holds the key, or was given it, is not asked for a version
+        bool protects; // the next Save is protected
+    } rows[] = {
+        {"Load, No", Way::Load, IDNO, true, false},
+        {"Load, Yes: the window keeps the key", Way::Load, IDYES, true, true},
+        {"start, No", Way::Start, IDNO, true, false},
+        {"start, Yes", Way::Start, IDYES, true, false},
+        {"a plain version at Load: the window keeps the key", Way::VersionAtLoad, IDYES, false,
+         true},
+        // The damaged diary's password was given: its key stays the diary's.
+        {"a plain version at the start: the damaged diary's key is kept", Way::VersionAtStart,
+         IDYES, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder here;
+        const std::string path = here.File("diary.tmb");
+        const bool byVersion = row.way == Way::VersionAtLoad || row.way == Way::VersionAtStart;
+        // Plain first, then protected by the window and saved: the plain
+        // file is kept as a version.
+        WriteFileBytes(path, kDiaryBytes);
+        g_strFileName.Empty();
+        WriteRawSetting("LoadPath", "");
+        fake::now = fake::MakeTime(2002, 3, 5, 9, 0);
+        Open();
+        chosen = path;
+        Click(IDC_LOAD);
+        EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+        TypeInEdit("Secret ");
+        LeaveEdit();
+        answer = IDNO;
+        Click(IDC_SAVE);
+        const std::string locked = ReadFileBytes(path);
+        ASSERT_TRUE(protect::IsProtected(locked));
+        if (byVersion) {
+            // The protected file damaged: the version offered is the plain one.
+            std::string damaged = locked;
+            damaged[damaged.size() - 3] ^= 0x01;
+            WriteFileBytes(path, damaged);
+        } else {
+            // Protected again and saved a minute on, so that the newest
+            // version is protected; then another program puts a plain file there.
+            fake::now = fake::MakeTime(2002, 3, 5, 9, 1);
+            TypeInEdit("more ");
+            LeaveEdit();
+            Click(IDC_SAVE);
+            WriteFileBytes(path, kRecoveredBytes);
+        }
+        const std::string onDisk = ReadFileBytes(path);
+        const bool atStart = row.way == Way::Start || row.way == Way::VersionAtStart;
+        if (atStart) {
+            dlg.DestroyWindow();
+            g_strFileName.Empty(); // as a new window's constructor leaves it
+            WriteRawSetting("LoadPath", path);
+        }
+        fake::messageBoxes.clear();
+        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
+            if (call.text == question)
+                return row.agree;
+            return (call.type & MB_TYPEMASK) == MB_OK ? IDOK : IDYES;
+        };
+        {
+            // The damaged file asks its password before its damage shows.
+            const auto answering =
+                AnswerOpenDiary(byVersion ? std::vector<std::optional<std::string>>{"pw"}
+                                          : std::vector<std::optional<std::string>>{});
+            if (atStart) {
+                LiveMainWindow::Open();
+            } else {
+                chosen = path;
+                Click(IDC_LOAD);
+            }
+        }
+        std::vector<std::string> boxes = Boxes();
+        const bool wasAsked = std::find(boxes.begin(), boxes.end(), question) != boxes.end();
+        EXPECT_EQ(wasAsked, row.asked);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i] == question) {
+                EXPECT_EQ(fake::messageBoxes[i].type, UINT{MB_ICONWARNING | MB_YESNO});
+            }
+        }
+        const bool opened = !row.asked || row.agree == IDYES;
+        EXPECT_EQ(ReadFileBytes(path), onDisk);
+        if (!opened) {
+            // Nothing opened: the window as it was, the setting kept.
+            if (atStart) {
+                EXPECT_EQ(g_strFileName, "");
+                EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "");
+                if (row.way == Way::Start) {
+                    EXPECT_EQ(Setting("LoadPath"), CString(path.c_str()));
+                }
+            } else {
+                EXPECT_NE(dlg.GetEntry(5, 3, 2002).Str().find("Secret"), std::string::npos);
+            }
+        } else {
+            EXPECT_EQ(g_strFileName, path.c_str());
+            const std::string shown = byVersion ? "Hi" : "Hi from the copy";
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), shown.c_str());
+            // Saved as it stands: protected only when the window kept the key.
+            dlg.m_bModified = TRUE;
+            fake::now = fake::MakeTime(2002, 3, 5, 9, 2);
+            Click(IDC_SAVE);
+            const std::string saved = ReadFileBytes(path);
+            EXPECT_EQ(protect::IsProtected(saved), row.protects);
+            if (row.protects) {
+                EXPECT_NE(Unprotect(saved, "pw").find(shown), std::string::npos);
+            }
+        }
+        fake::answerMessageBox = nullptr;
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+        fake::messageBoxes.clear();
+        fake::ClearRecoveryFolder();
+    }
 }
 
 // What was opened decides how the next Save writes: the key of a protected
@@ -461,8 +700,20 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
     }
 }
 
+// The last write time of a file, as the copies offered are ordered by it.
+ULONGLONG LastWriteOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+}
+
 // Once a password is set, the plain copies of the diary from before are
-// offered for deletion: at once, and again at the first protected Save.
+// offered for deletion, counted by kind: at once, and again at the first
+// protected Save. Another window's crash copy that no start has offered yet
+// is neither counted nor deleted: it is written under the password at once,
+// keeps its place among the copies, and the next start offers it.
 TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
     const std::string path = OpenFixture();
     std::string upper = path;
@@ -470,11 +721,23 @@ TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
     const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
     const std::string discarded = fake::recoveryFolder + "\\Discarded\\";
     const std::vector<std::string> plainOnes = {
-        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr)),
         PlantFile(discarded + "20020305-090000-00.tmbr",
                   CopyOf(HeaderOf(upper), kDiaryBytes, nullptr)),
+        PlantOrphan("20020305-090000-00.tmbr.aside", CopyOf(HeaderOf(path), kDiaryBytes, nullptr)),
         PlantFile(path + ".1a2b.tmp", kDiaryBytes),
     };
+    // The crash copy of another window of this diary, waiting for a start,
+    // from a while ago.
+    const std::string waiting =
+        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kRecoveredBytes, nullptr));
+    {
+        const HANDLE file = CreateFileW(WideFromUtf8(waiting).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        const FILETIME longAgo = {0x12345678, 0x01c00000};
+        SetFileTime(file, nullptr, nullptr, &longAgo);
+        CloseHandle(file);
+    }
+    const ULONGLONG waitingSince = LastWriteOf(waiting);
     const std::vector<std::string> others = {
         PlantOrphan("Window 9-00000002.tmbr",
                     CopyOf(HeaderOf(folder.File("other.tmb")), kDiaryBytes, nullptr)),
@@ -482,45 +745,102 @@ TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
         PlantFile(discarded + "20020305-090000-01.tmbr", "damaged"),
         PlantFile(path + ".zz.tmp", kDiaryBytes),
     };
+    std::vector<std::string> othersBytes;
+    for (const std::string& file : others)
+        othersBytes.push_back(ReadFileBytes(file));
     // Protected, so not counted; the Save below removes it as a leftover.
     PlantFile(path + ".2b3c.tmp", ProtectWith(*key, kDiaryBytes));
-    const std::string question = "Delete The 3 Earlier Unprotected Copies Of This Diary ?";
+    const auto question = [](int versions, int setAside, int leftovers) {
+        return "Delete The " + std::to_string(versions + setAside + leftovers) +
+               " Earlier Unprotected Copies Of This Diary (" + std::to_string(versions) +
+               " Versions, " + std::to_string(setAside) + " Set-Aside Copies, " +
+               std::to_string(leftovers) + " Leftover Files) ?";
+    };
     const auto allThere = [](const std::vector<std::string>& files) {
         return std::all_of(files.begin(), files.end(), FileExists);
+    };
+    const auto othersUntouched = [&] {
+        for (size_t i = 0; i < others.size(); ++i)
+            EXPECT_EQ(ReadFileBytes(others[i]), othersBytes[i]) << others[i];
     };
 
     // No at the setting keeps them, and the first protected Save asks again.
     answer = IDNO;
     EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question(0, 2, 1)});
     EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONQUESTION | MB_YESNO});
     EXPECT_TRUE(allThere(plainOnes));
-    // The window's own copy was protected before the question.
+    // The window's own copy was protected before the question, and so was
+    // the waiting one, its header and time as they were.
     EXPECT_TRUE(protect::IsProtected(ParseCopy(ReadFileBytes(dlg.RecoveryCopyPath().Str())).diary));
+    const ReadCopy protectedCopy = ParseCopy(ReadFileBytes(waiting));
+    ASSERT_TRUE(protectedCopy.isCopy);
+    EXPECT_EQ(protectedCopy.header, HeaderOf(path));
+    EXPECT_TRUE(protect::IsProtected(protectedCopy.diary));
+    EXPECT_EQ(ReadFileBytes(waiting).find("Hi from the copy"), std::string::npos);
+    EXPECT_NE(Unprotect(protectedCopy.diary, "pw", RecoveryHeaderBytes(protectedCopy.header))
+                  .find("Hi from the copy"),
+              std::string::npos);
+    EXPECT_EQ(LastWriteOf(waiting), waitingSince);
+    othersUntouched();
+
+    // The Save keeps the plain file as a version and removes the leftovers.
     fake::messageBoxes.clear();
     answer = IDYES;
     Click(IDC_SAVE);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question(1, 2, 0)});
     for (const std::string& file : plainOnes)
         EXPECT_FALSE(FileExists(file)) << file;
+    EXPECT_TRUE(UnprotectedVersionsOf(path.c_str()).empty());
+    EXPECT_TRUE(FileExists(waiting));
     EXPECT_TRUE(allThere(others));
+    othersUntouched();
 
     // Asked once: a later Save does not ask.
     fake::messageBoxes.clear();
-    PlantOrphan("Window 9-00000004.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
+    PlantFile(discarded + "20020305-090000-02.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
     TypeInEdit(" more");
     LeaveEdit();
     Click(IDC_SAVE);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    dlg.DestroyWindow();
 
-    // Further files given are counted and deleted with them.
-    const std::string kept = PlantFile(folder.File("kept version.tmb"), kDiaryBytes);
-    dlg.OfferToDeletePlainCopies({kept});
-    EXPECT_EQ(Boxes(),
-              std::vector<std::string>{"Delete The 2 Earlier Unprotected Copies Of This Diary ?"});
-    EXPECT_FALSE(FileExists(kept));
-    EXPECT_FALSE(FileExists(fake::recoveryFolder + "\\Window 9-00000004.tmbr"));
-    EXPECT_TRUE(allThere(others));
+    // The next start offers the waiting copy, which the password opens.
+    for (const std::string& orphan : {others[0], others[1]})
+        DeleteFileW(WideFromUtf8(orphan).c_str());
+    fake::messageBoxes.clear();
+    prompts.clear();
+    answer = IDYES;
+    WriteRawSetting("LoadPath", "");
+    {
+        const auto answering = AnswerOpenDiary({std::string("pw")});
+        LiveMainWindow::Open();
+    }
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
+}
+
+// A waiting crash copy that cannot be written under the password (the disk
+// refuses) is still never counted nor deleted: it stays as it was, for the
+// next start to offer.
+TEST_F(Password, AWaitingCrashCopyThatCannotBeProtectedIsKeptAsItWas) {
+    const std::string path = OpenFixture();
+    const std::string waiting =
+        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kRecoveredBytes, nullptr));
+    const std::string bytes = ReadFileBytes(waiting);
+    const std::string setAside = PlantFile(fake::recoveryFolder + "\\Discarded\\1.tmbr",
+                                           CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
+    fake::failWrite = fake::FailWrite{"Window 9-00000001.tmbr", 0};
+    answer = IDYES;
+    EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+    fake::failWrite.reset();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Delete The 1 Earlier Unprotected Copies Of This "
+                                                "Diary (0 Versions, 1 Set-Aside Copies, 0 "
+                                                "Leftover Files) ?"});
+    EXPECT_FALSE(FileExists(setAside));
+    EXPECT_EQ(ReadFileBytes(waiting), bytes);
 }
 
 // Export of a protected diary asks before the file dialog.

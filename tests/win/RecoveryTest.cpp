@@ -651,9 +651,11 @@ TEST_F(Recovery, ARecoveredDiaryMergesAgainstTheFileItWasTypedOver) {
         EXPECT_EQ(EditText(), typed);
         Click(IDC_SAVE);
         ASSERT_EQ(Boxes().size(), 3u);
+        // With the base, the question names the day deleted there.
         EXPECT_EQ(Boxes()[1],
                   "File " + path +
-                      " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
+                      " Has Changed Since It Was Opened. Merge Its Changes With Yours ?" +
+                      (row.based ? " The Merge Deletes 1 Days." : ""));
         EXPECT_EQ(Boxes()[2], row.summary);
         const DiaryRecords saved = RecordsOfFile(path);
         const auto text = [&saved](short day, short month, short year) -> std::string {
