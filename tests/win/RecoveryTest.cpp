@@ -364,6 +364,28 @@ TEST_F(RecoveryTimes, RetriesAfterAFailureAreThrottledAndToldOnce) {
     EXPECT_FALSE(CopyIsCurrent());
 }
 
+// A copy asked for with no change waiting for one (the end of the session
+// asks it even right after a copy) that cannot be written is tried again 30 s
+// later, and written once the folder takes it.
+TEST_F(RecoveryTimes, AFailedCopyAskedForWithNothingWaitingIsTriedAgain) {
+    OpenFixture();
+    // A change the schedule was not told of: nothing waits for a copy.
+    dlg.SetEntry(6, 3, 2002, "never copied");
+    dlg.m_bModified = TRUE;
+    fake::failWrite = fake::FailWrite{"", 10};
+    answer = IDNO; // to "Save Changes To ... ?"
+    SendMessageA(dlg.m_hWnd, WM_QUERYENDSESSION, 0, 0);
+    SendMessageA(dlg.m_hWnd, WM_ENDSESSION, FALSE, 0); // another program refused the end
+    ASSERT_EQ(FailedTries(), 1u);
+    fake::AdvanceTicks(29000);
+    EXPECT_EQ(FailedTries(), 1u) << "tried again before 30 s";
+    fake::failWrite.reset();
+    fake::AdvanceTicks(1000);
+    EXPECT_NE(ReadCopy().diary.find("never copied"), std::string::npos)
+        << "not written once the folder took it";
+    EXPECT_EQ(Boxes().size(), 1u) << "only the question at the end of the session";
+}
+
 // Every way the changes stop needing a copy removes it; a Load that did not
 // replace the diary keeps it.
 TEST_F(Recovery, TheCopyGoesWhenNothingIsLeftToRecover) {
