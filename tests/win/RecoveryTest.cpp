@@ -11,6 +11,7 @@
 #include "data/copies/RecoveryCopy.h"
 #include "data/diary/Dates.h"
 #include "files/RecoveryFiles.h"
+#include "platform/LeftoverFiles.h"
 #include "platform/FileIo.h"
 #include "tests/win/FileCommandsFixture.h"
 
@@ -877,7 +878,7 @@ TEST_F(Recovery, ASavesLeftoverTemporaryFilesGoWhenTheDiaryIsOpenedOrSaved) {
         const std::string orphan = target + ".a07d.tmp";
         const std::string writing = target + ".e9da.tmp";
         const std::vector<std::string> others = {target + ".zz12.tmp", target + "x.0de2.tmp",
-                                                 target + ".0de2.tmp.old",
+                                                 target + "_0de2.tmp", target + ".0de2.tmp.old",
                                                  folder.File("other.tmb.0de2.tmp")};
         WriteFileBytes(orphan, "half a save");
         WriteFileBytes(writing, "a save under way");
@@ -904,6 +905,25 @@ TEST_F(Recovery, ASavesLeftoverTemporaryFilesGoWhenTheDiaryIsOpenedOrSaved) {
         WriteRawSetting("LoadPath", "");
         answer = IDNO;
     }
+}
+
+// Only the names a save of the target makes are its leftovers: the
+// target's name, a dot, four hex digits and ".tmp"; anything near it stays.
+TEST(LeftoverFiles, OnlyASavesOwnTemporaryNamesAreLeftovers) {
+    const struct {
+        const wchar_t* name;
+        bool leftover;
+    } cases[] = {
+        {L"fixture.tmb.a07d.tmp", true},   {L"fixture.tmb.A07D.tmp", true},
+        {L"fixture.tmb_0de2.tmp", false},  {L"fixture.tmbx0de2.tmp", false},
+        {L"fixture.tmb.zz12.tmp", false},  {L"fixture.tmb.0de.tmp", false},
+        {L"fixture.tmb.0de22.tmp", false}, {L"fixture.tmb.0de2.tmp.old", false},
+        {L"fixture.tmb.0de2_tmp", false},  {L"other.tmb.0de2.tmp", false},
+        {L"fixture.tmb", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTemporaryNameOf(L"fixture.tmb", c.name), c.leftover) << Utf8FromWide(c.name);
+    EXPECT_TRUE(IsTemporaryNameOf(L"fixture.tmb", TemporaryPathOf(L"fixture.tmb", 0xbeef)));
 }
 
 // At the end of the session an open to-do list is stored as its OK would
