@@ -321,6 +321,8 @@ TEST(RecoveryKeyText, TypedKeysAreReadOrRefusedBeforeAnyKeyWork) {
          RecoveryKeyParse::kOk, 0},
         {"a digit short", good.substr(0, good.size() - 1), RecoveryKeyParse::kWrongLength, 0},
         {"a digit more", good + "0", RecoveryKeyParse::kWrongLength, 0},
+        {"a whole key more", good + good, RecoveryKeyParse::kWrongLength, 0},
+        {"a digit more, then a letter", good + "0x", RecoveryKeyParse::kNotDigits, 0},
         {"empty", "", RecoveryKeyParse::kWrongLength, 0},
         {"a letter", "72088S-005665-011319-016973-022627-028281-033935-039589",
          RecoveryKeyParse::kNotDigits, 0},
