@@ -191,9 +191,12 @@ bool ParseUtcTime(const std::string& text, int64_t& utc) {
     }
     if (at + 1 != text.size() || text[at] != 'Z')
         return false;
-    if (!IsRealDay(day, month, year) || hour > 23 || minute > 59 || second > 60)
+    // A leap second, 23:59:60, ends its day; counted as the second before,
+    // so that the entry stays in that day.
+    const bool leap = hour == 23 && minute == 59 && second == 60;
+    if (!IsRealDay(day, month, year) || hour > 23 || minute > 59 || (second > 59 && !leap))
         return false;
-    utc = DayNumber(day, month, year) * 86400 + hour * 3600 + minute * 60 + second;
+    utc = DayNumber(day, month, year) * 86400 + hour * 3600 + minute * 60 + (leap ? 59 : second);
     return true;
 }
 

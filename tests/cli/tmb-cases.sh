@@ -627,6 +627,8 @@ protect_header_damage)
     cp p.tmb passes.tmb && put_byte passes.tmb 13 0b && reseal passes.tmb
     cp p.tmb memory.tmb && put_byte memory.tmb 20 80 && reseal memory.tmb
     cp p.tmb nomemory.tmb && put_byte nomemory.tmb 20 00 && reseal nomemory.tmb
+    # 1 GiB and one byte: a KiB begun counts whole.
+    cp p.tmb over.tmb && put_byte over.tmb 17 01 && put_byte over.tmb 20 40 && reseal over.tmb
     rows=(
         "hash.tmb|its hash does not match its bytes"
         "salt.tmb|its hash does not match its bytes"
@@ -639,6 +641,7 @@ protect_header_damage)
         "passes.tmb|the key derivation.s limits \(11 passes, 65536 KiB of memory\) are outside those allowed \(1 to 10 passes, 8 KiB to 1048576 KiB\)"
         "memory.tmb|the key derivation.s limits \(3 passes, 2097152 KiB of memory\) are outside"
         "nomemory.tmb|the key derivation.s limits \(3 passes, 0 KiB of memory\) are outside"
+        "over.tmb|the key derivation.s limits \(3 passes, 1048577 KiB of memory\) are outside"
     )
     for row in "${rows[@]}"; do
         file=${row%%|*} problem=${row#*|}
@@ -1012,7 +1015,13 @@ versions_list)
         '2026-12-13 09:00:00  15 bytes  1 entry  not protected' \
         '2026-01-02 03:04:05  38 bytes  entries unknown (damaged)  not protected' >want.txt
     diff want.txt out.txt >>out.txt || fail "the list differs"
+    cp sound.tmb other.tmb
     expect 0 'no earlier versions of other.tmb are kept' "${tmb[@]}" versions other.tmb
+    # The versions of a diary that cannot be opened are not listed as none.
+    expect 3 '^tmb: none.tmb: cannot open' "${tmb[@]}" versions none.tmb
+    expect 3 '^tmb: none.tmb: cannot open' "${tmb[@]}" versions none.tmb --day 2026-12-14
+    mv "My Diary.tmb" gone.tmb
+    expect 3 '^tmb: My Diary.tmb: cannot open' "${tmb[@]}" versions "My Diary.tmb"
     ;;
 versions_day)
     # The history of one day: the diary's text, then each version's where it

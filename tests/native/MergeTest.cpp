@@ -175,6 +175,8 @@ TEST(MergeRules, JoinPutsTheMarkerOnALineOfItsOwn) {
         // A text that ends its last line gets no blank line before the marker.
         {"mine\r\n", "theirs\r\n",
          "mine\r\n----- Also Written On The Other Copy -----\r\ntheirs\r\n"},
+        // A bare line feed breaks no line in the text box.
+        {"mine\n", "theirs", "mine\n\r\n----- Also Written On The Other Copy -----\r\ntheirs"},
         // Euro sign, Ctrl-Z and other scripts pass as they are.
         {"\xE2\x82\xAC \x1A", "\xD0\x94\xD0\xB5\xD0\xBD\xD1\x8C \xF0\x9F\x98\x80",
          "\xE2\x82\xAC \x1A\r\n----- Also Written On The Other Copy -----\r\n"

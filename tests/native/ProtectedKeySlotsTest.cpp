@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -227,10 +229,63 @@ TEST_F(KeySlotsTest, ADiaryWithoutARecoveryKeyRefusesEveryRecoveryKey) {
     EXPECT_EQ(CheckHeader(plainKey->Header()).state, HeaderState::kSound);
     EXPECT_FALSE(CheckHeader(plainKey->Header()).recovery);
     EXPECT_EQ(OpenWithRecovery(plainKey->Header(), recovery), OpenResult::WrongPassword);
-    // An empty slot with a stray byte is not one the program writes.
-    std::string stray = plainKey->Header();
-    stray[kRecoverySaltAt] = 1;
-    EXPECT_EQ(CheckHeader(Rehashed(stray)).state, HeaderState::kBadSlots);
+    // An empty slot with a stray byte anywhere in it is not one the program
+    // writes.
+    const struct {
+        const char* field;
+        size_t at;
+    } strays[] = {
+        {"kind", kRecoveryKindAt},
+        {"derivation", kRecoveryDerivationAt},
+        {"salt", kRecoverySaltAt},
+        {"salt's last byte", kRecoveryNonceAt - 1},
+        {"nonce", kRecoveryNonceAt},
+        {"nonce's last byte", kRecoveryWrappedKeyAt - 1},
+        {"wrapped key", kRecoveryWrappedKeyAt},
+        {"wrapped key's tag", kMacAt - 1},
+    };
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(stray.field);
+        std::string header = plainKey->Header();
+        header[stray.at] = 1;
+        header = Rehashed(header);
+        EXPECT_EQ(CheckHeader(header).state, HeaderState::kBadSlots);
+        EXPECT_EQ(OpenWithPassword(header), OpenResult::DamagedHeader);
+    }
+}
+
+// The header sealed anew by one who holds the data key, as a later build
+// that allows other limits would write it: its mac under the data key, then
+// its hash.
+std::string Resealed(std::string header, const unsigned char* dataKey) {
+    unsigned char* h = reinterpret_cast<unsigned char*>(&header[0]);
+    unsigned char macKey[32];
+    crypto_kdf_derive_from_key(macKey, sizeof macKey, 1, "tmbheadr", dataKey);
+    crypto_generichash(h + kMacAt, kHashAt - kMacAt, h, kMacAt, macKey, sizeof macKey);
+    return Rehashed(header);
+}
+
+// Password limits this build refuses to derive with (more memory than it
+// allows) do not lock out the recovery key, whose slot needs no derivation.
+TEST_F(KeySlotsTest, LimitsThePasswordCannotUseLeaveTheRecoveryKeyOpening) {
+    // The data key was the first draw of the fixed random source.
+    unsigned char dataKey[32];
+    unsigned char seed[randombytes_SEEDBYTES] = {};
+    randombytes_buf_deterministic(dataKey, sizeof dataKey, seed);
+    const std::string file = Protect(*key);
+    std::string header = key->Header();
+    const uint64_t memLimit = kMaxMemLimit + 1024;
+    for (size_t i = 0; i < 8; ++i)
+        header[kMemLimitAt + i] = static_cast<char>(memLimit >> (8 * i));
+    header = Resealed(header, dataKey);
+    const std::string sealed = header + file.substr(kKeyHeaderSize);
+    // The crafted header is whole: the recovery key's mac check passes it.
+    ASSERT_EQ(CheckHeader(sealed).state, HeaderState::kLimitsRefused);
+    EXPECT_EQ(CheckHeader(sealed).limits.memLimit, memLimit);
+    EXPECT_EQ(OpenWithPassword(sealed), OpenResult::LimitsRefused);
+    std::unique_ptr<DiaryKey> opened;
+    ASSERT_EQ(DiaryKey::OpenWithRecoveryKey(sealed, recovery, opened), OpenResult::Opened);
+    EXPECT_EQ(Unprotect(sealed, *opened), kPlain);
 }
 
 TEST(RecoveryKeyText, GroupsAreTheValuesTimesEleven) {
@@ -266,6 +321,8 @@ TEST(RecoveryKeyText, TypedKeysAreReadOrRefusedBeforeAnyKeyWork) {
          RecoveryKeyParse::kOk, 0},
         {"a digit short", good.substr(0, good.size() - 1), RecoveryKeyParse::kWrongLength, 0},
         {"a digit more", good + "0", RecoveryKeyParse::kWrongLength, 0},
+        {"a whole key more", good + good, RecoveryKeyParse::kWrongLength, 0},
+        {"a digit more, then a letter", good + "0x", RecoveryKeyParse::kNotDigits, 0},
         {"empty", "", RecoveryKeyParse::kWrongLength, 0},
         {"a letter", "72088S-005665-011319-016973-022627-028281-033935-039589",
          RecoveryKeyParse::kNotDigits, 0},
@@ -347,6 +404,39 @@ TEST(EarlierLayout, OpensAndItsKeyWritesTheCurrentLayout) {
     const std::unique_ptr<DiaryKey> changed = key->WithPassword("new one", kFast);
     ASSERT_TRUE(changed);
     EXPECT_EQ(Unprotect(earlier, *changed), kPlain);
+}
+
+std::string FixtureBytes(const char* name) {
+    std::ifstream in(std::string(DIARY_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A diary that tmb encrypt wrote with its recovery key, kept as it came out
+// (tests/native/fixtures/protected-v2.tmb, its plain bytes beside it as
+// protected-v2-plain.tmb): every other test writes and reads with one build,
+// so a drift in how a slot's key is made would go unseen there. Password
+// "stored diary password", recovery key
+// 379456-225599-655919-344960-616088-153153-609059-337348.
+TEST(StoredDiary, KeepsOpeningWithItsPasswordAndItsRecoveryKey) {
+    const std::string stored = FixtureBytes("protected-v2.tmb");
+    const std::string plain = FixtureBytes("protected-v2-plain.tmb");
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(CheckHeader(stored).state, HeaderState::kSound);
+    EXPECT_TRUE(CheckHeader(stored).recovery);
+
+    std::unique_ptr<DiaryKey> byPassword;
+    ASSERT_EQ(DiaryKey::Open(stored, "stored diary password", byPassword), OpenResult::Opened);
+    EXPECT_EQ(Unprotect(stored, *byPassword), plain);
+
+    SecureBuffer recovery;
+    int group = 0;
+    ASSERT_EQ(ParseRecoveryKey("379456-225599-655919-344960-616088-153153-609059-337348", recovery,
+                               group),
+              RecoveryKeyParse::kOk);
+    std::unique_ptr<DiaryKey> byRecovery;
+    ASSERT_EQ(DiaryKey::OpenWithRecoveryKey(stored, recovery, byRecovery), OpenResult::Opened);
+    EXPECT_EQ(Unprotect(stored, *byRecovery), plain);
 }
 
 } // namespace

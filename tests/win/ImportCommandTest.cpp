@@ -218,6 +218,42 @@ TEST_F(ImportCommand, AFolderOfDatedFilesComesThroughAnyDaysFile) {
     EXPECT_EQ(SelectedDay(), "2002-03-07");
 }
 
+// One file chosen by its full Windows path (backslashes, a drive) is known
+// by its name alone: a dated text file, or a RedNotebook month file.
+TEST_F(ImportCommand, ADatedFileOrAMonthFileChosenAlone) {
+    const struct {
+        const char* name;
+        const char* bytes;
+        short day;
+        const char* text;
+    } cases[] = {
+        {"2002-03-07.txt", "Seventh", 7, "Seventh"},
+        {"20020308.md", "Eighth", 8, "Eighth"},
+        {"2002-03.txt", "9: {text: Ninth}\n", 9, "Ninth"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each row starts from the fixture, loaded anew unmodified.
+        if (!dlg.m_hWnd) {
+            OpenFixture();
+        } else {
+            dlg.m_bModified = FALSE;
+            chosen = folder.File("fixture.tmb");
+            Click(IDC_LOAD);
+        }
+        fake::messageBoxes.clear();
+        chosen = folder.File(c.name);
+        ASSERT_NE(chosen.find(":\\"), std::string::npos);
+        WriteFileBytes(chosen, c.bytes);
+        answer = IDYES;
+        Import();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Import 1 Days: 1 New, 0 Added To Existing "
+                                                    "Entries, 0 Already There ?"});
+        EXPECT_EQ(dlg.GetEntry(c.day, 3, 2002), c.text);
+        EXPECT_TRUE(dlg.m_bModified);
+    }
+}
+
 TEST_F(ImportCommand, AFileItCannotReadIsNamedAndNothingChanges) {
     OpenFixture();
     chosen = folder.File("broken.json");

@@ -688,6 +688,43 @@ TEST_F(MergeAtSave, AMergedCopyIsSetAsideOnlyByTheSaveThatStoresIt) {
     }
 }
 
+// A copy merged in whose ".merged" name an earlier merge took goes to the
+// next free name, without a word: nothing was lost to tell.
+TEST_F(MergeAtSave, AMergedCopyWhoseNameIsTakenGoesToTheNextOne) {
+    const struct {
+        const char* name;
+        std::vector<std::string> taken; // the names set aside before
+        std::string next;
+    } cases[] = {
+        {".merged taken", {".merged"}, ".merged-2"},
+        {".merged and -2 taken", {".merged", ".merged-2"}, ".merged-3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder here;
+        const std::string path = here.File("fixture.tmb");
+        const std::string copy = here.File("fixture-LAPTOP.tmb");
+        WriteFileBytes(path, kDiaryBytes);
+        WriteAt(copy, DiaryFile({{9, 3, 2002, "laptop day"}}), -10);
+        for (const std::string& taken : c.taken)
+            WriteFileBytes(copy + taken, "merged before");
+        Open();
+        answer = IDYES;
+        chosen = path;
+        Click(IDC_LOAD);
+        ASSERT_EQ(dlg.GetEntry(9, 3, 2002), "laptop day");
+        fake::messageBoxes.clear();
+        Click(IDC_SAVE);
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_FALSE(FileExists(copy));
+        EXPECT_EQ(Text(ReadBack(copy + c.next), 9, 3, 2002), "laptop day");
+        for (const std::string& taken : c.taken)
+            EXPECT_EQ(ReadFileBytes(copy + taken), "merged before") << taken;
+        dlg.DestroyWindow();
+        fake::messageBoxes.clear();
+    }
+}
+
 // A copy that is damaged, not a diary, or behind a password not given is
 // skipped with a message and left where it is; the diary is not touched.
 TEST_F(MergeAtSave, ABadConflictedCopyIsSkipped) {

@@ -628,8 +628,8 @@ TEST_F(Password, AKeyThatCannotBeDerivedIsSaidAndChangesNothing) {
     }
 }
 
-// No typed password stays in an edit's memory once a dialog is gone,
-// whether OK or Cancel closed it.
+// No typed password or recovery key stays in an edit's memory once a
+// dialog is gone, whether OK or Cancel closed it.
 TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
     const std::string path = folder.File("locked.tmb");
     WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
@@ -695,6 +695,32 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
         EXPECT_TRUE(asked);
         EXPECT_EQ(g_strFileName == path.c_str(), button == IDOK);
         EXPECT_EQ(LengthsAtDestroy(), std::vector<int>{0});
+
+        // A recovery key typed in its own dialog, "Use Recovery Key..." from
+        // "Open Diary": this diary has none, so OK is told a wrong key and
+        // "Open Diary" comes again, to be cancelled.
+        LengthsAtDestroy().clear();
+        std::vector<DialogAnswers::Answer> opens = {
+            [](HWND dialog) { SendDlgItemMessageA(dialog, IDC_OPEN_RECOVERY, BM_CLICK, 0, 0); }};
+        if (button == IDOK)
+            opens.push_back(
+                [](HWND dialog) { SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0); });
+        {
+            const DialogAnswers opening(kOpenCaption, opens);
+            const DialogAnswers typing(
+                "Recovery Key", {[button](HWND dialog) {
+                    const HWND key = GetDlgItem(dialog, IDC_RECOVERY_KEY);
+                    WatchLengthAtDestroy(key);
+                    SetEdit(dialog, IDC_RECOVERY_KEY,
+                            "720885-005665-011319-016973-022627-028281-033935-039589");
+                    SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
+                }});
+            chosen = path;
+            Click(IDC_LOAD);
+            EXPECT_TRUE(opening.AllTaken());
+            EXPECT_TRUE(typing.AllTaken());
+        }
+        EXPECT_EQ(LengthsAtDestroy(), std::vector<int>{0}) << "the typed key is left in its edit";
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
     }

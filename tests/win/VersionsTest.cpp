@@ -3,6 +3,7 @@
 // that cannot be kept never stops the Save; the "Diary Versions" dialog
 // restores a day or opens a whole version; a damaged diary offers its newest
 // readable version; protected versions open with the held key or ask.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ std::string DiaryWith(const std::string& text) {
            text + "\x80";
 }
 const std::string kNoEntries = "0\x80";
+// 5 March of 2001 and 2003 around the text of 5 March 2002, when given.
+std::string DiaryWithOtherYears(const std::optional<std::string>& text) {
+    const auto record = [](const std::string& year, const std::string& entry) {
+        const std::string end = "\x80";
+        return "5" + end + "3" + end + year + end + entry + end;
+    };
+    return (text ? "3\x80" : "2\x80") + record("2001", "The year before") +
+           (text ? record("2002", *text) : "") + record("2003", "The year after");
+}
 
 std::string Protect(const std::string& plain, const protect::DiaryKey& key) {
     std::string out;
@@ -313,6 +323,21 @@ TEST_F(Versions, RestoreThisDayThenSave) {
          "No entry that day",
          {},
          std::nullopt},
+        // The day is the day of its year, not that day and month of another.
+        {"that day of other years beside it",
+         DiaryWithOtherYears("Old text"),
+         DiaryWith("Hi"),
+         IDNO,
+         "Old text",
+         {},
+         "Old text"},
+        {"that day in other years only",
+         DiaryWithOtherYears(std::nullopt),
+         DiaryWith("Hi"),
+         IDNO,
+         "No entry that day",
+         {deleteQuestion},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -481,6 +506,14 @@ TEST_F(Versions, ADamagedProtectedDiaryOffersItsNewestWholeVersion) {
     const std::unique_ptr<protect::DiaryKey> other = protect::DiaryKey::Create("other");
     ASSERT_TRUE(diarys && other);
     const auto cut = [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 8); };
+    // A byte of the key header flipped, its stream whole.
+    const auto flipAt = [](size_t at) {
+        return [at](const std::string& bytes) {
+            std::string damaged = bytes;
+            damaged[at] = static_cast<char>(damaged[at] ^ 1);
+            return damaged;
+        };
+    };
     const std::string newestName = "fixture 2002-03-04 09-00-00.tmb";
     struct Case {
         const char* what;
@@ -488,11 +521,21 @@ TEST_F(Versions, ADamagedProtectedDiaryOffersItsNewestWholeVersion) {
         bool olderPlain;
         std::vector<std::string> passwords; // as the Open Diary dialogs come
         bool newestAsked;                   // the second dialog asks for the newest version
+        std::function<std::string(const std::string&)> damage; // of the newest version
     };
     const Case cases[] = {
-        {"every version under the diary's key", diarys.get(), false, {"pw"}, false},
-        {"the versions under another key", other.get(), false, {"pw", "other"}, true},
-        {"the older one from before the password", diarys.get(), true, {"pw"}, false},
+        {"every version under the diary's key", diarys.get(), false, {"pw"}, false, cut},
+        {"the versions under another key", other.get(), false, {"pw", "other"}, true, cut},
+        {"the older one from before the password", diarys.get(), true, {"pw"}, false, cut},
+        // A damaged header is no readable version, even when the diary's key
+        // still opens its slot and its stream.
+        {"the newest's header hash damaged",
+         diarys.get(),
+         false,
+         {"pw"},
+         false,
+         flipAt(protect::kHashAt)},
+        {"the newest's salt damaged", diarys.get(), false, {"pw"}, false, flipAt(protect::kSaltAt)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,8 +544,8 @@ TEST_F(Versions, ADamagedProtectedDiaryOffersItsNewestWholeVersion) {
         const std::string damaged = cut(Protect(DiaryWith("Now"), *diarys));
         WriteFileBytes(path, damaged);
         SetLocalWriteTime(path, fake::MakeTime(2002, 3, 5, 9, 0));
-        const std::string newest =
-            PutVersion("2002-03-04 09-00-00", cut(Protect(DiaryWith("Newest"), *c.versionsKey)));
+        const std::string newest = PutVersion(
+            "2002-03-04 09-00-00", c.damage(Protect(DiaryWith("Newest"), *c.versionsKey)));
         PutVersion("2002-03-03 08-30-00",
                    c.olderPlain ? DiaryWith("Saved") : Protect(DiaryWith("Saved"), *c.versionsKey));
         if (!dlg.m_hWnd)
