@@ -49,6 +49,10 @@ add_executable(native_tests
     tests/native/ImportFormatsTest.cpp
     tests/native/ImportMergeTest.cpp
     tests/native/ImportIntoDiaryTest.cpp
+    tests/native/ReadingWordsTest.cpp
+    tests/native/ReadingTagsTest.cpp
+    tests/native/OnThisDayTest.cpp
+    tests/native/DiaryStatisticsTest.cpp
 )
 # The import tests write ZIP archives with minizip and zlib.
 target_link_libraries(native_tests PRIVATE diary_core gtest_main z)
