@@ -61,7 +61,7 @@ gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 # tmb's commands in process, where a test can put in the core's seams.
 add_executable(tool_tests tests/cli/ToolProtectedTest.cpp tests/cli/ToolCopyTest.cpp
     cli/Console.cpp cli/ToolCommands.cpp cli/ToolFiles.cpp cli/LetterCase.cpp cli/Password.cpp
-    cli/ToolProtected.cpp cli/ToolVersions.cpp cli/ToolTimeZones.cpp)
+    cli/ToolProtected.cpp cli/ToolVersions.cpp cli/ToolTimeZones.cpp cli/ToolReading.cpp)
 target_link_libraries(tool_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(tool_tests DISCOVERY_MODE PRE_TEST)
 

@@ -12,14 +12,14 @@ const char* const kNothingOnThisDay = "Nothing Was Written On This Day In Earlie
 
 namespace {
 
-// The first line that holds more than blanks, as a list shows a line; an
-// entry of blanks alone shows nothing.
+// The first line that holds more than blanks; an entry of blanks alone has
+// none.
 std::string FirstLine(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
         const size_t filled = text.find_first_not_of(" \t", at);
         if (filled < end)
-            return ShownLine(text, at);
+            return std::string(text.substr(at, end - at));
         at = end + 1;
     }
     return "";
@@ -62,8 +62,8 @@ std::vector<DayBack> OnThisDay(const CDiaryData& diary, short day, short month, 
     return found;
 }
 
-std::string DayBackText(const DayBack& back) {
-    std::string text = LongDate(back.day, back.month, back.year);
+std::string DayBackAgo(const DayBack& back) {
+    std::string text;
     switch (back.ago) {
     case DayBack::Ago::Week:
         text += " (1 week ago)";
@@ -78,7 +78,12 @@ std::string DayBackText(const DayBack& back) {
     }
     if (back.standsIn)
         text += " (28 Feb)";
-    return text + ": " + back.line;
+    return text;
+}
+
+std::string DayBackText(const DayBack& back) {
+    return LongDate(back.day, back.month, back.year) + DayBackAgo(back) + ": " +
+           ShownLine(back.line, 0);
 }
 
 std::string OnThisDayTitle(short day, short month) {

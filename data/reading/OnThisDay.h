@@ -19,16 +19,19 @@ struct DayBack {
     Ago ago;
     int years;             // for Years: how many before the day asked about
     bool standsIn = false; // 28 February in place of a 29th its year lacks
-    std::string line;      // the entry's first line with text, cut to be read in a list
+    std::string line;      // the entry's first line that holds more than blanks
 };
 
 // For a real day: one week ago, one month ago (the month's last day when it
 // is shorter), then each earlier year newest first.
 std::vector<DayBack> OnThisDay(const CDiaryData& diary, short day, short month, short year);
 
-// "Monday 15 December 2025 (1 year ago): the line", "Monday 8 December 2026
-// (1 week ago): ...", "Sunday 28 February 2027 (1 year ago) (28 Feb): ...".
+// "Monday 15 December 2025 (1 year ago): the line", "Tuesday 8 December 2026
+// (1 week ago): ...", "Sunday 28 February 2027 (1 year ago) (28 Feb): ...",
+// the line cut to be read in a list as Find's lines are.
 std::string DayBackText(const DayBack& back);
+// " (1 year ago)", " (1 year ago) (28 Feb)": how long ago, as that line says it.
+std::string DayBackAgo(const DayBack& back);
 
 // What the list says when no earlier year holds an entry on the day.
 extern const char* const kNothingOnThisDay;
