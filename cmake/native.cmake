@@ -103,6 +103,9 @@ target_link_libraries(export_bench PRIVATE diary_core)
 # The merge's base and a merge of the largest diary against a load.
 add_executable(merge_bench EXCLUDE_FROM_ALL bench/MergeBench.cpp)
 target_link_libraries(merge_bench PRIVATE diary_core)
+# Statistics and On This Day of the largest diary against a load and a Find.
+add_executable(reading_bench EXCLUDE_FROM_ALL bench/ReadingBench.cpp)
+target_link_libraries(reading_bench PRIVATE diary_core)
 # 10,000 entries imported from each format against a plain read of the files.
 add_executable(import_bench EXCLUDE_FROM_ALL bench/ImportBench.cpp)
 target_link_libraries(import_bench PRIVATE diary_core z)

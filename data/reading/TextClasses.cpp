@@ -211,11 +211,29 @@ constexpr char32_t kZeros[] = {0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0
                                0x0B66, 0x0BE6, 0x0C66, 0x0CE6, 0x0D66, 0x0DE6, 0x0E50, 0x0ED0,
                                0x0F20, 0x1040, 0x1090, 0x17E0, 0x1810, 0xFF10};
 
+// The class of c from the ranges alone (c at or above 0x80).
+constexpr TextClass RangeClass(char32_t c) {
+    for (const Range& range : kRanges) {
+        if (c < range.first)
+            break;
+        if (c <= range.last)
+            return range.kind;
+    }
+    return C::Letter;
+}
+
+constexpr std::array<TextClass, 0x800> MakeTwoByteTable() {
+    std::array<TextClass, 0x800> table{};
+    for (char32_t c = 0; c < 0x800; ++c)
+        table[c] = c < 0x80 ? kAscii[c] : RangeClass(c);
+    return table;
+}
+
 } // namespace
 
-TextClass ClassOf(char32_t c) {
-    if (c < 0x80)
-        return kAscii[c];
+constexpr std::array<TextClass, 0x800> kTwoByteClasses = MakeTwoByteTable();
+
+TextClass ClassBeyondTwoBytes(char32_t c) {
     const Range* const end = std::end(kRanges);
     const Range* const found =
         std::upper_bound(std::begin(kRanges), end, c,
@@ -227,6 +245,8 @@ TextClass ClassOf(char32_t c) {
 }
 
 bool IsDigit(char32_t c) {
+    if (c < 0x660)
+        return c >= U'0' && c <= U'9';
     for (const char32_t zero : kZeros) {
         if (c >= zero && c <= zero + 9)
             return true;

@@ -4,6 +4,8 @@
 // so the letters of any script run into words without a table of their own.
 #pragma once
 
+#include <array>
+
 namespace reading {
 
 enum class TextClass : unsigned char {
@@ -28,7 +30,14 @@ enum class TextClass : unsigned char {
     Ideograph,
 };
 
-TextClass ClassOf(char32_t c);
+// The classes below U+0800 (ASCII, Latin, Greek, Cyrillic, Hebrew, Arabic
+// and their neighbours), looked up at once: most diaries' every letter.
+extern const std::array<TextClass, 0x800> kTwoByteClasses;
+TextClass ClassBeyondTwoBytes(char32_t c);
+
+inline TextClass ClassOf(char32_t c) {
+    return c < 0x800 ? kTwoByteClasses[c] : ClassBeyondTwoBytes(c);
+}
 
 // A decimal digit of one of the scripts the tables know.
 bool IsDigit(char32_t c);

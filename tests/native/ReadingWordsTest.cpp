@@ -88,6 +88,15 @@ TEST(CountText, CountsWordsAsAReaderDoesInEveryScript) {
         const reading::TextCount count = reading::CountText(c.text);
         EXPECT_EQ(count.words, c.words);
         EXPECT_EQ(count.characters, c.characters);
+        // Long texts are counted sixteen bytes at a time: the same, thrice
+        // over, wherever the pieces begin.
+        for (size_t shift = 0; shift < 16; ++shift) {
+            const std::string thrice =
+                std::string(shift, ' ') + c.text + " " + c.text + "\n" + c.text;
+            const reading::TextCount counted = reading::CountText(thrice);
+            EXPECT_EQ(counted.words, 3 * c.words) << shift;
+            EXPECT_EQ(counted.characters, 3 * c.characters + shift + 1) << shift;
+        }
     }
 }
 
