@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
 
     CLI::App* const search = app.add_subcommand(
         "search", "Print each day of FILE whose text holds WORDS as a phrase, regardless of "
-                  "case: one line per day, the date and the line that holds it.");
+                  "case (a single #tag only as a whole tag, as the window's Find): one line per "
+                  "day, the date and the line that holds it.");
     search->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     search->add_option("WORDS", words, "the phrase to look for")->required();
     AddKeyFiles(search, keyFiles, itsPassword);
