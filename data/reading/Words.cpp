@@ -171,10 +171,11 @@ TextCount CountText(std::string_view text) {
         const size_t left = text.size() - base;
         const unsigned size = left < 64 ? static_cast<unsigned>(left) : 64;
         // The last bytes are looked at in a copy, never past the text's end.
-        char padded[64] = {};
+        char padded[64];
         const char* p = text.data() + base;
         if (left < 64) {
             std::memcpy(padded, p, left);
+            std::memset(padded + left, 0, 64 - left);
             p = padded;
         }
         const Masks masks = Classify(p);
