@@ -27,6 +27,7 @@
 //   DiaryDlgVersions.cpp        Versions, and a version for a damaged diary
 //   DiaryDlgMerge.cpp           the merge with a copy changed on disk at Save
 //   DiaryDlgConflicts.cpp       the copies sync services made, after a load
+//   DiaryDlgReading.cpp         On This Day and Diary Statistics
 #include "app/DiaryDlg.h"
 
 #include "dialogs/AboutDlg.h"
@@ -97,6 +98,7 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_WM_SYSCOLORCHANGE()
     ON_WM_WTSSESSION_CHANGE()
     ON_MESSAGE_VWL(kLockMessage, OnLockMessage)
+    ON_COMMAND(IDM_ON_THIS_DAY, OnOnThisDay)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -106,6 +108,8 @@ BOOL CDiaryDlg::OnInitDialog() {
     if (const HMENU systemMenu = GetSystemMenu(FALSE)) {
         ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
         AppendMenuString(systemMenu, IDM_FIND, IDS_FIND);
+        AppendMenuString(systemMenu, IDM_ON_THIS_DAY, IDS_ON_THIS_DAY);
+        AppendMenuString(systemMenu, IDM_STATISTICS, IDS_STATISTICS);
         AppendMenuString(systemMenu, IDM_EXPORT, IDS_EXPORT);
         AppendMenuString(systemMenu, IDM_IMPORT, IDS_IMPORT);
         AppendMenuString(systemMenu, IDM_VERSIONS, IDS_VERSIONS);
@@ -183,6 +187,14 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
     }
     if ((id & 0xFFF0) == IDM_PASSWORD) {
         OnPassword();
+        return;
+    }
+    if ((id & 0xFFF0) == IDM_ON_THIS_DAY) {
+        OnOnThisDay();
+        return;
+    }
+    if ((id & 0xFFF0) == IDM_STATISTICS) {
+        OnStatistics();
         return;
     }
     CDialog::OnSysCommand(id, lParam);

@@ -38,6 +38,7 @@ extern CString g_strFileName;
 class CTodoDlg;
 class CAlarmDlg;
 class COpenDiaryDlg;
+class CStatisticsDlg;
 
 class CDiaryDlg : public CDialog, public CDiaryData, public CFindTarget {
     // --- DiaryDlg.cpp: the switchboard, the start-up and the window itself ---
@@ -595,4 +596,18 @@ private:
     };
     std::vector<MergedCopy> m_mergedCopies;
     CString m_mergedCopiesOf;
+
+    // --- DiaryDlgReading.cpp: On This Day and Diary Statistics ---
+private:
+    // The Find window lists the current day's entries of earlier years,
+    // under those of a week and a month before.
+    void OnOnThisDay();
+    // "Diary Statistics" for the whole diary, from the current day's year;
+    // a tag chosen there is then found.
+    void OnStatistics();
+    // The lock closes an open "Diary Statistics", which shows what the
+    // diary holds; true when it was open.
+    bool CloseStatisticsForLock();
+
+    CStatisticsDlg* m_pOpenStatistics = nullptr;
 };

@@ -95,6 +95,8 @@ void CDiaryDlg::OnLockMessage(WPARAM, LPARAM) {
         m_pOpenAlarm->EndDialog(IDCANCEL);
         return;
     }
+    if (CloseStatisticsForLock())
+        return;
     // A message box, a file dialog or another dialog is open: the lock
     // waits until it has gone (OnEnable, or the next idle check), since
     // the code that opened it goes on when it returns.

@@ -131,6 +131,7 @@ add_library(diary_win STATIC
     app/DiaryDlgPlainCopies.cpp
     app/DiaryDlgLock.cpp
     app/DiaryDlgPassword.cpp
+    app/DiaryDlgReading.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -142,6 +143,7 @@ add_library(diary_win STATIC
     dialogs/RecoveryKeyDlg.cpp
     dialogs/ShowRecoveryKeyDlg.cpp
     dialogs/VersionsDlg.cpp
+    dialogs/StatisticsDlg.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
 # The zone tables made above, for the import.
@@ -210,6 +212,7 @@ add_executable(win_tests
     tests/win/DpiDialogsTest.cpp
     tests/win/DialogAnswersTest.cpp
     tests/win/VersionsTest.cpp
+    tests/win/ReadingBackTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)

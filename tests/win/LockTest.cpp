@@ -287,6 +287,27 @@ TEST_F(Lock, AnOpenToDoListComesBackWithItsText) {
     EXPECT_EQ(reopened, "buy bread");
 }
 
+// "Diary Statistics" shows what the diary holds: the lock closes it, and
+// then comes.
+TEST_F(Lock, DiaryStatisticsCloseForTheLock) {
+    OpenProtected();
+    const auto unlock = AnswerLocked({kPassword});
+    const DialogAnswers statistics(
+        "Diary Statistics", {[&](HWND dialog) {
+            PostSessionLock();
+            EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(dialog); }, 3000))
+                << "the lock left the statistics open";
+        }});
+    SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_STATISTICS, 0);
+    EXPECT_TRUE(statistics.AllTaken());
+    ASSERT_TRUE(PumpUntil([&] { return unlock->Came() == 1 && !dlg.IsLocked(); }))
+        << "the lock never came";
+    EXPECT_TRUE(unlock->AllTaken());
+    ASSERT_EQ(whileLocked.size(), 1u);
+    EXPECT_TRUE(whileLocked[0].locked);
+    EXPECT_EQ(EditText(), typed);
+}
+
 // A lock that comes while a message box is open waits until it has gone.
 TEST_F(Lock, ALockDuringAMessageBoxWaitsForIt) {
     OpenProtected();
