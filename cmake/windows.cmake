@@ -103,6 +103,7 @@ add_library(diary_win STATIC
     framework/DpiLayout.cpp
     framework/SessionNotice.cpp
     framework/InputWatch.cpp
+    framework/HiddenWindows.cpp
     platform/FileSystem.cpp
     files/DiaryVersions.cpp
     app/DiaryDlg.cpp
