@@ -200,6 +200,7 @@ add_executable(win_tests
     tests/win/DpiDialogsTest.cpp
     tests/win/DialogAnswersTest.cpp
     tests/win/VersionsTest.cpp
+    tests/win/OwnerOnlyFilesTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)
