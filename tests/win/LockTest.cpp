@@ -390,6 +390,8 @@ TEST_F(IdleLock, TheMinutesCountWhileADialogIsOpen) {
     OpenProtected();
     const DialogAnswers versions(kVersionsCaption, {[&](HWND shown) {
                                      ExpectHiddenThenBack(LockOver(shown, 3), shown, "Hi");
+                                     // Closed even when the lock left it hidden.
+                                     SendDlgItemMessageA(shown, IDCANCEL, BM_CLICK, 0, 0);
                                  }});
     SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_VERSIONS, 0);
     EXPECT_TRUE(versions.AllTaken());
@@ -506,6 +508,8 @@ TEST_F(Lock, TheVersionsDialogIsHiddenAndBackAsItWas) {
     const DialogAnswers versions(kVersionsCaption, {[&](HWND shown) {
                                      ASSERT_TRUE(AnyHolds(TextsOf(shown), "Hi"));
                                      ExpectHiddenThenBack(LockOver(shown), shown, "Hi");
+                                     // Closed even when the lock left it hidden.
+                                     SendDlgItemMessageA(shown, IDCANCEL, BM_CLICK, 0, 0);
                                  }});
     SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_VERSIONS, 0);
     EXPECT_TRUE(versions.AllTaken());
@@ -551,6 +555,10 @@ const OpenDialogCase kOpenDialogs[] = {
     {"Alarm", IDC_ALARM, kAlarmCaption, IDC_ALARM_MESSAGE, IDC_ALARM_OK,
      &CDiaryData::GetAlarmRecord},
 };
+
+void PrintTo(const OpenDialogCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class LockOverOpenDialog : public Lock, public ::testing::WithParamInterface<OpenDialogCase> {};
 
