@@ -154,8 +154,20 @@ protected:
                 whileLocked.push_back({dlg.IsLocked(), EditText(), IsWindowEnabled(edit) != FALSE,
                                        IsWindowEnabled(GetDlgItem(dlg.m_hWnd, IDC_SAVE)) != FALSE,
                                        BoldDays(), UndoneText()});
-                // Another lock while the password is asked asks no second time.
+                // Another lock while the password is asked asks no second
+                // time; a second prompt would be answered here, so that the
+                // first can end.
                 if (dlg.m_hWnd) {
+                    RunInModalLoop(
+                        [this, dialog] {
+                            const HWND again = FindOwnWindow(kOpenCaption);
+                            if (!again || again == dialog)
+                                return;
+                            ++promptsAgain;
+                            SetEdit(again, IDC_OPEN_PASSWORD, kPassword);
+                            SendDlgItemMessageA(again, IDOK, BM_CLICK, 0, 0);
+                        },
+                        20);
                     PostSessionLock();
                     Pump(50);
                 }
@@ -245,6 +257,7 @@ protected:
     };
     std::vector<std::string> prompts;
     std::vector<Shown> whileLocked;
+    int promptsAgain = 0;    // asked while the password was asked already
     std::string typed;       // the edit's text once the words were typed
     std::string recoveryKey; // shown as the password was set
 };
@@ -263,6 +276,7 @@ TEST_F(Lock, SessionLockHidesAllUntilTheRightPassword) {
     ASSERT_TRUE(PumpUntil([&] { return answers->Came() == 2 && !dlg.IsLocked(); }))
         << "the lock was not asked for twice";
     EXPECT_TRUE(answers->AllTaken());
+    EXPECT_EQ(promptsAgain, 0) << "a lock asked again while the password was asked";
 
     ASSERT_EQ(whileLocked.size(), 2u);
     for (const Shown& shown : whileLocked) {
