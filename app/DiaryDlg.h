@@ -402,7 +402,8 @@ private:
     // The idle timer: locks after the set minutes, or posts again a lock
     // whose message has not come.
     void OnIdleCheck();
-    // True when a lock was requested and has not come yet.
+    // Posts again a lock that was requested and has not come yet; true
+    // when there was one.
     bool PostWaitingLock();
     void OnLockMessage(WPARAM, LPARAM);
     // A close while the password is asked ends the question, and the lock

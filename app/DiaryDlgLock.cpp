@@ -90,8 +90,8 @@ void CDiaryDlg::CloseLocked() {
     // Asks nothing: the recovery copy keeps every change for the next start.
     if (m_bLockedOverDialog) {
         // A hidden dialog or message box still waits in its loop, and no
-        // answer given to it now is safe for what asked ("Save Changes ?"
-        // answered No would drop the diary): the program ends here, as
+        // answer given to it now is safe for what asked ("Save Changes To
+        // ... ?" answered No would drop the diary): the program ends here, as
         // when Windows ends it with the session, the copy written.
         WriteRecoveryCopy();
         ::ExitProcess(0);
