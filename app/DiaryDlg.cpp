@@ -236,9 +236,6 @@ void CDiaryDlg::OnSessionChange(WPARAM event, LPARAM) {
 
 void CDiaryDlg::OnEnable(BOOL enable) {
     EnableFindWindow(enable);
-    // A lock that waited for the dialog or message box comes now.
-    if (enable)
-        PostWaitingLock();
 }
 
 BOOL CDiaryDlg::PreTranslateMessage(MSG* msg) {

@@ -24,6 +24,7 @@
 #include "framework/AccessibleName.h"
 #include "framework/Afx.h"
 #include "framework/DpiLayout.h"
+#include "framework/HiddenWindows.h"
 #include "framework/InputWatch.h"
 #include "framework/SessionNotice.h"
 #include "framework/ToolTips.h"
@@ -38,7 +39,6 @@ extern CString g_strFileName;
 class CTodoDlg;
 class CAlarmDlg;
 class COpenDiaryDlg;
-class CStatisticsDlg;
 
 class CDiaryDlg : public CDialog, public CDiaryData, public CFindTarget {
     // --- DiaryDlg.cpp: the switchboard, the start-up and the window itself ---
@@ -408,8 +408,8 @@ private:
 
     // --- DiaryDlgLock.cpp: the lock of a protected diary ---
 public:
-    // Locks the diary as soon as no message box or other dialog stands in
-    // the way; nothing for a diary without a password.
+    // Locks the diary at once, over whatever dialog or message box is
+    // open; nothing for a diary without a password.
     void RequestLock();
     bool IsLocked() const { return m_bLocked; }
     // The minutes without input before a protected diary locks; 0 never.
@@ -421,16 +421,16 @@ public:
 private:
     // Session notices, the input watch and the idle timer, once.
     void StartLockWatch();
-    // The idle timer: locks after the set minutes, or retries a lock that waited.
+    // The idle timer: locks after the set minutes, or posts again a lock
+    // whose message has not come.
     void OnIdleCheck();
-    // A lock that waited for a dialog or message box is run now; true when
-    // one waited.
+    // Posts again a lock that was requested and has not come yet; true
+    // when there was one.
     bool PostWaitingLock();
     void OnLockMessage(WPARAM, LPARAM);
     // A close while the password is asked ends the question, and the lock
     // then closes the window; true when it was asked.
     bool EndLockPrompt();
-    bool ModalStandsInTheWay() const;
     // Keeps what the window shows, writes the recovery copy, hides it all.
     void HideForLock();
     // Asks the password until it is right (true) or the user gives up.
@@ -439,24 +439,21 @@ private:
     // Hides, asks and shows again; false when the window is to close.
     bool LockUntilUnlocked();
     void CloseLocked();
-    // The dialogs a lock closed, to be opened again with their text.
-    enum class ClosedForLock { None, Todo, Alarm };
-    // After the dialog returned: when the lock closed it, locks, and true
-    // when it is to be opened again showing kept.
-    bool LockAfterDialog(ClosedForLock dialog, std::optional<CString>& kept);
     struct LockedEdit {
         CString text;
         DWORD selStart = 0;
         DWORD selEnd = 0;
         int firstLine = 0;
-        bool focused = false;
     };
     bool m_bLocked = false;
     bool m_bLockWaiting = false;
+    // The lock came while a dialog or message box ran its loop.
+    bool m_bLockedOverDialog = false;
     LockedEdit m_lockedEdit;
     std::vector<HWND> m_lockedControls;
-    bool m_bFindWasShown = false;
-    ClosedForLock m_closedForLock = ClosedForLock::None;
+    // Every other window of the program, while locked.
+    CHiddenWindows m_hiddenWindows;
+    // The texts of the open To-Do and Alarm dialogs as the lock found them.
     std::optional<CString> m_keptTodo;
     std::optional<CString> m_keptAlarm;
     COpenDiaryDlg* m_pLockPrompt = nullptr;
@@ -605,9 +602,4 @@ private:
     // "Diary Statistics" for the whole diary, from the current day's year;
     // a tag chosen there is then found.
     void OnStatistics();
-    // The lock closes an open "Diary Statistics", which shows what the
-    // diary holds; true when it was open.
-    bool CloseStatisticsForLock();
-
-    CStatisticsDlg* m_pOpenStatistics = nullptr;
 };

@@ -65,21 +65,10 @@ void CDiaryDlg::OnStatistics() {
     });
     CStatisticsDlg dialog(reading::GatherStatistics(*this, Today(), SystemCaseFold), m_nCurDay,
                           m_nCurMonth, m_nCurYear, Today(), goer, this);
-    m_pOpenStatistics = &dialog;
     const INT_PTR result = dialog.DoModal();
-    m_pOpenStatistics = nullptr;
     if (result == IDC_STATS_TAGS && !m_bLocked) {
         if (!m_pFindDlg)
             m_pFindDlg = std::make_unique<CFindDlg>(this, *this);
         m_pFindDlg->PresentFinding(dialog.ChosenTag().c_str());
     }
-}
-
-bool CDiaryDlg::CloseStatisticsForLock() {
-    if (!m_pOpenStatistics || !m_pOpenStatistics->m_hWnd ||
-        !::IsWindowEnabled(m_pOpenStatistics->m_hWnd))
-        return false;
-    // Nothing typed there to keep; the lock comes once it has gone.
-    m_pOpenStatistics->EndDialog(IDCANCEL);
-    return true;
 }

@@ -110,6 +110,7 @@ add_library(diary_win STATIC
     framework/DpiLayout.cpp
     framework/SessionNotice.cpp
     framework/InputWatch.cpp
+    framework/HiddenWindows.cpp
     platform/FileSystem.cpp
     files/DiaryVersions.cpp
     app/DiaryDlg.cpp
@@ -213,6 +214,7 @@ add_executable(win_tests
     tests/win/DialogAnswersTest.cpp
     tests/win/VersionsTest.cpp
     tests/win/ReadingBackTest.cpp
+    tests/win/OwnerOnlyFilesTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)
