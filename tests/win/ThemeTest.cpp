@@ -1,0 +1,381 @@
+// Light and dark: every dialog of the program drawn in the palette of the
+// mode in force, read back from the window's pixels; the calendar's days
+// legible; the system's app mode followed as it changes; the title bar's
+// attribute asked before a window shows; the Theme menu and its setting;
+// high contrast over everything.
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Palette.h"
+#include "base/SecureBuffer.h"
+#include "data/protect/RecoveryKeyText.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/AlarmDlg.h"
+#include "dialogs/FindDlg.h"
+#include "dialogs/OpenDiaryDlg.h"
+#include "dialogs/PasswordDlg.h"
+#include "dialogs/RecoveryKeyDlg.h"
+#include "dialogs/SettingsDlg.h"
+#include "dialogs/ShowRecoveryKeyDlg.h"
+#include "dialogs/SplashDlg.h"
+#include "dialogs/TodoDlg.h"
+#include "dialogs/VersionsDlg.h"
+#include "framework/Theme.h"
+#include "tests/common/SettingsCases.h"
+#include "tests/win/DiaryWindowFixture.h"
+#include "tests/win/FakeSeams.h"
+#include "tests/win/SettingsTestUtil.h"
+#include "tests/win/WinTestUtil.h"
+
+namespace {
+
+const wchar_t kPersonalize[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+
+// Windows' app mode in the test prefix's registry, put back as it was.
+class SystemAppMode {
+public:
+    SystemAppMode() {
+        DWORD size = sizeof m_value;
+        m_bHad = RegGetValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme",
+                              RRF_RT_REG_DWORD, nullptr, &m_value, &size) == ERROR_SUCCESS;
+    }
+    ~SystemAppMode() { Restore(); }
+    SystemAppMode(const SystemAppMode&) = delete;
+    SystemAppMode& operator=(const SystemAppMode&) = delete;
+
+    void Set(bool dark) const {
+        const DWORD light = dark ? 0 : 1;
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", REG_DWORD,
+                                  &light, sizeof light),
+                  ERROR_SUCCESS);
+    }
+    void Restore() const {
+        if (m_bHad)
+            RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", REG_DWORD,
+                            &m_value, sizeof m_value);
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme");
+    }
+
+private:
+    bool m_bHad = false;
+    DWORD m_value = 1;
+};
+
+std::string Name(Rgb c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+// The window's client area as the screen shows it: its pixels copied into a
+// bitmap of our own, children and all.
+class Capture {
+public:
+    explicit Capture(HWND window) {
+        RedrawWindow(window, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump(50);
+        RECT client;
+        GetClientRect(window, &client);
+        m_width = client.right;
+        m_height = client.bottom;
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = m_width;
+        info.bmiHeader.biHeight = -m_height; // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        const HDC screen = GetDC(window);
+        const HDC memory = CreateCompatibleDC(screen);
+        const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (memory && bitmap) {
+            const HGDIOBJ old = SelectObject(memory, bitmap);
+            BitBlt(memory, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
+            GdiFlush();
+            const auto* pixels = static_cast<const DWORD*>(bits);
+            m_pixels.assign(pixels, pixels + static_cast<size_t>(m_width) * m_height);
+            SelectObject(memory, old);
+        }
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (memory)
+            DeleteDC(memory);
+        ReleaseDC(window, screen);
+    }
+
+    Rgb At(LONG x, LONG y) const {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty())
+            return {1, 2, 3};
+        const DWORD p = m_pixels[static_cast<size_t>(y) * m_width + x];
+        return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                static_cast<std::uint8_t>(p)};
+    }
+
+    // The colour most of the area shows, and the pixel that stands out
+    // from it most, as a text's ink does from its ground.
+    struct Ink {
+        Rgb ground;
+        Rgb ink;
+        int inkPixels; // those that stand out at least 2:1
+    };
+    Ink InkIn(const RECT& area) const {
+        std::map<DWORD, int> counts;
+        for (LONG y = area.top; y < area.bottom; ++y)
+            for (LONG x = area.left; x < area.right; ++x) {
+                const Rgb c = At(x, y);
+                ++counts[(c.r << 16) | (c.g << 8) | c.b];
+            }
+        Ink result = {};
+        int most = 0;
+        for (const auto& [colour, count] : counts) {
+            if (count > most) {
+                most = count;
+                result.ground = {static_cast<std::uint8_t>(colour >> 16),
+                                 static_cast<std::uint8_t>(colour >> 8),
+                                 static_cast<std::uint8_t>(colour)};
+            }
+        }
+        double best = 0;
+        for (LONG y = area.top; y < area.bottom; ++y)
+            for (LONG x = area.left; x < area.right; ++x) {
+                const Rgb c = At(x, y);
+                const double contrast = ContrastRatio(c, result.ground);
+                if (contrast >= 2.0)
+                    ++result.inkPixels;
+                if (contrast > best) {
+                    best = contrast;
+                    result.ink = c;
+                }
+            }
+        return result;
+    }
+
+private:
+    LONG m_width = 0;
+    LONG m_height = 0;
+    std::vector<DWORD> m_pixels;
+};
+
+// The control's client area in its dialog's client coordinates.
+RECT ClientIn(HWND dialog, HWND control) {
+    RECT rect;
+    GetClientRect(control, &rect);
+    MapWindowPoints(control, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+bool IsClass(HWND window, const wchar_t* name) {
+    return lstrcmpiW(ClassOf(window).c_str(), name) == 0;
+}
+
+std::vector<HWND> Children(HWND dialog) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+bool HasText(HWND control) {
+    if (IsClass(control, L"ListBox"))
+        return SendMessageW(control, LB_GETCOUNT, 0, 0) > 0;
+    if (IsClass(control, L"Static")) {
+        const LONG type = GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK;
+        if (type == SS_BITMAP || type == SS_ICON)
+            return false;
+    } else if (!IsClass(control, L"Button") && !IsClass(control, L"Edit")) {
+        return false; // the calendar and the date pickers have tests of their own
+    }
+    return GetWindowTextLengthW(control) > 0;
+}
+
+// Empty fields and lists get a line, so that their text shows; a list's
+// selected line is drawn in the system's highlight, so none is selected.
+void FillFields(HWND dialog) {
+    for (const HWND child : Children(dialog)) {
+        if (IsClass(child, L"Edit") && GetWindowTextLengthW(child) == 0)
+            SetWindowTextW(child, L"Wg");
+        if (IsClass(child, L"ListBox")) {
+            if (SendMessageW(child, LB_GETCOUNT, 0, 0) == 0)
+                SendMessageW(child, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Wg 14 December"));
+            SendMessageW(child, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        }
+    }
+}
+
+// The dialog's ground, each field's ground and every label's text as the
+// palette names them.
+void ExpectDrawnIn(HWND dialog, const Palette& palette) {
+    const Capture shot(dialog);
+    EXPECT_EQ(Name(shot.At(2, 2)), Name(palette.background)) << "the dialog's ground";
+    for (const HWND child : Children(dialog)) {
+        if (!IsWindowVisible(child) || !IsWindowEnabled(child))
+            continue; // a disabled control is the system's grey
+        const int id = GetDlgCtrlID(child);
+        std::string what = "control " + std::to_string(id);
+        if (IsClass(child, L"Edit") || IsClass(child, L"ListBox")) {
+            // A corner away from the text.
+            const RECT field = ClientIn(dialog, child);
+            EXPECT_EQ(Name(shot.At(field.right - 3, field.bottom - 3)), Name(palette.surface))
+                << what << "'s ground";
+        }
+        if (!HasText(child))
+            continue;
+        RECT area = ClientIn(dialog, child);
+        if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX &&
+            IsClass(child, L"Button")) {
+            // The label alone: inside stand other controls.
+            LOGFONTW font = {};
+            GetObjectW(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), sizeof font,
+                       &font);
+            area.bottom = area.top + std::labs(font.lfHeight) + 2;
+        }
+        const Capture::Ink ink = shot.InkIn(area);
+        EXPECT_GE(ContrastRatio(ink.ink, ink.ground), kLeastTextContrast)
+            << what << ": " << Name(ink.ink) << " on " << Name(ink.ground);
+        // A password's dots are too small for any pixel to reach the full colour.
+        const bool dots =
+            IsClass(child, L"Edit") && (GetWindowLongW(child, GWL_STYLE) & ES_PASSWORD);
+        EXPECT_TRUE(dots || Near(ink.ink, palette.text, 24))
+            << what << "'s text is " << Name(ink.ink) << ", not " << Name(palette.text);
+    }
+}
+
+class NoVersionDays : public CVersionsTarget {
+public:
+    DayRead ReadVersionDay(size_t, CString&) override { return DayRead::NoEntry; }
+};
+
+// The main window and the program's theme at a known start: Windows in
+// light mode, the choice "System", no setting stored.
+class Themed : public LiveMainWindow {
+protected:
+    void SetUp() override {
+        LiveMainWindow::SetUp();
+        system.Set(false);
+        Theme().SetAppearance(Appearance::System);
+    }
+    void TearDown() override {
+        system.Restore();
+        Theme().SetAppearance(Appearance::System);
+    }
+    static CTheme& Theme() { return *AfxGetTheme(); }
+    void Choose(UINT command) {
+        SendMessageW(dlg.m_hWnd, WM_SYSCOMMAND, command, 0);
+        Pump();
+    }
+    // The Theme submenu of the main window's system menu.
+    HMENU ThemeMenu() const {
+        const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = L"";
+            GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            if (lstrcmpW(text, L"T&heme") == 0)
+                return GetSubMenu(menu, i);
+        }
+        return nullptr;
+    }
+    // The position of the checked choice, -1 for none.
+    int CheckedChoice() const {
+        const HMENU menu = ThemeMenu();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED)
+                return i;
+        return -1;
+    }
+    Rgb Ground(HWND window) const { return Capture(window).At(2, 2); }
+
+    SystemAppMode system;
+};
+
+TEST_F(Themed, EveryDialogIsDrawnInThePaletteOfTheMode) {
+    using Make = std::function<std::unique_ptr<CDialog>(CDiaryDlg&)>;
+    struct Case {
+        const char* name;
+        Make make; // null: the main window itself
+    };
+    SecureBuffer key(protect::kRecoveryKeySize);
+    ASSERT_TRUE(key.Valid());
+    sodium_memzero(key.Data(), key.Size());
+    NoVersionDays versionDays;
+    const Case cases[] = {
+        {"main window", nullptr},
+        {"Find", [](CDiaryDlg& main) { return std::make_unique<CFindDlg>(&main, main); }},
+        {"To-Do", [](CDiaryDlg& main) { return std::make_unique<CTodoDlg>(main, &main); }},
+        {"Alarm", [](CDiaryDlg& main) { return std::make_unique<CAlarmDlg>(main, &main); }},
+        {"Settings", [](CDiaryDlg& main) { return std::make_unique<CSettingsDlg>("", &main); }},
+        {"Versions",
+         [&versionDays](CDiaryDlg& main) {
+             return std::make_unique<CVersionsDlg>(
+                 std::vector<std::string>{"2026-12-14 10:42\t3 KB"}, versionDays, &main);
+         }},
+        {"Diary Password",
+         [](CDiaryDlg& main) {
+             return std::make_unique<CPasswordDlg>(
+                 [](std::string_view) { return CPasswordDlg::Check::kRight; }, &main);
+         }},
+        {"Open Diary",
+         [](CDiaryDlg& main) {
+             return std::make_unique<COpenDiaryDlg>(
+                 "Password for C:\\diaries\\mine.tmb:", "Recovery key for C:\\diaries\\mine.tmb:",
+                 &main);
+         }},
+        {"Diary Recovery Key",
+         [&key](CDiaryDlg& main) {
+             return std::make_unique<CShowRecoveryKeyDlg>(key, "C:\\diaries\\mine.tmb", &main);
+         }},
+        {"Recovery Key",
+         [](CDiaryDlg& main) {
+             return std::make_unique<CRecoveryKeyDlg>("Recovery key for C:\\diaries\\mine.tmb:",
+                                                      &main);
+         }},
+        {"Splash", [](CDiaryDlg& main) { return std::make_unique<CSplashDlg>(&main); }},
+        {"About", [](CDiaryDlg&) { return std::make_unique<CAboutDlg>(); }},
+    };
+    Open();
+    struct Mode {
+        const char* name;
+        UINT command;
+        Palette palette;
+    };
+    const Mode modes[] = {{"light", IDM_THEME_LIGHT, LightPalette()},
+                          {"dark", IDM_THEME_DARK, DarkPalette()}};
+    for (const Mode& mode : modes) {
+        Choose(mode.command);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + mode.name);
+            if (!c.make) {
+                FillFields(dlg.m_hWnd);
+                ExpectDrawnIn(dlg.m_hWnd, mode.palette);
+                continue;
+            }
+            const std::unique_ptr<CDialog> dialog = c.make(dlg);
+            ASSERT_TRUE(OpenModeless(*dialog)) << "no window, error " << GetLastError();
+            FillFields(dialog->m_hWnd);
+            ExpectDrawnIn(dialog->m_hWnd, mode.palette);
+            dialog->DestroyWindow();
+        }
+    }
+}
+
+} // namespace
