@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ private:
     bool m_bHad = false;
     DWORD m_value = 1;
 };
+
+Rgb ToRgb(COLORREF colour) {
+    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
 
 std::string Name(Rgb c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
@@ -284,9 +289,9 @@ protected:
         SendMessageW(dlg.m_hWnd, WM_SYSCOMMAND, command, 0);
         Pump();
     }
-    // The Theme submenu of the main window's system menu.
-    HMENU ThemeMenu() const {
-        const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
+    // The Theme submenu of the window's system menu.
+    static HMENU ThemeMenu(HWND window) {
+        const HMENU menu = GetSystemMenu(window, FALSE);
         for (int i = 0; i < GetMenuItemCount(menu); ++i) {
             wchar_t text[64] = L"";
             GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
@@ -295,13 +300,14 @@ protected:
         }
         return nullptr;
     }
-    // The position of the checked choice, -1 for none.
-    int CheckedChoice() const {
-        const HMENU menu = ThemeMenu();
+    // The positions of the checked choices.
+    static std::vector<int> CheckedChoices(HWND window) {
+        const HMENU menu = ThemeMenu(window);
+        std::vector<int> checked;
         for (int i = 0; i < GetMenuItemCount(menu); ++i)
             if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED)
-                return i;
-        return -1;
+                checked.push_back(i);
+        return checked;
     }
     Rgb Ground(HWND window) const { return Capture(window).At(2, 2); }
 
@@ -376,6 +382,296 @@ TEST_F(Themed, EveryDialogIsDrawnInThePaletteOfTheMode) {
             dialog->DestroyWindow();
         }
     }
+}
+
+// The area of the calendar's cell for the day, as its hit test finds it.
+RECT DayCell(HWND calendar, WORD day, WORD month, WORD year) {
+    RECT cell = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    RECT client;
+    GetClientRect(calendar, &client);
+    for (LONG y = 0; y < client.bottom; ++y) {
+        for (LONG x = 0; x < client.right; ++x) {
+            MCHITTESTINFO hit = {};
+            hit.cbSize = sizeof hit;
+            hit.pt = {x, y};
+            SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+            if ((hit.uHit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE && hit.st.wDay == day &&
+                hit.st.wMonth == month && hit.st.wYear == year) {
+                cell = {std::min(cell.left, x), std::min(cell.top, y), std::max(cell.right, x + 1),
+                        std::max(cell.bottom, y + 1)};
+            }
+        }
+    }
+    return cell;
+}
+
+// The days of the calendar in both modes: a day with an entry, still bold,
+// the selected day on the accent and a day of the month before, each legible.
+TEST_F(Themed, TheCalendarsDaysStayLegibleAndBoldInBothModes) {
+    Open();
+    // Today, 5 March 2002, is selected; February's last days lead the month.
+    struct Day {
+        const char* what;
+        WORD day;
+        WORD month;
+    };
+    const Day days[] = {{"a day with an entry", 12, 3},
+                        {"the selected day", 5, 3},
+                        {"a day of the month before", 25, 2}};
+    std::map<WORD, RECT> cells;
+    for (const Day& d : days) {
+        cells[d.day] = DayCell(calendar, d.day, d.month, 2002);
+        ASSERT_LT(cells[d.day].left, cells[d.day].right) << d.what;
+    }
+    for (const UINT mode : {IDM_THEME_LIGHT, IDM_THEME_DARK}) {
+        SCOPED_TRACE(mode == IDM_THEME_DARK ? "dark" : "light");
+        Choose(mode);
+        dlg.ResetEntries();
+        dlg.RefreshDayState();
+        const int plainInk = Capture(calendar).InkIn(cells[12]).inkPixels;
+
+        dlg.SetEntry(12, 3, 2002, "an evening's words");
+        dlg.RefreshDayState();
+        const Capture shot(calendar);
+        for (const Day& d : days) {
+            const Capture::Ink ink = shot.InkIn(cells[d.day]);
+            EXPECT_GE(ContrastRatio(ink.ink, ink.ground), kLeastTextContrast)
+                << d.what << ": " << Name(ink.ink) << " on " << Name(ink.ground);
+        }
+        EXPECT_GT(shot.InkIn(cells[12]).inkPixels, plainInk * 11 / 10) << "not bold";
+    }
+}
+
+// Windows switched to dark and back while the main window and Find are
+// open: both follow at once, without a restart.
+TEST_F(Themed, FollowsTheSystemsAppModeAsItChanges) {
+    Open();
+    CFindDlg find(&dlg, dlg);
+    ASSERT_TRUE(OpenModeless(find));
+    EXPECT_EQ(Name(Ground(dlg.m_hWnd)), Name(LightPalette().background));
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "to dark" : "to light");
+        system.Set(dark);
+        // As Windows tells every top-level window; a message that carries a
+        // string cannot be posted.
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM) -> BOOL {
+                SendMessageW(window, WM_SETTINGCHANGE, 0,
+                             reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+                return TRUE;
+            },
+            0);
+        Pump();
+        const Palette expected = dark ? DarkPalette() : LightPalette();
+        EXPECT_EQ(Name(Ground(dlg.m_hWnd)), Name(expected.background));
+        EXPECT_EQ(Name(Ground(find.m_hWnd)), Name(expected.background));
+        EXPECT_EQ(Name(Capture(edit).At(4, 4)), Name(expected.surface));
+    }
+    // Another setting changing leaves the mode as it is.
+    system.Set(false);
+    SendMessageW(find.m_hWnd, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+    Pump();
+    EXPECT_EQ(Name(Ground(dlg.m_hWnd)), Name(DarkPalette().background));
+}
+
+// The dark title bar through the window manager's attribute 20, or 19 on
+// Windows 10 before 20H1, asked of every window before it shows; where the
+// system refuses both the windows are dark all the same.
+TEST_F(Themed, TheTitleBarIsAskedDarkBeforeTheWindowShows) {
+    struct Case {
+        const char* system;
+        std::vector<DWORD> accepted;
+        std::vector<DWORD> asked;
+    };
+    const Case cases[] = {
+        {"Windows 11", {20, 19}, {20}},
+        {"Windows 10 before 20H1", {19}, {20, 19}},
+        {"Windows 7, Wine", {}, {20, 19}},
+    };
+    system.Set(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        fake::acceptedAttributes = c.accepted;
+        fake::windowAttributes.clear();
+        Theme().SetAppearance(Appearance::System);
+        WriteRawSetting("SplashScreen", "FALSE"); // the row before took the settings
+        CDiaryDlg main;
+        MainWindowGuard mainGuard(main);
+        ASSERT_TRUE(OpenMainWindow(main));
+        CFindDlg find(&main, main);
+        ASSERT_TRUE(OpenModeless(find));
+
+        for (const HWND window : {main.m_hWnd, find.m_hWnd}) {
+            std::vector<DWORD> asked;
+            for (const fake::WindowAttributeCall& call : fake::windowAttributes) {
+                if (call.window != window)
+                    continue;
+                asked.push_back(call.attribute);
+                EXPECT_FALSE(call.visible) << "asked after the window showed";
+                EXPECT_TRUE(call.value);
+            }
+            EXPECT_EQ(asked, c.asked);
+        }
+        EXPECT_EQ(Name(Ground(find.m_hWnd)), Name(DarkPalette().background));
+
+        // Light again: the open windows are told, the way the system takes it.
+        fake::windowAttributes.clear();
+        SendMessageW(main.m_hWnd, WM_SYSCOMMAND, IDM_THEME_LIGHT, 0);
+        Pump();
+        for (const HWND window : {main.m_hWnd, find.m_hWnd}) {
+            std::vector<DWORD> asked;
+            for (const fake::WindowAttributeCall& call : fake::windowAttributes) {
+                if (call.window != window)
+                    continue;
+                asked.push_back(call.attribute);
+                EXPECT_FALSE(call.value);
+            }
+            EXPECT_EQ(asked, c.asked);
+        }
+        find.DestroyWindow();
+    }
+}
+
+// The stored choice as the registry may hold it, read at start-up: the
+// menu checks the choice in force and the window shows its mode.
+TEST_F(Themed, TheStoredAppearanceChoosesTheMode) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored; // the wide call's bytes; none: no value
+        DWORD type;
+        bool systemDark;
+        int checked; // System, Light, Dark
+        bool dark;
+    };
+    const Case cases[] = {
+        {"missing, Windows dark", std::nullopt, REG_SZ, true, 0, true},
+        {"missing, Windows light", std::nullopt, REG_SZ, false, 0, false},
+        {"System", StoredBytes("System"), REG_SZ, true, 0, true},
+        {"Light", StoredBytes("Light"), REG_SZ, true, 1, false},
+        {"Dark", StoredBytes("Dark"), REG_SZ, false, 2, true},
+        {"another program's short Dark", WideBytes("Dark") + std::string(2, '\0'), REG_SZ, false, 2,
+         true},
+        {"lower case", StoredBytes("dark"), REG_SZ, false, 0, false},
+        {"empty", StoredBytes(""), REG_SZ, true, 0, true},
+        {"256 units of garbage", WideBytes(std::string(256, 'D')), REG_SZ, false, 0, false},
+        {"a number", std::string("\2\0\0\0", 4), REG_DWORD, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteSettingsKey();
+        WriteRawSetting("SplashScreen", "FALSE");
+        if (c.stored)
+            WriteWideValue("Appearance", c.type, *c.stored);
+        system.Set(c.systemDark);
+        Theme().SetAppearance(Appearance::System);
+        CDiaryDlg main;
+        MainWindowGuard mainGuard(main);
+        ASSERT_TRUE(OpenMainWindow(main));
+        EXPECT_EQ(CheckedChoices(main.m_hWnd), std::vector<int>{c.checked});
+        EXPECT_EQ(Name(Ground(main.m_hWnd)),
+                  Name(c.dark ? DarkPalette().background : LightPalette().background));
+    }
+}
+
+// The Theme menu's choices: each is stored, checked alone and in force at
+// once. Its letter is no other item's on the system menu.
+TEST_F(Themed, TheThemeMenusChoicesAreStoredAndTakeEffect) {
+    Open();
+    const HMENU menu = ThemeMenu(dlg.m_hWnd);
+    ASSERT_NE(menu, nullptr);
+    const struct {
+        UINT command;
+        const wchar_t* text;
+    } items[] = {
+        {IDM_THEME_SYSTEM, L"&System"}, {IDM_THEME_LIGHT, L"&Light"}, {IDM_THEME_DARK, L"&Dark"}};
+    ASSERT_EQ(GetMenuItemCount(menu), 3);
+    for (int i = 0; i < 3; ++i) {
+        wchar_t text[64] = L"";
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        EXPECT_STREQ(text, items[i].text);
+        EXPECT_EQ(GetMenuItemID(menu, i), items[i].command);
+    }
+    int withH = 0;
+    const HMENU systemMenu = GetSystemMenu(dlg.m_hWnd, FALSE);
+    for (int i = 0; i < GetMenuItemCount(systemMenu); ++i) {
+        wchar_t text[128] = L"";
+        GetMenuStringW(systemMenu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+        const wchar_t* const amp = wcschr(text, L'&');
+        if (amp && towlower(amp[1]) == L'h')
+            ++withH;
+    }
+    EXPECT_EQ(withH, 1);
+
+    struct Case {
+        UINT command;
+        bool systemDark;
+        const char* stored;
+        int checked;
+        bool dark;
+    };
+    const Case cases[] = {
+        {IDM_THEME_DARK, false, "Dark", 2, true},
+        {IDM_THEME_LIGHT, true, "Light", 1, false},
+        {IDM_THEME_SYSTEM, true, "System", 0, true},
+        {IDM_THEME_SYSTEM, false, "System", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored + std::string(c.systemDark ? ", Windows dark" : ", Windows light"));
+        system.Set(c.systemDark);
+        Theme().Follow();
+        Choose(c.command);
+        const RawValue value = ReadWideValue("Appearance");
+        EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(value.data, StoredBytes(c.stored)); // 256 units, as every setting
+        EXPECT_EQ(CheckedChoices(dlg.m_hWnd), std::vector<int>{c.checked});
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE;
+        GetMenuItemInfoW(menu, static_cast<UINT>(c.checked), TRUE, &info);
+        EXPECT_TRUE(info.fType & MFT_RADIOCHECK) << "a radio item's mark";
+        EXPECT_EQ(Name(Ground(dlg.m_hWnd)),
+                  Name(c.dark ? DarkPalette().background : LightPalette().background));
+    }
+}
+
+// A high-contrast theme wins over dark, both ways: the system's own colours
+// and title bar while it is on, the palette again once it goes.
+TEST_F(Themed, HighContrastWinsOverTheChoice) {
+    Open();
+    Choose(IDM_THEME_DARK);
+    const struct {
+        const char* step;
+        bool on;
+        UINT message;
+        WPARAM wParam;
+    } steps[] = {
+        {"on, colours told", true, WM_SYSCOLORCHANGE, 0},
+        {"off, colours told", false, WM_SYSCOLORCHANGE, 0},
+        {"on, setting told", true, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST},
+        {"off, setting told", false, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        fake::highContrast = step.on;
+        fake::windowAttributes.clear();
+        SendMessageW(dlg.m_hWnd, step.message, step.wParam, 0);
+        Pump();
+        const Capture shot(dlg.m_hWnd);
+        const RECT field = ClientIn(dlg.m_hWnd, edit);
+        if (step.on) {
+            EXPECT_EQ(Name(shot.At(2, 2)), Name(ToRgb(GetSysColor(COLOR_BTNFACE))));
+            EXPECT_EQ(Name(shot.At(field.right - 3, field.bottom - 3)),
+                      Name(ToRgb(GetSysColor(COLOR_WINDOW))));
+        } else {
+            EXPECT_EQ(Name(shot.At(2, 2)), Name(DarkPalette().background));
+            EXPECT_EQ(Name(shot.At(field.right - 3, field.bottom - 3)),
+                      Name(DarkPalette().surface));
+        }
+        ASSERT_FALSE(fake::windowAttributes.empty());
+        EXPECT_EQ(fake::windowAttributes.back().value, step.on ? FALSE : TRUE);
+    }
+    EXPECT_EQ(CheckedChoices(dlg.m_hWnd), std::vector<int>{2}); // the choice stays
 }
 
 } // namespace
