@@ -5,8 +5,6 @@
 #include <string>
 #include <type_traits>
 
-#include "framework/DpiLayout.h"
-
 namespace {
 
 COLORREF Ref(Rgb colour) {
@@ -32,9 +30,23 @@ private:
     HGDIOBJ m_old;
 };
 
-int Scaled(HWND window, int pixels) {
-    return std::max(1, ::MulDiv(pixels, static_cast<int>(WindowDpi(window)), 96));
-}
+// Sizes follow the control's font, which the dialog's layout scales with
+// the screen: the dialogs' 8-point font is 13 pixels high at 100%.
+class Scale {
+public:
+    explicit Scale(HDC dc) {
+        TEXTMETRICW metrics = {};
+        ::GetTextMetricsW(dc, &metrics);
+        m_nFontHeight = metrics.tmHeight > 0 ? metrics.tmHeight : 13;
+    }
+    int operator()(int pixelsAt100) const {
+        return std::max(1, ::MulDiv(pixelsAt100, m_nFontHeight, 13));
+    }
+    int FontHeight() const { return m_nFontHeight; }
+
+private:
+    int m_nFontHeight;
+};
 
 void Fill(HDC dc, const RECT& rect, Rgb colour) {
     ::SetBkColor(dc, Ref(colour));
@@ -76,12 +88,13 @@ void DrawFocus(HWND button, HDC dc, RECT rect) {
 }
 
 void DrawPushButton(HWND button, HDC dc, const RECT& rect, UINT state, const Palette& palette) {
+    const Scale scaled(dc);
     const bool pressed = (state & CDIS_SELECTED) != 0;
     const bool disabled = (state & CDIS_DISABLED) != 0;
     const LONG type = ::GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
     const bool standsOut =
         !disabled && (type == BS_DEFPUSHBUTTON || (state & (CDIS_DEFAULT | CDIS_HOT)) != 0);
-    const int line = Scaled(button, 1);
+    const int line = scaled(1);
 
     Fill(dc, rect, palette.background);
     const OwnedPen pen(::CreatePen(PS_INSIDEFRAME, standsOut ? 2 * line : line,
@@ -90,14 +103,14 @@ void DrawPushButton(HWND button, HDC dc, const RECT& rect, UINT state, const Pal
     if (pen && face) {
         const Selected selectPen(dc, pen.get());
         const Selected selectBrush(dc, face.get());
-        const int corner = Scaled(button, 4);
+        const int corner = scaled(4);
         ::RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, corner, corner);
     }
     DrawLabel(button, dc, rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
               disabled ? palette.dimmedText : palette.text);
     if (state & CDIS_FOCUS) {
         RECT focus = rect;
-        const int inset = Scaled(button, 3) + line;
+        const int inset = scaled(3) + line;
         ::InflateRect(&focus, -inset, -inset);
         DrawFocus(button, dc, focus);
     }
@@ -105,11 +118,12 @@ void DrawPushButton(HWND button, HDC dc, const RECT& rect, UINT state, const Pal
 
 void DrawCheckMark(HWND button, HDC dc, const RECT& rect, UINT state, const Palette& palette,
                    bool radio) {
+    const Scale scaled(dc);
     const bool disabled = (state & CDIS_DISABLED) != 0;
     const bool pressed = (state & CDIS_SELECTED) != 0;
     const LRESULT check = ::SendMessageW(button, BM_GETCHECK, 0, 0);
-    const int size = Scaled(button, 13);
-    const int line = Scaled(button, 1);
+    const int size = scaled(13);
+    const int line = scaled(1);
     const Rgb edge = disabled ? palette.dimmedText : palette.text;
     const Rgb mark = disabled ? palette.dimmedText : palette.accent;
 
@@ -145,7 +159,7 @@ void DrawCheckMark(HWND button, HDC dc, const RECT& rect, UINT state, const Pale
     }
     if (filled) {
         // A tick in the surface's colour, which the accent keeps legible.
-        const OwnedPen tickPen(::CreatePen(PS_SOLID, Scaled(button, 2), Ref(palette.surface)));
+        const OwnedPen tickPen(::CreatePen(PS_SOLID, scaled(2), Ref(palette.surface)));
         if (tickPen) {
             const Selected selectTick(dc, tickPen.get());
             const POINT tick[] = {{box.left + size * 3 / 13, box.top + size * 7 / 13},
@@ -156,7 +170,7 @@ void DrawCheckMark(HWND button, HDC dc, const RECT& rect, UINT state, const Pale
     }
 
     const LONG style = ::GetWindowLongW(button, GWL_STYLE);
-    RECT label = {box.right + Scaled(button, 5), rect.top, rect.right, rect.bottom};
+    RECT label = {box.right + scaled(5), rect.top, rect.right, rect.bottom};
     UINT format = DT_LEFT | DT_SINGLELINE | DT_VCENTER;
     if (style & BS_MULTILINE) {
         // Centred as a block of lines.
@@ -221,10 +235,9 @@ void DrawDarkGroupBox(HWND box, HDC dc, const Palette& palette) {
     const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0));
     const Selected selectFont(dc, font ? static_cast<HGDIOBJ>(font)
                                        : ::GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics = {};
-    ::GetTextMetricsW(dc, &metrics);
-    const int line = Scaled(box, 1);
-    const int top = rect.top + metrics.tmHeight / 2;
+    const Scale scaled(dc);
+    const int line = scaled(1);
+    const int top = rect.top + scaled.FontHeight() / 2;
 
     // Where the system's own frame stands, cleared first, then the frame.
     const RECT sides[] = {{rect.left, top - line, rect.right, top + 2 * line},
@@ -243,12 +256,12 @@ void DrawDarkGroupBox(HWND box, HDC dc, const Palette& palette) {
     const std::wstring text = TextOf(box);
     if (text.empty())
         return;
-    RECT label = {rect.left + Scaled(box, 8), rect.top, rect.right - Scaled(box, 8),
-                  rect.top + metrics.tmHeight};
+    RECT label = {rect.left + scaled(8), rect.top, rect.right - scaled(8),
+                  rect.top + scaled.FontHeight()};
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label,
                 DT_LEFT | DT_SINGLELINE | DT_CALCRECT | PrefixFlag(box));
     RECT ground = label;
-    ::InflateRect(&ground, Scaled(box, 2), 0);
+    ::InflateRect(&ground, scaled(2), 0);
     Fill(dc, ground, palette.background);
     DrawLabel(box, dc, label, DT_LEFT | DT_SINGLELINE,
               ::IsWindowEnabled(box) ? palette.text : palette.dimmedText);

@@ -30,6 +30,7 @@
 #include "dialogs/SplashDlg.h"
 #include "dialogs/TodoDlg.h"
 #include "dialogs/VersionsDlg.h"
+#include "framework/DpiLayout.h"
 #include "framework/Theme.h"
 #include "tests/common/SettingsCases.h"
 #include "tests/win/DiaryWindowFixture.h"
@@ -672,6 +673,46 @@ TEST_F(Themed, HighContrastWinsOverTheChoice) {
         EXPECT_EQ(fake::windowAttributes.back().value, step.on ? FALSE : TRUE);
     }
     EXPECT_EQ(CheckedChoices(dlg.m_hWnd), std::vector<int>{2}); // the choice stays
+}
+
+// The width of the first mark from the area's left, as columns that hold
+// anything other than the ground.
+int MarkWidth(const Capture& shot, const RECT& area, Rgb ground) {
+    int width = 0;
+    for (LONG x = area.left; x < area.right; ++x) {
+        bool ink = false;
+        for (LONG y = area.top; y < area.bottom && !ink; ++y)
+            ink = ContrastRatio(shot.At(x, y), ground) >= 2.0;
+        if (ink)
+            ++width;
+        else if (width > 0)
+            break;
+    }
+    return width;
+}
+
+// Moved to screens of 150% and 200%: the dark drawing grows with the
+// dialog's scaled font, the check box's square with it.
+TEST_F(Themed, DarkControlsFollowTheScreensScale) {
+    Open();
+    Choose(IDM_THEME_DARK);
+    CSplashDlg splash(&dlg);
+    ASSERT_TRUE(OpenModeless(splash));
+    const HWND check = GetDlgItem(splash.m_hWnd, IDC_SPLASH_SHOW);
+    const UINT base = WindowDpi(splash.m_hWnd);
+    int atBase = 0;
+    for (const UINT dpi : {base, base * 3 / 2, base * 2}) {
+        SCOPED_TRACE(dpi);
+        SendMessageW(splash.m_hWnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+        Pump();
+        ExpectDrawnIn(splash.m_hWnd, DarkPalette());
+        const int mark = MarkWidth(Capture(splash.m_hWnd), ClientIn(splash.m_hWnd, check),
+                                   DarkPalette().background);
+        if (dpi == base)
+            atBase = mark;
+        EXPECT_NEAR(mark, atBase * static_cast<int>(dpi) / static_cast<int>(base), 2);
+    }
+    EXPECT_GE(atBase, 10);
 }
 
 } // namespace
