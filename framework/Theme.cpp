@@ -168,6 +168,17 @@ void CTheme::PrepareControl(HWND control) {
     } else if (IsClass(control, DATETIMEPICK_CLASSW)) {
         ::SetWindowTheme(control, subApp, nullptr);
         PrepareCalendarColours(control, DTM_SETMCCOLOR);
+    } else if (IsClass(control, WC_LISTVIEWW)) {
+        // A list view asks for no brush: it is given its colours.
+        const bool system = m_mode == Mode::HighContrast;
+        const COLORREF ground = system ? ::GetSysColor(COLOR_WINDOW) : Ref(m_palette.surface);
+        ::SetWindowTheme(control, subApp, nullptr);
+        ::SendMessageW(control, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ground));
+        ::SendMessageW(control, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ground));
+        ::SendMessageW(
+            control, LVM_SETTEXTCOLOR, 0,
+            static_cast<LPARAM>(system ? ::GetSysColor(COLOR_WINDOWTEXT) : Ref(m_palette.text)));
+        ::InvalidateRect(control, nullptr, TRUE);
     } else if (IsClass(control, WC_EDITW) || IsClass(control, WC_LISTBOXW) ||
                IsClass(control, WC_SCROLLBARW)) {
         ::SetWindowTheme(control, subApp, nullptr);

@@ -715,4 +715,23 @@ TEST_F(Themed, DarkControlsFollowTheScreensScale) {
     EXPECT_GE(atBase, 10);
 }
 
+// A list view, which asks for no brush, is given the palette's colours, so
+// that a dialog with one is dark as the rest.
+TEST_F(Themed, AListViewIsGivenThePalettesColours) {
+    Open();
+    const HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0,
+                                      0, 100, 60, dlg.m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Choose(dark ? IDM_THEME_DARK : IDM_THEME_LIGHT);
+        const Palette expected = dark ? DarkPalette() : LightPalette();
+        EXPECT_EQ(Name(ToRgb(static_cast<COLORREF>(SendMessageW(list, LVM_GETBKCOLOR, 0, 0)))),
+                  Name(expected.surface));
+        EXPECT_EQ(Name(ToRgb(static_cast<COLORREF>(SendMessageW(list, LVM_GETTEXTCOLOR, 0, 0)))),
+                  Name(expected.text));
+    }
+    DestroyWindow(list);
+}
+
 } // namespace
