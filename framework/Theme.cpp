@@ -9,7 +9,7 @@
 namespace {
 
 // The title bar's dark mode: the attribute's number since Windows 10 20H1,
-// and the one builds before it took.
+// and the number earlier builds of Windows 10 took.
 const DWORD kDarkTitleBar = 20;
 const DWORD kDarkTitleBarBefore20H1 = 19;
 

@@ -176,18 +176,20 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
     }
 }
 
-TEST_F(MainWindow, SystemMenuEndsWithFindExportImportVersionsPasswordAndAboutUnderASeparator) {
+TEST_F(MainWindow, SystemMenuEndsWithFindExportImportVersionsPasswordThemeAndAboutUnderASeparator) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 7);
+    ASSERT_GE(count, 8);
     struct Item {
         const char* text;
         UINT id;
     };
     // From the last item up: About stays last.
-    const Item items[] = {{"&About Diary...", IDM_ABOUTBOX}, {"&Password...", IDM_PASSWORD},
-                          {"&Versions...", IDM_VERSIONS},    {"&Import...", IDM_IMPORT},
-                          {"&Export...", IDM_EXPORT},        {"&Find...\tCtrl+F", IDM_FIND}};
+    const Item items[] = {
+        {"&About Diary...", IDM_ABOUTBOX}, {"T&heme", static_cast<UINT>(-1)}, // a submenu
+        {"&Password...", IDM_PASSWORD},    {"&Versions...", IDM_VERSIONS},
+        {"&Import...", IDM_IMPORT},        {"&Export...", IDM_EXPORT},
+        {"&Find...\tCtrl+F", IDM_FIND}};
     int position = count - 1;
     for (const Item& item : items) {
         char text[64] = "";
