@@ -28,6 +28,7 @@
 //   DiaryDlgMerge.cpp           the merge with a copy changed on disk at Save
 //   DiaryDlgConflicts.cpp       the copies sync services made, after a load
 //   DiaryDlgReading.cpp         On This Day and Diary Statistics
+//   DiaryDlgTheme.cpp           the system menu's Theme and its setting
 #include "app/DiaryDlg.h"
 
 #include "dialogs/AboutDlg.h"
@@ -114,12 +115,14 @@ BOOL CDiaryDlg::OnInitDialog() {
         AppendMenuString(systemMenu, IDM_IMPORT, IDS_IMPORT);
         AppendMenuString(systemMenu, IDM_VERSIONS, IDS_VERSIONS);
         AppendMenuString(systemMenu, IDM_PASSWORD, IDS_PASSWORD);
+        AppendThemeMenu(systemMenu);
         AppendMenuString(systemMenu, IDM_ABOUTBOX, IDS_ABOUTBOX);
     }
     m_hAccel = ::LoadAcceleratorsA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     OpenSettingsKey();
+    StartTheme();
 
     // Only the exact text that the splash screen itself stores switches it off.
     CString splashScreen;
@@ -197,6 +200,8 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
         OnStatistics();
         return;
     }
+    if (OnThemeCommand(id))
+        return;
     CDialog::OnSysCommand(id, lParam);
 }
 

@@ -602,4 +602,19 @@ private:
     // "Diary Statistics" for the whole diary, from the current day's year;
     // a tag chosen there is then found.
     void OnStatistics();
+
+    // --- DiaryDlgTheme.cpp: the system menu's Theme ---
+private:
+    // "Theme" with its three choices, on the system menu.
+    void AppendThemeMenu(HMENU systemMenu);
+    // The choice stored in the settings, in force before any other window
+    // opens.
+    void StartTheme();
+    // One of the Theme menu's commands; false for any other.
+    bool OnThemeCommand(UINT id);
+    // Puts the choice in force and checks it on the menu.
+    void ApplyAppearance(Appearance appearance);
+
+    // The Theme submenu, which the system menu owns; null when it could not be made.
+    HMENU m_hThemeMenu = nullptr;
 };

@@ -30,6 +30,7 @@ add_executable(native_tests
     tests/native/AlarmClockTest.cpp
     tests/native/SettingsStoreTest.cpp
     tests/native/LockMinutesTest.cpp
+    tests/native/PaletteTest.cpp
     tests/native/DiarySearchTest.cpp
     tests/native/DayStateTest.cpp
     tests/native/EntryNeighboursTest.cpp

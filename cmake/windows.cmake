@@ -81,7 +81,7 @@ set(ZONE_TABLES_DIR ${CMAKE_BINARY_DIR}/zone-tables)
 file(CONFIGURE OUTPUT ${ZONE_TABLES_DIR}/WindowsZoneTable.inc CONTENT "${zone_table}")
 file(CONFIGURE OUTPUT ${ZONE_TABLES_DIR}/ZoneLinkTable.inc CONTENT "${link_table}")
 
-set(WIN_LIBS comctl32 comdlg32 version shell32 ole32 oleaut32 uuid oleacc wtsapi32 advapi32 gdi32 user32 kernel32)
+set(WIN_LIBS comctl32 uxtheme comdlg32 version shell32 ole32 oleaut32 uuid oleacc wtsapi32 advapi32 gdi32 user32 kernel32)
 
 # The Win32 framework and the program's windows, shared by diary.exe and the tests.
 add_library(diary_win STATIC
@@ -111,6 +111,8 @@ add_library(diary_win STATIC
     framework/SessionNotice.cpp
     framework/InputWatch.cpp
     framework/HiddenWindows.cpp
+    framework/Theme.cpp
+    framework/DarkControls.cpp
     platform/FileSystem.cpp
     files/DiaryVersions.cpp
     app/DiaryDlg.cpp
@@ -133,6 +135,7 @@ add_library(diary_win STATIC
     app/DiaryDlgLock.cpp
     app/DiaryDlgPassword.cpp
     app/DiaryDlgReading.cpp
+    app/DiaryDlgTheme.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -215,6 +218,7 @@ add_executable(win_tests
     tests/win/VersionsTest.cpp
     tests/win/ReadingBackTest.cpp
     tests/win/OwnerOnlyFilesTest.cpp
+    tests/win/ThemeTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)

@@ -113,6 +113,14 @@
 #define IDC_STATS_CURRENT 4027
 #define IDC_STATS_LONGEST 4028
 
+// The system menu's Theme and its choices: 5000-5099, and commands 0x0500-0x0520.
+#define IDS_THEME 5000
+#define IDS_THEME_SYSTEM 5001
+#define IDS_THEME_LIGHT 5002
+#define IDS_THEME_DARK 5003
+#define IDM_THEME_SYSTEM 0x0500
+#define IDM_THEME_LIGHT 0x0510
+#define IDM_THEME_DARK 0x0520
 #define IDT_CLOCK 9999
 #define IDT_RECOVERY 9998
 #define IDT_LOCK 9997

@@ -33,6 +33,10 @@ std::map<HWND, std::string> accessibleNames;
 bool refuseAccessibleNames = false;
 bool failHardLink = false;
 std::vector<RecordedWrite> recordedWrites;
+std::vector<WindowAttributeCall> windowAttributes;
+std::vector<DWORD> acceptedAttributes;
+std::optional<COLORREF> accentColour;
+bool highContrast = false;
 
 bool NamesFile(const std::string& name, const std::string& written) {
     if (name.empty() || written == name)
@@ -140,6 +144,10 @@ void Reset() {
     accessibleNames.clear();
     refuseAccessibleNames = false;
     failHardLink = false;
+    windowAttributes.clear();
+    acceptedAttributes = {20, 19};
+    accentColour.reset();
+    highContrast = false;
 }
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -332,4 +340,25 @@ bool AfxSetAccessibleName(HWND control, const char* name) {
         return false;
     fake::accessibleNames[control] = name;
     return true;
+}
+
+HRESULT AfxDwmSetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size) {
+    BOOL on = FALSE;
+    if (value && size == sizeof on)
+        std::memcpy(&on, value, sizeof on);
+    fake::windowAttributes.push_back({window, attribute, on, ::IsWindowVisible(window) != FALSE});
+    const auto& accepted = fake::acceptedAttributes;
+    return std::find(accepted.begin(), accepted.end(), attribute) != accepted.end() ? S_OK
+                                                                                    : E_INVALIDARG;
+}
+
+bool AfxGetAccentColour(COLORREF* colour) {
+    if (!fake::accentColour)
+        return false;
+    *colour = *fake::accentColour;
+    return true;
+}
+
+bool AfxIsHighContrastOn() {
+    return fake::highContrast;
 }

@@ -179,13 +179,14 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
 TEST_F(MainWindow, SystemMenuEndsWithOurCommandsAndAboutUnderASeparator) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 9);
+    ASSERT_GE(count, 10);
     struct Item {
         const char* text;
         UINT id;
     };
     // From the last item up: About stays last.
     const Item items[] = {{"&About Diary...", IDM_ABOUTBOX},
+                          {"T&heme", static_cast<UINT>(-1)}, // a submenu
                           {"&Password...", IDM_PASSWORD},
                           {"&Versions...", IDM_VERSIONS},
                           {"&Import...", IDM_IMPORT},
