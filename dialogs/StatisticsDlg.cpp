@@ -7,7 +7,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/Palette.h"
 #include "data/diary/Dates.h"
+#include "framework/Theme.h"
+#include "platform/Seams.h"
 #include "platform/WideText.h"
 #include "res/resource.h"
 
@@ -84,11 +87,38 @@ COLORREF Blend(COLORREF from, COLORREF to, int percent) {
                mix(GetBValue(from), GetBValue(to)));
 }
 
-bool HighContrast() {
-    HIGHCONTRASTW contrast = {};
-    contrast.cbSize = sizeof contrast;
-    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
-           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+// The colours the pictures are drawn in: the theme's in light and dark
+// mode, so that they sit on the dialog's own ground; the system's under high
+// contrast, which always wins.
+struct ChartColours {
+    bool contrast = false;
+    COLORREF window = 0;
+    COLORREF text = 0;
+    COLORREF highlight = 0;
+    COLORREF dimmed = 0;
+};
+
+COLORREF FromRgb(Rgb colour) {
+    return RGB(colour.r, colour.g, colour.b);
+}
+
+ChartColours Colours() {
+    ChartColours colours;
+    CTheme* const theme = AfxGetTheme();
+    if (!theme || theme->GetMode() == CTheme::Mode::HighContrast) {
+        colours.contrast = theme != nullptr || AfxIsHighContrastOn();
+        colours.window = ::GetSysColor(COLOR_WINDOW);
+        colours.text = ::GetSysColor(COLOR_WINDOWTEXT);
+        colours.highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+        colours.dimmed = ::GetSysColor(colours.contrast ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+        return colours;
+    }
+    const Palette& palette = theme->Colours();
+    colours.window = FromRgb(palette.surface);
+    colours.text = FromRgb(palette.text);
+    colours.highlight = FromRgb(palette.accent);
+    colours.dimmed = FromRgb(palette.dimmedText);
+    return colours;
 }
 
 HFONT FontOf(HWND window) {
@@ -442,10 +472,11 @@ LRESULT CALLBACK CStatisticsDlg::MonthsProc(HWND hwnd, UINT message, WPARAM wPar
 }
 
 void CStatisticsDlg::PaintMap(HDC dc, const RECT& client) const {
-    const bool contrast = HighContrast();
-    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
-    const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const ChartColours colours = Colours();
+    const bool contrast = colours.contrast;
+    const COLORREF window = colours.window;
+    const COLORREF text = colours.text;
+    const COLORREF highlight = colours.highlight;
     const OwnedGdi background(::CreateSolidBrush(window));
     const OwnedGdi frame(::CreateSolidBrush(text));
     ::FillRect(dc, &client, static_cast<HBRUSH>(background.get()));
@@ -512,18 +543,17 @@ void CStatisticsDlg::PaintMap(HDC dc, const RECT& client) const {
 }
 
 void CStatisticsDlg::PaintMonths(HDC dc, const RECT& client) const {
-    const bool contrast = HighContrast();
-    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    const ChartColours colours = Colours();
+    const COLORREF window = colours.window;
     const OwnedGdi background(::CreateSolidBrush(window));
-    const OwnedGdi bars(::CreateSolidBrush(::GetSysColor(COLOR_HIGHLIGHT)));
-    const OwnedGdi baseline(
-        ::CreateSolidBrush(::GetSysColor(contrast ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT)));
+    const OwnedGdi bars(::CreateSolidBrush(colours.highlight));
+    const OwnedGdi baseline(::CreateSolidBrush(colours.dimmed));
     ::FillRect(dc, &client, static_cast<HBRUSH>(background.get()));
 
     const HWND chart = ::GetDlgItem(m_hWnd, IDC_STATS_MONTHS);
     const Selection font(dc, FontOf(chart));
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    ::SetTextColor(dc, colours.text);
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(dc, &metrics);
     const int line = metrics.tmHeight;

@@ -18,7 +18,9 @@
 
 #include "base/Palette.h"
 #include "base/SecureBuffer.h"
+#include "data/diary/Dates.h"
 #include "data/protect/RecoveryKeyText.h"
+#include "data/reading/DiaryStatistics.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/AlarmDlg.h"
 #include "dialogs/FindDlg.h"
@@ -28,10 +30,12 @@
 #include "dialogs/SettingsDlg.h"
 #include "dialogs/ShowRecoveryKeyDlg.h"
 #include "dialogs/SplashDlg.h"
+#include "dialogs/StatisticsDlg.h"
 #include "dialogs/TodoDlg.h"
 #include "dialogs/VersionsDlg.h"
 #include "framework/DpiLayout.h"
 #include "framework/Theme.h"
+#include "platform/SystemCaseFold.h"
 #include "tests/common/SettingsCases.h"
 #include "tests/win/DiaryWindowFixture.h"
 #include "tests/win/FakeSeams.h"
@@ -259,13 +263,20 @@ void ExpectDrawnIn(HWND dialog, const Palette& palette) {
         const Capture::Ink ink = shot.InkIn(area);
         EXPECT_GE(ContrastRatio(ink.ink, ink.ground), kLeastTextContrast)
             << what << ": " << Name(ink.ink) << " on " << Name(ink.ground);
-        // A password's dots are too small for any pixel to reach the full colour.
+        // A password's dots, and a lone thin glyph such as "<", are too small
+        // for any pixel to reach the full colour.
         const bool dots =
-            IsClass(child, L"Edit") && (GetWindowLongW(child, GWL_STYLE) & ES_PASSWORD);
+            (IsClass(child, L"Edit") && (GetWindowLongW(child, GWL_STYLE) & ES_PASSWORD)) ||
+            GetWindowTextLengthW(child) == 1;
         EXPECT_TRUE(dots || Near(ink.ink, palette.text, 24))
             << what << "'s text is " << Name(ink.ink) << ", not " << Name(palette.text);
     }
 }
+
+class NoWhereToGo : public CStatisticsTarget {
+public:
+    void GoToDay(short, short, short) override {}
+};
 
 class NoVersionDays : public CVersionsTarget {
 public:
@@ -319,12 +330,14 @@ TEST_F(Themed, EveryDialogIsDrawnInThePaletteOfTheMode) {
     using Make = std::function<std::unique_ptr<CDialog>(CDiaryDlg&)>;
     struct Case {
         const char* name;
-        Make make; // null: the main window itself
+        Make make;                 // null: the main window itself
+        std::vector<int> pictures; // controls the dialog paints itself
     };
     SecureBuffer key(protect::kRecoveryKeySize);
     ASSERT_TRUE(key.Valid());
     sodium_memzero(key.Data(), key.Size());
     NoVersionDays versionDays;
+    NoWhereToGo nowhere;
     const Case cases[] = {
         {"main window", nullptr},
         {"Find", [](CDiaryDlg& main) { return std::make_unique<CFindDlg>(&main, main); }},
@@ -356,6 +369,14 @@ TEST_F(Themed, EveryDialogIsDrawnInThePaletteOfTheMode) {
              return std::make_unique<CRecoveryKeyDlg>("Recovery key for C:\\diaries\\mine.tmb:",
                                                       &main);
          }},
+        {"Diary Statistics",
+         [&nowhere](CDiaryDlg& main) {
+             const long long today = DayNumber(5, 3, 2002);
+             return std::make_unique<CStatisticsDlg>(
+                 reading::GatherStatistics(main, today, SystemCaseFold), 5, 3, 2002, today, nowhere,
+                 &main);
+         },
+         {IDC_STATS_MAP, IDC_STATS_MONTHS}},
         {"Splash", [](CDiaryDlg& main) { return std::make_unique<CSplashDlg>(&main); }},
         {"About", [](CDiaryDlg&) { return std::make_unique<CAboutDlg>(); }},
     };
@@ -380,6 +401,16 @@ TEST_F(Themed, EveryDialogIsDrawnInThePaletteOfTheMode) {
             ASSERT_TRUE(OpenModeless(*dialog)) << "no window, error " << GetLastError();
             FillFields(dialog->m_hWnd);
             ExpectDrawnIn(dialog->m_hWnd, mode.palette);
+            // Pictures the dialog draws itself sit on the palette's surface.
+            for (const int picture : c.pictures) {
+                RedrawWindow(dialog->m_hWnd, nullptr, nullptr,
+                             RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                const RECT area = ClientIn(dialog->m_hWnd, GetDlgItem(dialog->m_hWnd, picture));
+                EXPECT_EQ(Name(Capture(dialog->m_hWnd).At(area.right - 2, area.bottom - 2)),
+                          Name(mode.palette.surface))
+                    << "picture " << picture << "'s ground at " << area.right - 2 << ","
+                    << area.bottom - 2;
+            }
             dialog->DestroyWindow();
         }
     }
