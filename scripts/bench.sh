@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the diary file, export, whole-process, password and import benchmarks
+# Builds the diary file, export, whole-process, password, import and spelling
+# benchmarks
 # without sanitizers, optimised, and runs them; then the password benchmark
 # of the Windows build under Wine, whose key derivation has a target of its
 # own. Each case runs five times and the medians are shown, as a machine
@@ -13,7 +14,8 @@ build=$BUILD/bench
 
 ensure_packages "${PACKAGES[@]}"
 cmake -S "$ROOT" -B "$build" -DDIARY_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target diary_bench export_bench process_bench protected_bench merge_bench import_bench -j2
+cmake --build "$build" --target diary_bench export_bench process_bench protected_bench merge_bench import_bench \
+    spelling_bench -j2
 # The diaries it writes stay inside the build folder.
 export DIARY_BENCH_DIR=$build/files
 mkdir -p "$DIARY_BENCH_DIR"
@@ -27,6 +29,8 @@ echo
 echo
 "$build/merge_bench"
 "$build/import_bench"
+echo
+"$build/spelling_bench"
 
 echo
 say "the password benchmark of the Windows build, under Wine"
