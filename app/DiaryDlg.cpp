@@ -27,6 +27,8 @@
 //   DiaryDlgVersions.cpp        Versions, and a version for a damaged diary
 //   DiaryDlgMerge.cpp           the merge with a copy changed on disk at Save
 //   DiaryDlgConflicts.cpp       the copies sync services made, after a load
+//   DiaryDlgSpelling.cpp        the entry's spelling: its underlines, the menu
+//                               on a misspelt word, its system menu items
 #include "app/DiaryDlg.h"
 
 #include "dialogs/AboutDlg.h"
@@ -97,6 +99,8 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_WM_SYSCOLORCHANGE()
     ON_WM_WTSSESSION_CHANGE()
     ON_MESSAGE_VWL(kLockMessage, OnLockMessage)
+    ON_MESSAGE_VWL(WM_MENUSELECT, OnMenuSelect)
+    ON_MESSAGE_VWL(WM_EXITMENULOOP, OnExitMenuLoop)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -110,6 +114,8 @@ BOOL CDiaryDlg::OnInitDialog() {
         AppendMenuString(systemMenu, IDM_IMPORT, IDS_IMPORT);
         AppendMenuString(systemMenu, IDM_VERSIONS, IDS_VERSIONS);
         AppendMenuString(systemMenu, IDM_PASSWORD, IDS_PASSWORD);
+        AppendMenuString(systemMenu, IDM_CHECK_SPELLING, IDS_CHECK_SPELLING);
+        AppendMenuString(systemMenu, IDM_SPELL_LANGUAGE, IDS_SPELL_LANGUAGE);
         AppendMenuString(systemMenu, IDM_ABOUTBOX, IDS_ABOUTBOX);
     }
     m_hAccel = ::LoadAcceleratorsA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
@@ -134,6 +140,7 @@ BOOL CDiaryDlg::OnInitDialog() {
     m_pCalendar = GetDlgItem(IDC_CALENDAR);
     m_pEdit->SendMessage(EM_LIMITTEXT, kMaxTypedText);
     SetUpKeysAndNames();
+    StartSpelling();
     // Today as the program's clock gives it, which the clock tick follows;
     // the control on its own would take the system's date.
     SYSTEMTIME today;
@@ -185,6 +192,14 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
         OnPassword();
         return;
     }
+    if ((id & 0xFFF0) == IDM_CHECK_SPELLING) {
+        OnCheckSpelling();
+        return;
+    }
+    if ((id & 0xFFF0) == IDM_SPELL_LANGUAGE) {
+        OnSpellLanguage();
+        return;
+    }
     CDialog::OnSysCommand(id, lParam);
 }
 
@@ -195,6 +210,10 @@ void CDiaryDlg::OnTimer(UINT_PTR id) {
     }
     if (id == IDT_LOCK) {
         OnIdleCheck();
+        return;
+    }
+    if (id == IDT_SPELLING) {
+        OnSpellingTimer();
         return;
     }
     OnClockTick();

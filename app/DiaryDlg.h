@@ -19,6 +19,8 @@
 #include "data/diary/DiarySearch.h"
 #include "data/diary/EntryNeighbours.h"
 #include "data/protect/DiaryKey.h"
+#include "data/spelling/SpellEngine.h"
+#include "data/spelling/SpellSession.h"
 #include "dialogs/FindDlg.h"
 #include "files/RecoveryFiles.h"
 #include "framework/AccessibleName.h"
@@ -510,4 +512,79 @@ private:
     };
     std::vector<MergedCopy> m_mergedCopies;
     CString m_mergedCopiesOf;
+
+    // --- DiaryDlgSpelling.cpp: the entry's spelling: underlines, suggestions, the setting ---
+public:
+    // The lock: every word the spelling holds goes, and nothing is checked
+    // until the unlock.
+    void ForgetSpellingForLock();
+    // Whether the entry's spelling is checked: the setting on, and an
+    // engine with a dictionary to check with.
+    bool SpellingOn() const { return m_bSpellCheck && m_pSpellEngine != nullptr; }
+    // The misspelt words underlined now, in the edit's positions.
+    const std::vector<spelling::TextRange>& MisspeltShown() const { return m_misspelt; }
+    // The language checked in, a BCP-47 tag; "" before the first check.
+    const std::string& SpellingLanguage() const { return m_spellLanguage; }
+    // Why the spelling's menu items are greyed; "" while they are not.
+    const std::string& SpellingUnavailable() const { return m_spellingWhy; }
+    // The tooltip that tells it over the greyed items.
+    HWND SpellingTip() const { return m_hSpellTip; }
+    // The words whose verdict the session holds.
+    size_t SpellingCachedWords() const { return m_pSpelling ? m_pSpelling->CachedWords() : 0; }
+
+private:
+    // The edit subclassed, the engine found and the system menu's items set;
+    // once, at start-up.
+    void StartSpelling();
+    // The system menu's two items as the setting and the engine have them.
+    void UpdateSpellingMenu();
+    void OnCheckSpelling();
+    void OnSpellLanguage();
+    // The pause in typing: the whole visible text is checked.
+    void OnSpellingTimer();
+    // Over a greyed spelling item of the system menu, a tooltip says why.
+    void OnMenuSelect(WPARAM item, LPARAM menu);
+    void OnExitMenuLoop(WPARAM, LPARAM);
+    // The dictionary of the chosen language, opened at the first check;
+    // false when there is none to check with.
+    bool OpenSpellingDictionary();
+    // The edit's messages before and after its own handling.
+    static LRESULT CALLBACK SpellingEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR id, DWORD_PTR data);
+    LRESULT OnSpellingEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+    // After the text, the caret or the view changed: the word the caret left
+    // is checked, the marks of the visible text follow from the cache, and
+    // the whole visible text is checked when typing pauses.
+    void AfterEntryEdit(bool textChanged, bool checkAll = false);
+    // The visible part of the text, in the edit's positions.
+    spelling::TextRange VisibleText() const;
+    // The underlines over what the edit drew.
+    void DrawUnderlines(HDC dc) const;
+    void RedrawUnderlines() const;
+    // The rectangles of a range, one per line it is on, in client
+    // coordinates, clipped to the client area.
+    std::vector<RECT> RangeRects(const spelling::TextRange& range) const;
+    // The menu of a misspelt word at the point (screen coordinates; at the
+    // caret when the key asked); false when no misspelt word is there, and
+    // the edit's own menu is to come.
+    bool ShowSpellingMenu(LPARAM point);
+
+    std::unique_ptr<spelling::SpellEngine> m_pSpellEngine;
+    std::unique_ptr<spelling::SpellSession> m_pSpelling;
+    bool m_bSpellCheck = true;
+    bool m_bDictionaryTried = false;
+    std::string m_spellLanguage;
+    std::string m_spellingWhy;
+    // The edit's text as last looked at, and the marks in it.
+    std::u16string m_spellText;
+    std::vector<spelling::TextRange> m_misspelt;
+    // Where the underlines were drawn, in client coordinates, and the
+    // height of the edit's lines.
+    std::vector<RECT> m_underlineRects;
+    int m_nLineHeight = 16;
+    // The word the caret is in, checked when the caret leaves it; and
+    // whether it is being typed, and so not marked yet.
+    spelling::TextRange m_caretWord;
+    bool m_bTypingWord = false;
+    HWND m_hSpellTip = nullptr;
 };

@@ -131,6 +131,7 @@ void CDiaryDlg::HideForLock() {
     m_lockedEdit.focused = ::GetFocus() == edit;
     m_bLocked = true;
     m_bLockWaiting = false;
+    ForgetSpellingForLock();
     // First the copy, from what was just kept, then nothing is shown.
     WriteRecoveryCopy();
 

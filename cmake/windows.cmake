@@ -43,6 +43,36 @@ set_target_properties(minizip PROPERTIES INTERFACE_LINK_LIBRARIES z)
 # Its header otherwise declares the functions as imported from a DLL.
 set_target_properties(yaml PROPERTIES INTERFACE_COMPILE_DEFINITIONS YAML_DECLARE_STATIC)
 
+# Hunspell, which scripts/hunspell-win.sh cross-compiles once from Debian's
+# source into the build folder, for the spelling where Windows has no engine.
+set(HUNSPELL_ROOT "" CACHE PATH "The cross-built Hunspell's prefix (scripts/hunspell-win.sh)")
+find_library(HUNSPELL_LIBRARY NAMES libhunspell.a PATHS ${HUNSPELL_ROOT}/lib
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT HUNSPELL_LIBRARY OR NOT EXISTS ${HUNSPELL_ROOT}/include/hunspell/hunspell.hxx)
+    message(FATAL_ERROR "No static Hunspell in HUNSPELL_ROOT='${HUNSPELL_ROOT}': run "
+        "scripts/hunspell-win.sh and pass -DHUNSPELL_ROOT=<its prefix>, as build_windows in "
+        "scripts/common.sh does")
+endif()
+add_library(hunspell STATIC IMPORTED)
+set_target_properties(hunspell PROPERTIES IMPORTED_LOCATION ${HUNSPELL_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${HUNSPELL_ROOT}/include
+    # Its headers otherwise declare the classes as imported from a DLL.
+    INTERFACE_COMPILE_DEFINITIONS HUNSPELL_STATIC)
+
+# The en_US dictionary from Debian's hunspell-en-us, in the "dictionaries"
+# folder beside diary.exe (and the tests), where a user may drop more.
+set(HUNSPELL_DICTIONARY_DIR /usr/share/hunspell CACHE PATH "Where the en_US.aff and en_US.dic to ship are")
+if(NOT EXISTS ${HUNSPELL_DICTIONARY_DIR}/en_US.aff OR NOT EXISTS ${HUNSPELL_DICTIONARY_DIR}/en_US.dic)
+    message(FATAL_ERROR "${HUNSPELL_DICTIONARY_DIR} holds no en_US.aff and en_US.dic: install hunspell-en-us")
+endif()
+set(DICTIONARIES_DIR ${CMAKE_BINARY_DIR}/dictionaries)
+add_custom_command(OUTPUT ${DICTIONARIES_DIR}/en_US.aff ${DICTIONARIES_DIR}/en_US.dic
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DICTIONARIES_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${HUNSPELL_DICTIONARY_DIR}/en_US.aff ${HUNSPELL_DICTIONARY_DIR}/en_US.dic
+            ${DICTIONARIES_DIR}/
+    DEPENDS ${HUNSPELL_DICTIONARY_DIR}/en_US.aff ${HUNSPELL_DICTIONARY_DIR}/en_US.dic)
+add_custom_target(dictionaries ALL DEPENDS ${DICTIONARIES_DIR}/en_US.aff ${DICTIONARIES_DIR}/en_US.dic)
+
 # The IANA zone names mapped to Windows' zones: CLDR's public table (Debian's
 # unicode-cldr-core) and the tz database's links between old and new names
 # (tzdata), made into two C++ tables at configure time.
@@ -124,6 +154,9 @@ add_library(diary_win STATIC
     app/DiaryDlgPlainCopies.cpp
     app/DiaryDlgLock.cpp
     app/DiaryDlgPassword.cpp
+    app/DiaryDlgSpelling.cpp
+    platform/WindowsSpellEngine.cpp
+    platform/SpellEngines.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -135,8 +168,9 @@ add_library(diary_win STATIC
     dialogs/RecoveryKeyDlg.cpp
     dialogs/ShowRecoveryKeyDlg.cpp
     dialogs/VersionsDlg.cpp
+    dialogs/SpellLanguageDlg.cpp
 )
-target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
+target_link_libraries(diary_win PUBLIC diary_core diary_hunspell ${WIN_LIBS})
 # The zone tables made above, for the import.
 target_include_directories(diary_win PRIVATE ${ZONE_TABLES_DIR})
 
@@ -153,6 +187,7 @@ set_source_files_properties(${DIARY_RC} PROPERTIES
 
 add_executable(diary WIN32 framework/AppMain.cpp platform/SeamsOs.cpp app/DiaryApp.cpp ${DIARY_RC})
 target_link_libraries(diary PRIVATE diary_win)
+add_dependencies(diary dictionaries)
 
 # The cost of a password, which scripts/bench.sh also runs under Wine.
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
@@ -199,6 +234,7 @@ add_executable(win_tests
     tests/win/DpiDialogsTest.cpp
     tests/win/DialogAnswersTest.cpp
     tests/win/VersionsTest.cpp
+    tests/win/SpellingTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)

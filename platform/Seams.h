@@ -1,7 +1,8 @@
 // The edges of the operating system that a test must answer or must not
 // let through: the clock, the tick count and the window timers, message boxes, the common file
 // dialogs, the start of another program, the writes of a save (so a test can make one fail), the
-// folder of recovery copies and the names given to screen readers. The program calls the system
+// folder of recovery copies, the names given to screen readers and the spelling's engine and
+// folders. The program calls the system
 // directly (SeamsOs.cpp); the Windows tests link their own answers instead.
 #pragma once
 
@@ -10,6 +11,8 @@
 #include <commdlg.h>
 
 #include <string>
+
+struct ISpellCheckerFactory;
 
 void AfxGetLocalTime(SYSTEMTIME* time);
 // Milliseconds since the system started.
@@ -32,3 +35,13 @@ std::string AfxRecoveryFolder();
 // Names the control for screen readers (UTF-8); false when the system's
 // annotation service is missing or refuses.
 bool AfxSetAccessibleName(HWND control, const char* name);
+// The Windows Spell Checking API's factory; a failure where the system has
+// none (Windows 7, Wine).
+HRESULT AfxCreateSpellCheckerFactory(ISpellCheckerFactory** factory);
+// The folder of Hunspell dictionaries, in UTF-8: "dictionaries" beside the
+// program.
+std::string AfxDictionaryFolder();
+// The folder of the words the user added to Hunspell's dictionaries, in
+// UTF-8: Corvane\Tamsel Diary\Spelling in the user's application data; ""
+// when the system names none.
+std::string AfxUserWordsFolder();
