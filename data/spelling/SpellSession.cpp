@@ -55,8 +55,6 @@ void SpellSession::Use(std::unique_ptr<SpellDictionary> dictionary) {
 }
 
 void SpellSession::Forget() {
-    m_cache.clear();
-    m_ignored.clear();
     // The maps' memory goes too, not only their entries.
     std::unordered_map<std::u16string, bool>().swap(m_cache);
     std::unordered_set<std::u16string>().swap(m_ignored);
