@@ -297,6 +297,29 @@ TEST_F(Spelling, TwoUnderlinesAndTheSuggestionChosen) {
     EXPECT_EQ(EditText(), kTyped);
 }
 
+// Typing never waits for the check: a word is checked as the caret leaves
+// it, the word being typed is not marked even when typing pauses, and the
+// whole visible text is checked 300 ms after the last key.
+TEST_F(Spelling, AWordIsCheckedWhenTheCaretLeavesIt) {
+    fake::ticks = 0;
+    Open();
+    // The first pause opens the dictionary.
+    fake::AdvanceTicks(300);
+    TypeInEdit("I recieve teh lettr");
+    EXPECT_EQ(Marked(), (std::vector<std::string>{"recieve", "teh"})) << "at once, no pause";
+    fake::AdvanceTicks(300);
+    EXPECT_EQ(Marked(), (std::vector<std::string>{"recieve", "teh"})) << "lettr is being typed";
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    EXPECT_EQ(Marked(), (std::vector<std::string>{"recieve", "teh", "lettr"})) << "the caret left";
+    // A text put in whole (another day's) waits for the pause.
+    SetWindowTextW(edit, L"wrnog and mroe");
+    EXPECT_TRUE(Marked().empty());
+    fake::AdvanceTicks(299);
+    EXPECT_TRUE(Marked().empty());
+    fake::AdvanceTicks(1);
+    EXPECT_EQ(Marked(), (std::vector<std::string>{"wrnog", "mroe"}));
+}
+
 // Add To Dictionary unmarks the word for good, in the next window too;
 // Ignore for this window alone. Each row starts from a fresh window and no
 // added words.
@@ -682,9 +705,10 @@ TEST_F(Spelling, TheUnderlineFollowsTheScale) {
     const Capture shot(edit);
     EXPECT_GT(RedUnder(edit, shot, 10, 13, &rows144), 0);
     EXPECT_EQ(RedUnder(edit, shot, 14, 19), 0) << "letter";
+    // Its height and its line's width, half as large again.
     ASSERT_FALSE(rows96.empty());
-    ASSERT_FALSE(rows144.empty());
-    EXPECT_GT(*rows144.rbegin() - *rows144.begin(), *rows96.rbegin() - *rows96.begin());
+    EXPECT_GE(rows144.size() * 2, rows96.size() * 3)
+        << rows96.size() << " rows at 96 DPI, " << rows144.size() << " at 144";
 }
 
 namespace {
