@@ -582,6 +582,10 @@ private:
     // height of the edit's lines.
     std::vector<RECT> m_underlineRects;
     int m_nLineHeight = 16;
+    // Where the view stood then: its first line and how far it was scrolled
+    // sideways.
+    LRESULT m_nViewLine = 0;
+    LONG m_nViewX = 0;
     // The word the caret is in, checked when the caret leaves it; and
     // whether it is being typed, and so not marked yet.
     spelling::TextRange m_caretWord;

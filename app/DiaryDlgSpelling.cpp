@@ -350,14 +350,24 @@ void CDiaryDlg::AfterEntryEdit(bool textChanged, bool checkAll) {
         shown, visible.begin, visible.end,
         checkAll ? spelling::SpellSession::Lookup::All : spelling::SpellSession::Lookup::CachedOnly,
         m_bTypingWord ? caret : std::u16string_view::npos);
+    // Scrolled (by the bars, the wheel, or the caret taken out of view):
+    // what was drawn moved with the text, so the edit draws it all again.
+    const LRESULT firstLine = ::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    POINT origin = {};
+    PositionOf(edit, visible.begin, origin);
+    const bool scrolled = firstLine != m_nViewLine || origin.x != m_nViewX;
+    m_nViewLine = firstLine;
+    m_nViewX = origin.x;
+    if (scrolled)
+        ::InvalidateRect(edit, nullptr, FALSE);
     // What is no longer marked is drawn again by the edit, without its line.
     std::vector<RECT> drawn;
     for (const spelling::TextRange& range : marks)
         for (const RECT& rect : RangeRects(range))
             drawn.push_back(rect);
     for (const RECT& rect : m_underlineRects) {
-        if (std::none_of(drawn.begin(), drawn.end(),
-                         [&](const RECT& kept) { return SameRect(kept, rect); }))
+        if (!scrolled && std::none_of(drawn.begin(), drawn.end(),
+                                      [&](const RECT& kept) { return SameRect(kept, rect); }))
             ::InvalidateRect(edit, &rect, TRUE);
     }
     m_underlineRects = std::move(drawn);
