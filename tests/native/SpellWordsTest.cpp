@@ -107,6 +107,7 @@ TEST(SpellWords, FoundOverScriptsAndSkippedKinds) {
          {"coder"}},
         {"a hundred letters", hundred, kLatin, {hundred}},
         {"a hundred and one", hundred + "a", kLatin, {}},
+        {"a whole entry of one word", std::string(4095, 'x'), kLatin, {}},
         {"only spaces and marks", " \t\r\n\xCC\x81 ", kLatin, {}},
     };
     for (const Case& c : cases)

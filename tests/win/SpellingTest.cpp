@@ -236,9 +236,10 @@ protected:
         EXPECT_TRUE(answers.AllTaken());
     }
 
-    // A folder of dictionaries of its own, with en_US copied in when asked.
+    // A folder of dictionaries of its own, named in scripts no code page
+    // holds, with en_US copied in when asked.
     std::string DictionaryFolder(bool withEnUs) {
-        const std::string dictionaries = folder.Folder("dictionaries");
+        const std::string dictionaries = folder.Folder(("dictionaries " + kAnyScriptName).c_str());
         if (withEnUs) {
             for (const char* name : {"\\en_US.aff", "\\en_US.dic"})
                 WriteFileBytes(dictionaries + name, ReadFileBytes(fake::dictionaryFolder + name));
@@ -590,7 +591,8 @@ TEST_F(Spelling, NoDictionaryGreysTheItemsAndSaysWhy) {
 }
 
 // A pair dropped into the folder is offered beside en_US; choosing it
-// stores its tag and the marks follow the new language at once. A pair
+// stores its tag and the marks follow the new language at once. Hunspell
+// reads it from a folder whose name no code page holds. A pair
 // that cannot be read greys the check with the reason.
 TEST_F(Spelling, ALanguageDroppedIntoTheFolder) {
     const std::string dictionaries = DictionaryFolder(true);
