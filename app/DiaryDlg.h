@@ -549,21 +549,24 @@ private:
     // false when there is none to check with.
     bool OpenSpellingDictionary();
     // The edit's messages before and after its own handling.
-    static LRESULT CALLBACK SpellingEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK SpellingEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnSpellingEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+    // What a message to the edit may have changed.
+    enum : unsigned { kEditCaret = 1, kEditText = 2, kEditView = 4 };
     // After the text, the caret or the view changed: the word the caret left
     // is checked, the marks of the visible text follow from the cache, and
-    // the whole visible text is checked when typing pauses.
-    void AfterEntryEdit(bool textChanged, bool checkAll = false);
-    // The visible part of the text, in the edit's positions.
-    spelling::TextRange VisibleText() const;
+    // the whole visible text is checked when typing pauses (or now, with
+    // checkAll).
+    void AfterEntryEdit(unsigned changed, bool checkAll = false);
+    // The visible part of the text from its first visible line, in the
+    // edit's positions.
+    spelling::TextRange VisibleText(LRESULT firstLine) const;
     // The underlines over what the edit drew.
     void DrawUnderlines(HDC dc) const;
     void RedrawUnderlines() const;
-    // The rectangles of a range, one per line it is on, in client
-    // coordinates, clipped to the client area.
-    std::vector<RECT> RangeRects(const spelling::TextRange& range) const;
+    // Where a word stands, in client coordinates; false when the edit has
+    // no place for it.
+    bool WordRect(const spelling::TextRange& word, RECT& rect) const;
     // The menu of a misspelt word at the point (screen coordinates; at the
     // caret when the key asked); false when no misspelt word is there, and
     // the edit's own menu is to come.
@@ -578,17 +581,24 @@ private:
     // The edit's text as last looked at, and the marks in it.
     std::u16string m_spellText;
     std::vector<spelling::TextRange> m_misspelt;
-    // Where the underlines were drawn, in client coordinates, and the
-    // height of the edit's lines.
+    // Where each of them stands, in client coordinates; the edit's font and
+    // the height of its lines.
     std::vector<RECT> m_underlineRects;
+    HFONT m_hSpellFont = nullptr;
     int m_nLineHeight = 16;
-    // Where the view stood then: its first line and how far it was scrolled
-    // sideways.
+    // Where the first visible line's start stood then, which moves as the
+    // view scrolls; unknown until measured.
+    POINT m_viewOrigin = {};
     LRESULT m_nViewLine = 0;
-    LONG m_nViewX = 0;
+    bool m_bViewMeasured = false;
     // The word the caret is in, checked when the caret leaves it; and
     // whether it is being typed, and so not marked yet.
     spelling::TextRange m_caretWord;
     bool m_bTypingWord = false;
     HWND m_hSpellTip = nullptr;
+    // The last change the pause counts from, and whether its timer is set.
+    ULONGLONG m_nSpellActivity = 0;
+    bool m_bSpellTimer = false;
+    // The edit's own procedure, which every message reaches after ours.
+    WNDPROC m_pfnEntryEditProc = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "dialogs/SpellLanguageDlg.h"
+#include "platform/Seams.h"
 #include "platform/SpellEngines.h"
 #include "platform/SystemCaseFold.h"
 #include "platform/WideText.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr UINT_PTR kSpellingSubclass = 0x5350; // any number of our own, per edit
 // The pause in typing after which the whole visible text is checked.
 constexpr UINT kPauseMilliseconds = 300;
 const COLORREF kUnderlineColour = RGB(255, 0, 0);
@@ -56,8 +56,7 @@ bool PositionOf(HWND edit, size_t index, POINT& point) {
 // The edit's font in a DC of its own while this lives.
 class EditFontDC {
 public:
-    explicit EditFontDC(HWND edit) : m_hEdit(edit), m_hDC(::GetDC(edit)) {
-        const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(edit, WM_GETFONT, 0, 0));
+    EditFontDC(HWND edit, HFONT font) : m_hEdit(edit), m_hDC(::GetDC(edit)) {
         m_hOld = font ? ::SelectObject(m_hDC, font) : nullptr;
     }
     ~EditFontDC() {
@@ -75,11 +74,24 @@ private:
     HGDIOBJ m_hOld;
 };
 
-int LineHeight(HWND edit) {
-    const EditFontDC dc(edit);
+int LineHeight(HWND edit, HFONT font) {
+    const EditFontDC dc(edit, font);
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(dc.Get(), &metrics);
     return metrics.tmHeight > 0 ? metrics.tmHeight : 16;
+}
+
+// Where the text's lines start: the edit breaks them at its line ends
+// alone, never wrapping (it scrolls sideways instead).
+size_t LineStart(std::u16string_view text, size_t line) {
+    size_t at = 0;
+    for (size_t n = 0; n < line; ++n) {
+        const size_t end = text.find(u'\n', at);
+        if (end == std::u16string_view::npos)
+            return text.size();
+        at = end + 1;
+    }
+    return at;
 }
 
 // A pen, a selected object and a clip, each put back as it goes.
@@ -122,8 +134,15 @@ void CDiaryDlg::StartSpelling() {
     m_bSpellCheck = ParseSpellCheck(stored);
     m_pSpelling = std::make_unique<spelling::SpellSession>(SystemCaseFold);
     m_pSpellEngine = OpenSpellEngine(&m_spellingWhy);
-    ::SetWindowSubclass(m_pEdit->m_hWnd, SpellingEditProc, kSpellingSubclass,
-                        reinterpret_cast<DWORD_PTR>(this));
+    m_hSpellFont = reinterpret_cast<HFONT>(m_pEdit->SendMessage(WM_GETFONT));
+    m_nLineHeight = LineHeight(m_pEdit->m_hWnd, m_hSpellFont);
+    // The edit's own procedure replaced, not chained through comctl32's
+    // subclassing, whose look-up of a window property on every message is a
+    // call to the server under Wine, and so costs more than the check.
+    const HWND edit = m_pEdit->m_hWnd;
+    ::SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_pfnEntryEditProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SpellingEditProc)));
 
     // The tooltip over a greyed item of the system menu.
     m_hSpellTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
@@ -181,10 +200,12 @@ bool CDiaryDlg::OpenSpellingDictionary() {
 
 void CDiaryDlg::ForgetSpellingForLock() {
     KillTimer(IDT_SPELLING);
+    m_bSpellTimer = false;
     if (m_pSpelling)
         m_pSpelling->Forget();
     m_misspelt.clear();
     m_underlineRects.clear();
+    m_bViewMeasured = false;
     m_caretWord = {};
     m_bTypingWord = false;
     // The text it looked at is the diary's.
@@ -194,72 +215,36 @@ void CDiaryDlg::ForgetSpellingForLock() {
         ::InvalidateRect(m_pEdit->m_hWnd, nullptr, TRUE);
 }
 
-spelling::TextRange CDiaryDlg::VisibleText() const {
-    const HWND edit = m_pEdit->m_hWnd;
+spelling::TextRange CDiaryDlg::VisibleText(LRESULT firstLine) const {
     RECT client = {};
-    ::GetClientRect(edit, &client);
-    const int lines = (client.bottom - client.top) / m_nLineHeight + 1;
-    const LRESULT first = ::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
-    const LRESULT begin = ::SendMessageW(edit, EM_LINEINDEX, first, 0);
-    const LRESULT count = ::SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
-    const LRESULT end =
-        first + lines < count ? ::SendMessageW(edit, EM_LINEINDEX, first + lines, 0) : -1;
-    spelling::TextRange visible;
-    visible.begin = begin < 0 ? 0 : std::min(static_cast<size_t>(begin), m_spellText.size());
-    visible.end =
-        end < 0 ? m_spellText.size() : std::min(static_cast<size_t>(end), m_spellText.size());
-    return visible;
+    ::GetClientRect(m_pEdit->m_hWnd, &client);
+    const size_t lines = static_cast<size_t>((client.bottom - client.top) / m_nLineHeight + 1);
+    const size_t first = firstLine > 0 ? static_cast<size_t>(firstLine) : 0;
+    const size_t begin = LineStart(m_spellText, first);
+    const size_t end = LineStart(std::u16string_view(m_spellText).substr(begin), lines);
+    return {begin, begin + end};
 }
 
-std::vector<RECT> CDiaryDlg::RangeRects(const spelling::TextRange& range) const {
-    std::vector<RECT> rects;
+bool CDiaryDlg::WordRect(const spelling::TextRange& word, RECT& rect) const {
+    // One line holds the whole word: the edit's place of its first letter,
+    // and the word's own width.
     const HWND edit = m_pEdit->m_hWnd;
-    RECT client = {};
-    ::GetClientRect(edit, &client);
-    const int height = m_nLineHeight;
-    const size_t length = m_spellText.size();
-    for (size_t i = range.begin; i < range.end && i < length;) {
-        const LRESULT line = ::SendMessageW(edit, EM_LINEFROMCHAR, i, 0);
-        const LRESULT next = ::SendMessageW(edit, EM_LINEINDEX, line + 1, 0);
-        const size_t lineEnd = next > static_cast<LRESULT>(i) ? static_cast<size_t>(next) : length;
-        const size_t pieceEnd = std::min(range.end, lineEnd);
-        POINT start = {};
-        POINT last = {};
-        if (!PositionOf(edit, i, start)) {
-            i = pieceEnd;
-            continue;
-        }
-        RECT rect = {start.x, start.y, start.x, start.y + height};
-        POINT after = {};
-        if (pieceEnd < lineEnd && PositionOf(edit, pieceEnd, after) && after.y == start.y) {
-            rect.right = after.x;
-        } else {
-            // The piece ends its line (a wrap, or the text's end): its last
-            // character's own width.
-            size_t lastIndex = pieceEnd - 1;
-            if (lastIndex > i && m_spellText[lastIndex] >= 0xDC00 &&
-                m_spellText[lastIndex] <= 0xDFFF)
-                --lastIndex;
-            if (PositionOf(edit, lastIndex, last)) {
-                const EditFontDC dc(edit);
-                SIZE size = {};
-                const std::wstring character =
-                    Wide(std::u16string_view(m_spellText).substr(lastIndex, pieceEnd - lastIndex));
-                ::GetTextExtentPoint32W(dc.Get(), character.c_str(),
-                                        static_cast<int>(character.size()), &size);
-                rect.right = last.x + size.cx;
-            }
-        }
-        RECT clipped = {};
-        if (::IntersectRect(&clipped, &rect, &client))
-            rects.push_back(clipped);
-        i = pieceEnd;
+    POINT start = {};
+    if (word.end > m_spellText.size() || !PositionOf(edit, word.begin, start))
+        return false;
+    const std::wstring text =
+        Wide(std::u16string_view(m_spellText).substr(word.begin, word.end - word.begin));
+    SIZE size = {};
+    {
+        const EditFontDC dc(edit, m_hSpellFont);
+        ::GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
     }
-    return rects;
+    rect = {start.x, start.y, start.x + size.cx, start.y + m_nLineHeight};
+    return true;
 }
 
 void CDiaryDlg::DrawUnderlines(HDC dc) const {
-    if (m_misspelt.empty())
+    if (m_underlineRects.empty())
         return;
     const HWND edit = m_pEdit->m_hWnd;
     // The scale the window is laid out at.
@@ -268,24 +253,30 @@ void CDiaryDlg::DrawUnderlines(HDC dc) const {
     const int amplitude = ::MulDiv(2, static_cast<int>(dpi), 96);
     const int step = std::max(2, ::MulDiv(2, static_cast<int>(dpi), 96));
     const UnderlinePen pen(dc, std::max(1, ::MulDiv(1, static_cast<int>(dpi), 96)));
+    // Within the client area where the edit draws its text, never in its
+    // margins, which its own painting of the lines leaves alone.
     RECT client = {};
     ::GetClientRect(edit, &client);
+    RECT format = client;
+    ::SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    ::IntersectRect(&client, &client, &format);
     ::IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
-    for (const spelling::TextRange& range : m_misspelt) {
-        for (const RECT& rect : RangeRects(range)) {
-            const int bottom = rect.bottom - 1;
-            std::vector<POINT> wave;
-            bool up = false;
-            for (int x = rect.left; x <= rect.right; x += step, up = !up)
-                wave.push_back({x, up ? bottom - amplitude : bottom});
-            if (wave.size() >= 2)
-                ::Polyline(dc, wave.data(), static_cast<int>(wave.size()));
-        }
+    for (const RECT& rect : m_underlineRects) {
+        RECT shown = {};
+        if (!::IntersectRect(&shown, &rect, &client))
+            continue;
+        const int bottom = rect.bottom - 1;
+        std::vector<POINT> wave;
+        bool up = false;
+        for (int x = rect.left; x <= rect.right; x += step, up = !up)
+            wave.push_back({x, up ? bottom - amplitude : bottom});
+        if (wave.size() >= 2)
+            ::Polyline(dc, wave.data(), static_cast<int>(wave.size()));
     }
 }
 
 void CDiaryDlg::RedrawUnderlines() const {
-    if (m_misspelt.empty())
+    if (m_underlineRects.empty())
         return;
     const HWND edit = m_pEdit->m_hWnd;
     // The caret blinks by inverting: it is hidden while the lines are drawn.
@@ -297,7 +288,7 @@ void CDiaryDlg::RedrawUnderlines() const {
         ::ShowCaret(edit);
 }
 
-void CDiaryDlg::AfterEntryEdit(bool textChanged, bool checkAll) {
+void CDiaryDlg::AfterEntryEdit(unsigned changed, bool checkAll) {
     if (!m_pEdit || !m_pSpelling)
         return;
     const HWND edit = m_pEdit->m_hWnd;
@@ -311,12 +302,19 @@ void CDiaryDlg::AfterEntryEdit(bool textChanged, bool checkAll) {
         unmarkAll();
         return;
     }
-    std::u16string text = EditText(edit);
-    textChanged = textChanged || text != m_spellText;
-    m_spellText = std::move(text);
-    m_nLineHeight = LineHeight(edit);
-    if (!checkAll)
-        SetTimer(IDT_SPELLING, kPauseMilliseconds, nullptr);
+    // Under Wine every message to the edit costs a pass over its text: a
+    // keystroke asks only what may have changed.
+    const std::u16string old = m_spellText;
+    if ((changed & kEditText) || checkAll || m_spellText.empty())
+        m_spellText = EditText(edit);
+    const bool textChanged = m_spellText != old;
+    if (!checkAll) {
+        // The pause counts from the last change; the timer is set once for
+        // it, not again at every key.
+        m_nSpellActivity = AfxGetTickCount64();
+        if (!m_bSpellTimer)
+            m_bSpellTimer = SetTimer(IDT_SPELLING, kPauseMilliseconds, nullptr) != 0;
+    }
     if (!m_pSpelling->HasDictionary() && !(checkAll && OpenSpellingDictionary())) {
         unmarkAll();
         return;
@@ -345,48 +343,123 @@ void CDiaryDlg::AfterEntryEdit(bool textChanged, bool checkAll) {
         m_bTypingWord = hasWord && caret == atCaret.end;
     m_caretWord = atCaret;
 
-    const spelling::TextRange visible = VisibleText();
+    const LRESULT firstLine = ::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const spelling::TextRange visible = VisibleText(firstLine);
     std::vector<spelling::TextRange> marks = m_pSpelling->Misspelt(
         shown, visible.begin, visible.end,
         checkAll ? spelling::SpellSession::Lookup::All : spelling::SpellSession::Lookup::CachedOnly,
         m_bTypingWord ? caret : std::u16string_view::npos);
-    // Scrolled (by the bars, the wheel, or the caret taken out of view):
-    // what was drawn moved with the text, so the edit draws it all again.
-    const LRESULT firstLine = ::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+
+    // Scrolled (by the bars, the wheel, or the caret taken out of view, as
+    // typing a long line does at every few keys): what was drawn moved with
+    // the text, by as much as the first visible line's start. A new font,
+    // or a view with no place to measure, has every place taken anew.
     POINT origin = {};
-    PositionOf(edit, visible.begin, origin);
-    const bool scrolled = firstLine != m_nViewLine || origin.x != m_nViewX;
+    const bool measured = PositionOf(edit, visible.begin, origin);
+    const bool anew = (changed & kEditView) != 0 || !measured || !m_bViewMeasured;
+    // The old first line now stands as many lines above the new one as
+    // the view went down.
+    const LONG dx = origin.x - m_viewOrigin.x;
+    const LONG dy =
+        origin.y - static_cast<LONG>(firstLine - m_nViewLine) * m_nLineHeight - m_viewOrigin.y;
+    m_viewOrigin = origin;
     m_nViewLine = firstLine;
-    m_nViewX = origin.x;
-    if (scrolled)
-        ::InvalidateRect(edit, nullptr, FALSE);
-    // What is no longer marked is drawn again by the edit, without its line.
-    std::vector<RECT> drawn;
-    for (const spelling::TextRange& range : marks)
-        for (const RECT& rect : RangeRects(range))
-            drawn.push_back(rect);
-    for (const RECT& rect : m_underlineRects) {
-        if (!scrolled && std::none_of(drawn.begin(), drawn.end(),
-                                      [&](const RECT& kept) { return SameRect(kept, rect); }))
-            ::InvalidateRect(edit, &rect, TRUE);
+    m_bViewMeasured = measured;
+    const auto moved = [dx, dy](RECT rect) {
+        ::OffsetRect(&rect, dx, dy);
+        return rect;
+    };
+
+    // The part of the text that changed: a word before it, or on a line
+    // after it when no line came or went, stands where it stood.
+    size_t prefix = 0;
+    const size_t shorter = std::min(old.size(), shown.size());
+    while (prefix < shorter && old[prefix] == shown[prefix])
+        ++prefix;
+    size_t suffix = 0;
+    while (suffix < shorter - prefix &&
+           old[old.size() - 1 - suffix] == shown[shown.size() - 1 - suffix])
+        ++suffix;
+    const size_t newEnd = shown.size() - suffix;
+    const auto lineEnds = [](std::u16string_view part) {
+        return std::count(part.begin(), part.end(), u'\n');
+    };
+    const bool sameLines =
+        lineEnds(std::u16string_view(old).substr(prefix, old.size() - suffix - prefix)) ==
+        lineEnds(shown.substr(prefix, newEnd - prefix));
+    const std::ptrdiff_t delta =
+        static_cast<std::ptrdiff_t>(shown.size()) - static_cast<std::ptrdiff_t>(old.size());
+    const auto oldRect = [&](size_t begin, size_t end, RECT& rect) {
+        for (size_t i = 0; i < m_misspelt.size() && i < m_underlineRects.size(); ++i) {
+            if (m_misspelt[i].begin == begin && m_misspelt[i].end == end) {
+                rect = moved(m_underlineRects[i]);
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<RECT> rects;
+    // The edit draws a key's change itself, over the rest of its line: the
+    // lines are drawn again when one may be under it, or is new.
+    bool redraw = anew;
+    for (const spelling::TextRange& word : marks) {
+        RECT rect = {};
+        bool kept = false;
+        if (!anew && word.end <= prefix)
+            kept = oldRect(word.begin, word.end, rect);
+        else if (!anew && sameLines && word.begin >= newEnd &&
+                 shown.substr(newEnd, word.begin - newEnd).find(u'\n') != std::u16string_view::npos)
+            kept =
+                oldRect(static_cast<size_t>(static_cast<std::ptrdiff_t>(word.begin) - delta),
+                        static_cast<size_t>(static_cast<std::ptrdiff_t>(word.end) - delta), rect);
+        if (!kept && !WordRect(word, rect))
+            rect = {};
+        if (!kept ||
+            (word.begin >= prefix &&
+             shown.substr(prefix, word.begin - prefix).find(u'\n') == std::u16string_view::npos))
+            redraw = true;
+        rects.push_back(rect);
     }
-    m_underlineRects = std::move(drawn);
+    // What is no longer marked is drawn again by the edit, without its line.
+    if (anew) {
+        ::InvalidateRect(edit, nullptr, FALSE);
+    } else {
+        for (const RECT& old : m_underlineRects) {
+            const RECT rect = moved(old);
+            if (std::none_of(rects.begin(), rects.end(),
+                             [&](const RECT& kept) { return SameRect(kept, rect); }))
+                ::InvalidateRect(edit, &rect, TRUE);
+        }
+    }
     m_misspelt = std::move(marks);
-    RedrawUnderlines();
+    m_underlineRects = std::move(rects);
+    if (redraw)
+        RedrawUnderlines();
 }
 
 void CDiaryDlg::OnSpellingTimer() {
+    const ULONGLONG since = AfxGetTickCount64() - m_nSpellActivity;
+    if (since < kPauseMilliseconds) {
+        SetTimer(IDT_SPELLING, static_cast<UINT>(kPauseMilliseconds - since), nullptr);
+        return;
+    }
     KillTimer(IDT_SPELLING);
-    AfterEntryEdit(false, true);
+    m_bSpellTimer = false;
+    AfterEntryEdit(kEditText, true);
 }
 
-LRESULT CALLBACK CDiaryDlg::SpellingEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK CDiaryDlg::SpellingEditProc(HWND edit, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+    CDiaryDlg* const dlg = reinterpret_cast<CDiaryDlg*>(::GetWindowLongPtrW(edit, GWLP_USERDATA));
     if (message == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(edit, SpellingEditProc, kSpellingSubclass);
-        return ::DefSubclassProc(edit, message, wParam, lParam);
+        // The edit goes: its own procedure back, for its last message.
+        const WNDPROC own = dlg->m_pfnEntryEditProc;
+        ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+        ::SetWindowLongPtrW(edit, GWLP_USERDATA, 0);
+        dlg->m_pfnEntryEditProc = nullptr;
+        return ::CallWindowProcW(own, edit, message, wParam, lParam);
     }
-    return reinterpret_cast<CDiaryDlg*>(data)->OnSpellingEditMessage(edit, message, wParam, lParam);
+    return dlg->OnSpellingEditMessage(edit, message, wParam, lParam);
 }
 
 LRESULT CDiaryDlg::OnSpellingEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -397,7 +470,7 @@ LRESULT CDiaryDlg::OnSpellingEditMessage(HWND edit, UINT message, WPARAM wParam,
         m_caretWord = {};
         m_bTypingWord = false;
     }
-    const LRESULT result = ::DefSubclassProc(edit, message, wParam, lParam);
+    const LRESULT result = ::CallWindowProcW(m_pfnEntryEditProc, edit, message, wParam, lParam);
     switch (message) {
     case WM_PAINT:
         RedrawUnderlines();
@@ -415,9 +488,13 @@ LRESULT CDiaryDlg::OnSpellingEditMessage(HWND edit, UINT message, WPARAM wParam,
     case EM_UNDO:
     case EM_REPLACESEL:
     case WM_SETTEXT:
-    case EM_SETSEL:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
+        AfterEntryEdit(kEditText);
+        break;
+    case WM_SETFONT:
+        m_hSpellFont = reinterpret_cast<HFONT>(wParam);
+        m_nLineHeight = LineHeight(edit, m_hSpellFont);
+        AfterEntryEdit(kEditView);
+        break;
     case WM_VSCROLL:
     case WM_HSCROLL:
     case WM_MOUSEWHEEL:
@@ -425,16 +502,20 @@ LRESULT CDiaryDlg::OnSpellingEditMessage(HWND edit, UINT message, WPARAM wParam,
     case EM_SCROLL:
     case EM_SCROLLCARET:
     case WM_SIZE:
-    case WM_SETFONT:
+    case WM_TIMER:
+        AfterEntryEdit(kEditView);
+        break;
+    case EM_SETSEL:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case WM_TIMER:
-        AfterEntryEdit(false);
+        AfterEntryEdit(kEditCaret);
         break;
     case WM_MOUSEMOVE:
         // A selection being dragged redraws the text it passes.
         if (wParam & MK_LBUTTON)
-            AfterEntryEdit(false);
+            AfterEntryEdit(kEditCaret);
         break;
     default:
         break;
@@ -447,7 +528,6 @@ bool CDiaryDlg::ShowSpellingMenu(LPARAM pointParam) {
     if (!OpenSpellingDictionary())
         return false;
     m_spellText = EditText(edit);
-    m_nLineHeight = LineHeight(edit);
     const std::u16string_view text = m_spellText;
     // The key (Shift+F10, the menu key) asks at the caret; the mouse where
     // it was clicked, on the word itself and not beside it.
@@ -471,14 +551,13 @@ bool CDiaryDlg::ShowSpellingMenu(LPARAM pointParam) {
     const spelling::TextRange word = m_pSpelling->MisspeltAt(text, position);
     if (word.end <= word.begin)
         return false;
-    const std::vector<RECT> rects = RangeRects(word);
-    if (rects.empty())
+    RECT rect = {};
+    if (!WordRect(word, rect))
         return false;
-    if (!byKey && std::none_of(rects.begin(), rects.end(),
-                               [&](const RECT& rect) { return ::PtInRect(&rect, at) != FALSE; }))
+    if (!byKey && !::PtInRect(&rect, at))
         return false;
     if (byKey)
-        at = {rects.front().left, rects.front().bottom};
+        at = {rect.left, rect.bottom};
     ::ClientToScreen(edit, &at);
 
     const std::u16string misspelt(text.substr(word.begin, word.end - word.begin));
@@ -541,11 +620,11 @@ bool CDiaryDlg::ShowSpellingMenu(LPARAM pointParam) {
     switch (command) {
     case IDM_SPELL_ADD:
         m_pSpelling->AddToDictionary(misspelt);
-        AfterEntryEdit(false);
+        AfterEntryEdit(kEditCaret);
         break;
     case IDM_SPELL_IGNORE:
         m_pSpelling->Ignore(misspelt);
-        AfterEntryEdit(false);
+        AfterEntryEdit(kEditCaret);
         break;
     case IDM_SPELL_CUT:
         ::SendMessageW(edit, WM_CUT, 0, 0);
@@ -575,9 +654,9 @@ void CDiaryDlg::OnCheckSpelling() {
     WriteSetting(kSettingSpellCheck, FormatSpellCheck(m_bSpellCheck));
     UpdateSpellingMenu();
     if (m_bSpellCheck)
-        AfterEntryEdit(false, true);
+        AfterEntryEdit(kEditText, true);
     else
-        AfterEntryEdit(false);
+        AfterEntryEdit(kEditCaret);
 }
 
 void CDiaryDlg::OnSpellLanguage() {
@@ -620,7 +699,7 @@ void CDiaryDlg::OnSpellLanguage() {
     m_pSpelling->Use(std::move(dictionary));
     UpdateSpellingMenu();
     // The marks of the old language go, the new one's come at once.
-    AfterEntryEdit(false, true);
+    AfterEntryEdit(kEditText, true);
 }
 
 void CDiaryDlg::OnMenuSelect(WPARAM item, LPARAM menuParam) {

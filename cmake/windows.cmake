@@ -192,6 +192,11 @@ add_dependencies(diary dictionaries)
 # The cost of a password, which scripts/bench.sh also runs under Wine.
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
 target_link_libraries(protected_bench PRIVATE diary_core)
+# What the spelling adds to a keystroke in the real window.
+add_executable(spelling_window_bench EXCLUDE_FROM_ALL bench/SpellingWindowBench.cpp
+    app/DiaryApp.cpp platform/SeamsOs.cpp ${DIARY_RC})
+target_link_libraries(spelling_window_bench PRIVATE diary_win)
+add_dependencies(spelling_window_bench dictionaries)
 # The cost of keeping versions: hard links need the Windows calls.
 add_executable(versions_bench EXCLUDE_FROM_ALL bench/VersionsBench.cpp platform/SeamsOs.cpp)
 target_link_libraries(versions_bench PRIVATE diary_win)

@@ -34,7 +34,7 @@ echo
 
 echo
 say "the password benchmark of the Windows build, under Wine"
-build_windows --target protected_bench versions_bench
+build_windows --target protected_bench versions_bench spelling_window_bench
 unset DISPLAY
 trap stop_all EXIT
 start_display
@@ -44,3 +44,6 @@ mkdir -p "$BUILD/win/files"
 echo
 say "the cost of keeping versions, under Wine"
 (cd "$BUILD/win" && DIARY_BENCH_DIR="$BUILD/win/files" wine ./versions_bench.exe </dev/null)
+echo
+say "what the spelling adds to a keystroke in the window, under Wine"
+(cd "$BUILD/win" && wine ./spelling_window_bench.exe </dev/null)

@@ -480,6 +480,32 @@ TEST_F(Spelling, TheUnderlinesScrollWithTheText) {
     EXPECT_EQ(EditText(), text);
 }
 
+// Typing a line longer than the edit is wide scrolls it sideways every few
+// keys: the underlines of the lines around it go along.
+TEST_F(Spelling, TypingALongLineTakesTheUnderlinesAlong) {
+    Open();
+    const std::string above = "one two wrnog three";
+    TypeAndWait(above + "\r\n", 1);
+    const size_t word = 8; // "wrnog"
+    const POINT before = CharPosition(edit, word);
+    const int height = EditLineHeight(edit);
+    // Words on the next line until the view has gone sideways.
+    for (int i = 0; i < 60 && CharPosition(edit, word).x == before.x; ++i)
+        TypeText(edit, "fine ");
+    const POINT after = CharPosition(edit, word);
+    ASSERT_LT(after.x, before.x) << "the view did not scroll";
+    ASSERT_TRUE(WaitForMarks(1));
+    const Capture shot(edit);
+    if (after.x + 10 > 0) {
+        EXPECT_GT(RedUnder(edit, shot, word, word + 5), 0) << "wrnog, moved";
+    }
+    // Nothing red where it stood, now further right than the word's end.
+    const POINT end = CharPosition(edit, word + 5);
+    EXPECT_EQ(shot.Red(std::max(before.x, end.x + 2), before.y + height / 2, before.x + 25,
+                       before.y + height + 1),
+              0);
+}
+
 // A key typed while the suggestions were looked up goes into the text: no
 // menu comes up under it.
 TEST_F(Spelling, TypingBeforeTheMenuComesGoesIntoTheText) {
