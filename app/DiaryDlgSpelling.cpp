@@ -495,16 +495,18 @@ LRESULT CDiaryDlg::OnSpellingEditMessage(HWND edit, UINT message, WPARAM wParam,
         m_nLineHeight = LineHeight(edit, m_hSpellFont);
         AfterEntryEdit(kEditView);
         break;
+    case WM_SIZE:
+        AfterEntryEdit(kEditView);
+        break;
+    // The view moves: the underlines shown go along, those scrolled into
+    // view are found.
     case WM_VSCROLL:
     case WM_HSCROLL:
     case WM_MOUSEWHEEL:
     case EM_LINESCROLL:
     case EM_SCROLL:
     case EM_SCROLLCARET:
-    case WM_SIZE:
     case WM_TIMER:
-        AfterEntryEdit(kEditView);
-        break;
     case EM_SETSEL:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
