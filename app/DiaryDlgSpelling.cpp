@@ -302,8 +302,7 @@ void CDiaryDlg::AfterEntryEdit(unsigned changed, bool checkAll) {
         unmarkAll();
         return;
     }
-    // Under Wine every message to the edit costs a pass over its text: a
-    // keystroke asks only what may have changed.
+    // The text is asked for only after a message that may have changed it.
     const std::u16string old = m_spellText;
     if ((changed & kEditText) || checkAll || m_spellText.empty())
         m_spellText = EditText(edit);
