@@ -29,6 +29,8 @@
 //   DiaryDlgConflicts.cpp       the copies sync services made, after a load
 //   DiaryDlgReading.cpp         On This Day and Diary Statistics
 //   DiaryDlgTheme.cpp           the system menu's Theme and its setting
+//   DiaryDlgSpelling.cpp        the entry's spelling: its underlines, the menu
+//                               on a misspelt word, its system menu items
 #include "app/DiaryDlg.h"
 
 #include "dialogs/AboutDlg.h"
@@ -100,6 +102,8 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_WM_WTSSESSION_CHANGE()
     ON_MESSAGE_VWL(kLockMessage, OnLockMessage)
     ON_COMMAND(IDM_ON_THIS_DAY, OnOnThisDay)
+    ON_MESSAGE_VWL(WM_MENUSELECT, OnMenuSelect)
+    ON_MESSAGE_VWL(WM_EXITMENULOOP, OnExitMenuLoop)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -115,6 +119,8 @@ BOOL CDiaryDlg::OnInitDialog() {
         AppendMenuString(systemMenu, IDM_IMPORT, IDS_IMPORT);
         AppendMenuString(systemMenu, IDM_VERSIONS, IDS_VERSIONS);
         AppendMenuString(systemMenu, IDM_PASSWORD, IDS_PASSWORD);
+        AppendMenuString(systemMenu, IDM_CHECK_SPELLING, IDS_CHECK_SPELLING);
+        AppendMenuString(systemMenu, IDM_SPELL_LANGUAGE, IDS_SPELL_LANGUAGE);
         AppendThemeMenu(systemMenu);
         AppendMenuString(systemMenu, IDM_ABOUTBOX, IDS_ABOUTBOX);
     }
@@ -141,6 +147,7 @@ BOOL CDiaryDlg::OnInitDialog() {
     m_pCalendar = GetDlgItem(IDC_CALENDAR);
     m_pEdit->SendMessage(EM_LIMITTEXT, kMaxTypedText);
     SetUpKeysAndNames();
+    StartSpelling();
     // Today as the program's clock gives it, which the clock tick follows;
     // the control on its own would take the system's date.
     SYSTEMTIME today;
@@ -202,6 +209,14 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
     }
     if (OnThemeCommand(id))
         return;
+    if ((id & 0xFFF0) == IDM_CHECK_SPELLING) {
+        OnCheckSpelling();
+        return;
+    }
+    if ((id & 0xFFF0) == IDM_SPELL_LANGUAGE) {
+        OnSpellLanguage();
+        return;
+    }
     CDialog::OnSysCommand(id, lParam);
 }
 
@@ -212,6 +227,10 @@ void CDiaryDlg::OnTimer(UINT_PTR id) {
     }
     if (id == IDT_LOCK) {
         OnIdleCheck();
+        return;
+    }
+    if (id == IDT_SPELLING) {
+        OnSpellingTimer();
         return;
     }
     OnClockTick();

@@ -19,6 +19,8 @@
 #include "data/diary/DiarySearch.h"
 #include "data/diary/EntryNeighbours.h"
 #include "data/protect/DiaryKey.h"
+#include "data/spelling/SpellEngine.h"
+#include "data/spelling/SpellSession.h"
 #include "dialogs/FindDlg.h"
 #include "files/RecoveryFiles.h"
 #include "framework/AccessibleName.h"
@@ -617,4 +619,93 @@ private:
 
     // The Theme submenu, which the system menu owns; null when it could not be made.
     HMENU m_hThemeMenu = nullptr;
+
+    // --- DiaryDlgSpelling.cpp: the entry's spelling: underlines, suggestions, the setting ---
+public:
+    // The lock: every word the spelling holds goes, and nothing is checked
+    // until the unlock.
+    void ForgetSpellingForLock();
+    // Whether the entry's spelling is checked: the setting on, and an
+    // engine with a dictionary to check with.
+    bool SpellingOn() const { return m_bSpellCheck && m_pSpellEngine != nullptr; }
+    // The misspelt words underlined now, in the edit's positions.
+    const std::vector<spelling::TextRange>& MisspeltShown() const { return m_misspelt; }
+    // The language checked in, a BCP-47 tag; "" before the first check.
+    const std::string& SpellingLanguage() const { return m_spellLanguage; }
+    // Why the spelling's menu items are greyed; "" while they are not.
+    const std::string& SpellingUnavailable() const { return m_spellingWhy; }
+    // The tooltip that tells it over the greyed items.
+    HWND SpellingTip() const { return m_hSpellTip; }
+    // The words whose verdict the session holds.
+    size_t SpellingCachedWords() const { return m_pSpelling ? m_pSpelling->CachedWords() : 0; }
+
+private:
+    // The edit subclassed, the engine found and the system menu's items set;
+    // once, at start-up.
+    void StartSpelling();
+    // The system menu's two items as the setting and the engine have them.
+    void UpdateSpellingMenu();
+    void OnCheckSpelling();
+    void OnSpellLanguage();
+    // The pause in typing: the whole visible text is checked.
+    void OnSpellingTimer();
+    // Over a greyed spelling item of the system menu, a tooltip says why.
+    void OnMenuSelect(WPARAM item, LPARAM menu);
+    void OnExitMenuLoop(WPARAM, LPARAM);
+    // The dictionary of the chosen language, opened at the first check;
+    // false when there is none to check with.
+    bool OpenSpellingDictionary();
+    // The edit's messages before and after its own handling.
+    static LRESULT CALLBACK SpellingEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSpellingEditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+    // What a message to the edit may have changed.
+    enum : unsigned { kEditCaret = 1, kEditText = 2, kEditView = 4 };
+    // After the text, the caret or the view changed: the word the caret left
+    // is checked, the marks of the visible text follow from the cache, and
+    // the whole visible text is checked when typing pauses (or now, with
+    // checkAll).
+    void AfterEntryEdit(unsigned changed, bool checkAll = false);
+    // The visible part of the text from its first visible line, in the
+    // edit's positions.
+    spelling::TextRange VisibleText(LRESULT firstLine) const;
+    // The underlines over what the edit drew.
+    void DrawUnderlines(HDC dc) const;
+    void RedrawUnderlines() const;
+    // Where a word stands, in client coordinates; false when the edit has
+    // no place for it.
+    bool WordRect(const spelling::TextRange& word, RECT& rect) const;
+    // The menu of a misspelt word at the point (screen coordinates; at the
+    // caret when the key asked); false when no misspelt word is there, and
+    // the edit's own menu is to come.
+    bool ShowSpellingMenu(LPARAM point);
+
+    std::unique_ptr<spelling::SpellEngine> m_pSpellEngine;
+    std::unique_ptr<spelling::SpellSession> m_pSpelling;
+    bool m_bSpellCheck = true;
+    bool m_bDictionaryTried = false;
+    std::string m_spellLanguage;
+    std::string m_spellingWhy;
+    // The edit's text as last looked at, and the marks in it.
+    std::u16string m_spellText;
+    std::vector<spelling::TextRange> m_misspelt;
+    // Where each of them stands, in client coordinates; the edit's font and
+    // the height of its lines.
+    std::vector<RECT> m_underlineRects;
+    HFONT m_hSpellFont = nullptr;
+    int m_nLineHeight = 16;
+    // Where the first visible line's start stood then, which moves as the
+    // view scrolls; unknown until measured.
+    POINT m_viewOrigin = {};
+    LRESULT m_nViewLine = 0;
+    bool m_bViewMeasured = false;
+    // The word the caret is in, checked when the caret leaves it; and
+    // whether it is being typed, and so not marked yet.
+    spelling::TextRange m_caretWord;
+    bool m_bTypingWord = false;
+    HWND m_hSpellTip = nullptr;
+    // The last change the pause counts from, and whether its timer is set.
+    ULONGLONG m_nSpellActivity = 0;
+    bool m_bSpellTimer = false;
+    // The edit's own procedure, which every message reaches after ours.
+    WNDPROC m_pfnEntryEditProc = nullptr;
 };

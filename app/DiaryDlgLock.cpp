@@ -122,6 +122,7 @@ void CDiaryDlg::HideForLock() {
     m_bLockedOverDialog = !::IsWindowEnabled(m_hWnd);
     m_bLocked = true;
     m_bLockWaiting = false;
+    ForgetSpellingForLock();
     // First the copy, from what was just kept, then nothing is shown.
     WriteRecoveryCopy();
 

@@ -8,6 +8,11 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(minizip ALIAS PkgConfig::MINIZIP)
 pkg_check_modules(YAML REQUIRED IMPORTED_TARGET yaml-0.1)
 add_library(yaml ALIAS PkgConfig::YAML)
+# The spelling engine: Debian's libhunspell-dev, and its en_US dictionary
+# (hunspell-en-us) for the tests and the benchmark.
+pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+add_library(hunspell ALIAS PkgConfig::HUNSPELL)
+set(HUNSPELL_DICTIONARY_DIR /usr/share/hunspell CACHE PATH "Where the en_US.aff and en_US.dic to test with are")
 
 option(DIARY_SANITIZE "Build the native tests with AddressSanitizer and UBSan" ON)
 option(DIARY_FUZZ "Build the libFuzzer targets of the diary readers (clang only)" OFF)
@@ -55,12 +60,16 @@ add_executable(native_tests
     tests/native/ReadingTagsTest.cpp
     tests/native/OnThisDayTest.cpp
     tests/native/DiaryStatisticsTest.cpp
+    tests/native/SpellWordsTest.cpp
+    tests/native/SpellCheckTest.cpp
 )
 # The import tests write ZIP archives with minizip and zlib.
-target_link_libraries(native_tests PRIVATE diary_core gtest_main z)
-# The stored files that tests read as users' disks hold them.
+target_link_libraries(native_tests PRIVATE diary_core diary_hunspell gtest_main z)
+# The stored files that tests read as users' disks hold them, and the
+# dictionary the spelling is checked with.
 target_compile_definitions(native_tests PRIVATE
-    DIARY_FIXTURES="${CMAKE_SOURCE_DIR}/tests/native/fixtures")
+    DIARY_FIXTURES="${CMAKE_SOURCE_DIR}/tests/native/fixtures"
+    HUNSPELL_DICTIONARY_DIR="${HUNSPELL_DICTIONARY_DIR}")
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
 # tmb's commands in process, where a test can put in the core's seams.
@@ -120,3 +129,10 @@ target_link_libraries(import_bench PRIVATE diary_core z)
 # their peak memory (also built for Windows, to run under Wine).
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
 target_link_libraries(protected_bench PRIVATE diary_core)
+
+# The spelling of a full entry's visible text, warm and cold, and what a
+# keystroke costs with it, with Debian's Hunspell and en_US.
+add_executable(spelling_bench EXCLUDE_FROM_ALL bench/SpellingBench.cpp)
+target_link_libraries(spelling_bench PRIVATE diary_hunspell)
+target_compile_definitions(spelling_bench PRIVATE
+    HUNSPELL_DICTIONARY_DIR="${HUNSPELL_DICTIONARY_DIR}")

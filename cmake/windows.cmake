@@ -50,6 +50,36 @@ set_target_properties(minizip PROPERTIES INTERFACE_LINK_LIBRARIES z)
 # Its header otherwise declares the functions as imported from a DLL.
 set_target_properties(yaml PROPERTIES INTERFACE_COMPILE_DEFINITIONS YAML_DECLARE_STATIC)
 
+# Hunspell, which scripts/hunspell-win.sh cross-compiles once from Debian's
+# source into the build folder, for the spelling where Windows has no engine.
+set(HUNSPELL_ROOT "" CACHE PATH "The cross-built Hunspell's prefix (scripts/hunspell-win.sh)")
+find_library(HUNSPELL_LIBRARY NAMES libhunspell.a PATHS ${HUNSPELL_ROOT}/lib
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT HUNSPELL_LIBRARY OR NOT EXISTS ${HUNSPELL_ROOT}/include/hunspell/hunspell.hxx)
+    message(FATAL_ERROR "No static Hunspell in HUNSPELL_ROOT='${HUNSPELL_ROOT}': run "
+        "scripts/hunspell-win.sh and pass -DHUNSPELL_ROOT=<its prefix>, as build_windows in "
+        "scripts/common.sh does")
+endif()
+add_library(hunspell STATIC IMPORTED)
+set_target_properties(hunspell PROPERTIES IMPORTED_LOCATION ${HUNSPELL_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${HUNSPELL_ROOT}/include
+    # Its headers otherwise declare the classes as imported from a DLL.
+    INTERFACE_COMPILE_DEFINITIONS HUNSPELL_STATIC)
+
+# The en_US dictionary from Debian's hunspell-en-us, in the "dictionaries"
+# folder beside diary.exe (and the tests), where a user may drop more.
+set(HUNSPELL_DICTIONARY_DIR /usr/share/hunspell CACHE PATH "Where the en_US.aff and en_US.dic to ship are")
+if(NOT EXISTS ${HUNSPELL_DICTIONARY_DIR}/en_US.aff OR NOT EXISTS ${HUNSPELL_DICTIONARY_DIR}/en_US.dic)
+    message(FATAL_ERROR "${HUNSPELL_DICTIONARY_DIR} holds no en_US.aff and en_US.dic: install hunspell-en-us")
+endif()
+set(DICTIONARIES_DIR ${CMAKE_BINARY_DIR}/dictionaries)
+add_custom_command(OUTPUT ${DICTIONARIES_DIR}/en_US.aff ${DICTIONARIES_DIR}/en_US.dic
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DICTIONARIES_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${HUNSPELL_DICTIONARY_DIR}/en_US.aff ${HUNSPELL_DICTIONARY_DIR}/en_US.dic
+            ${DICTIONARIES_DIR}/
+    DEPENDS ${HUNSPELL_DICTIONARY_DIR}/en_US.aff ${HUNSPELL_DICTIONARY_DIR}/en_US.dic)
+add_custom_target(dictionaries ALL DEPENDS ${DICTIONARIES_DIR}/en_US.aff ${DICTIONARIES_DIR}/en_US.dic)
+
 # The IANA zone names mapped to Windows' zones: CLDR's public table (Debian's
 # unicode-cldr-core) and the tz database's links between old and new names
 # (tzdata), made into two C++ tables at configure time.
@@ -136,6 +166,9 @@ add_library(diary_win STATIC
     app/DiaryDlgPassword.cpp
     app/DiaryDlgReading.cpp
     app/DiaryDlgTheme.cpp
+    app/DiaryDlgSpelling.cpp
+    platform/WindowsSpellEngine.cpp
+    platform/SpellEngines.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -148,8 +181,9 @@ add_library(diary_win STATIC
     dialogs/ShowRecoveryKeyDlg.cpp
     dialogs/VersionsDlg.cpp
     dialogs/StatisticsDlg.cpp
+    dialogs/SpellLanguageDlg.cpp
 )
-target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
+target_link_libraries(diary_win PUBLIC diary_core diary_hunspell ${WIN_LIBS})
 # The zone tables made above, for the import.
 target_include_directories(diary_win PRIVATE ${ZONE_TABLES_DIR})
 
@@ -166,6 +200,7 @@ set_source_files_properties(${DIARY_RC} PROPERTIES
 
 add_executable(diary WIN32 framework/AppMain.cpp platform/SeamsOs.cpp app/DiaryApp.cpp ${DIARY_RC})
 target_link_libraries(diary PRIVATE diary_win)
+add_dependencies(diary dictionaries)
 
 # The cost of a password, which scripts/bench.sh also runs under Wine.
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
@@ -173,6 +208,12 @@ target_link_libraries(protected_bench PRIVATE diary_core)
 # Imports and the refusal of hostile files, which scripts/bench.sh also runs under Wine.
 add_executable(import_bench EXCLUDE_FROM_ALL bench/ImportBench.cpp)
 target_link_libraries(import_bench PRIVATE diary_core z)
+
+# What the spelling adds to a keystroke in the real window.
+add_executable(spelling_window_bench EXCLUDE_FROM_ALL bench/SpellingWindowBench.cpp
+    app/DiaryApp.cpp platform/SeamsOs.cpp ${DIARY_RC})
+target_link_libraries(spelling_window_bench PRIVATE diary_win)
+add_dependencies(spelling_window_bench dictionaries)
 # The cost of keeping versions: hard links need the Windows calls.
 add_executable(versions_bench EXCLUDE_FROM_ALL bench/VersionsBench.cpp platform/SeamsOs.cpp)
 target_link_libraries(versions_bench PRIVATE diary_win)
@@ -219,6 +260,7 @@ add_executable(win_tests
     tests/win/ReadingBackTest.cpp
     tests/win/OwnerOnlyFilesTest.cpp
     tests/win/ThemeTest.cpp
+    tests/win/SpellingTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)

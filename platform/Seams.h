@@ -1,8 +1,9 @@
 // The edges of the operating system that a test must answer or must not
 // let through: the clock, the tick count and the window timers, message boxes, the common file
 // dialogs, the start of another program, the writes of a save (so a test can make one fail), the
-// folder of recovery copies, the names given to screen readers, and the title bar's colour,
-// the accent and high contrast (which Wine cannot show or switch). The program calls the system
+// folder of recovery copies, the names given to screen readers, the title bar's colour,
+// the accent and high contrast (which Wine cannot show or switch), and the spelling's engine and
+// folders. The program calls the system
 // directly (SeamsOs.cpp); the Windows tests link their own answers instead.
 #pragma once
 
@@ -11,6 +12,8 @@
 #include <commdlg.h>
 
 #include <string>
+
+struct ISpellCheckerFactory;
 
 void AfxGetLocalTime(SYSTEMTIME* time);
 // Milliseconds since the system started.
@@ -40,3 +43,13 @@ HRESULT AfxDwmSetWindowAttribute(HWND window, DWORD attribute, const void* value
 bool AfxGetAccentColour(COLORREF* colour);
 // Whether a high-contrast theme is on.
 bool AfxIsHighContrastOn();
+// The Windows Spell Checking API's factory; a failure where the system has
+// none (Windows 7, Wine).
+HRESULT AfxCreateSpellCheckerFactory(ISpellCheckerFactory** factory);
+// The folder of Hunspell dictionaries, in UTF-8: "dictionaries" beside the
+// program.
+std::string AfxDictionaryFolder();
+// The folder of the words the user added to Hunspell's dictionaries, in
+// UTF-8: Corvane\Tamsel Diary\Spelling in the user's application data; ""
+// when the system names none.
+std::string AfxUserWordsFolder();

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "platform/Accessibility.h"
+#include "platform/WindowsSpellEngine.h"
 #include "platform/WideText.h"
 
 void AfxGetLocalTime(SYSTEMTIME* time) {
@@ -98,4 +99,34 @@ bool AfxIsHighContrastOn() {
     contrast.cbSize = sizeof contrast;
     return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
            (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+HRESULT AfxCreateSpellCheckerFactory(ISpellCheckerFactory** factory) {
+    return ::CoCreateInstance(kSpellCheckerFactoryClass, nullptr, CLSCTX_INPROC_SERVER,
+                              __uuidof(ISpellCheckerFactory), reinterpret_cast<void**>(factory));
+}
+
+std::string AfxDictionaryFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return "dictionaries";
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return Utf8FromWide(path.substr(0, path.find_last_of(L"\\/") + 1)) + "dictionaries";
+}
+
+std::string AfxUserWordsFolder() {
+    PWSTR folder = nullptr;
+    std::string path;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)))
+        path = Utf8FromWide(folder) + "\\Corvane\\Tamsel Diary\\Spelling";
+    ::CoTaskMemFree(folder);
+    return path;
 }

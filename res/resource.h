@@ -89,6 +89,25 @@
 #define IDC_VERSIONS_OPEN 2603
 #define IDC_VERSIONS_NONE 2604
 
+// The entry's spelling: ids of its own range, 600-609 and 6000-6099.
+#define IDD_SPELL_LANGUAGE 600
+#define IDM_CHECK_SPELLING 0x0600
+#define IDM_SPELL_LANGUAGE 0x0610
+#define IDS_CHECK_SPELLING 6000
+#define IDS_SPELL_LANGUAGE 6001
+#define IDC_SPELL_LANGUAGES 6002
+// The commands of the entry's menu on a misspelt word.
+#define IDM_SPELL_SUGGESTION 6010 // the first of up to five
+#define IDM_SPELL_NO_SUGGESTIONS 6019
+#define IDM_SPELL_ADD 6020
+#define IDM_SPELL_IGNORE 6021
+#define IDM_SPELL_CUT 6022
+#define IDM_SPELL_COPY 6023
+#define IDM_SPELL_PASTE 6024
+#define IDM_SPELL_DELETE 6025
+#define IDM_SPELL_SELECT_ALL 6026
+#define IDT_SPELLING 6099
+
 #define IDM_IMPORT 0x0300
 // Reading the diary back, On This Day and "Diary Statistics": ids of their
 // own range, 400-409 and 4000-4099.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the diary file, export, whole-process, password, import and reading
-# benchmarks without sanitizers, optimised, and runs them; then the password,
-# versions and import benchmarks of the Windows build under Wine (the key
+# Builds the diary file, export, whole-process, password, import, reading and
+# spelling benchmarks without sanitizers, optimised, and runs them; then the password,
+# versions, import and spelling (a keystroke in the window) benchmarks of the
+# Windows build under Wine (the key
 # derivation and the refusal of hostile imports have targets there too). Each
 # case runs five times and the medians are shown, as a machine shared with
 # other work gives noisy single runs; the targets printed at the end come from
@@ -14,7 +15,8 @@ build=$BUILD/bench
 
 ensure_packages "${PACKAGES[@]}"
 cmake -S "$ROOT" -B "$build" -DDIARY_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target diary_bench export_bench process_bench protected_bench merge_bench import_bench reading_bench -j2
+cmake --build "$build" --target diary_bench export_bench process_bench protected_bench merge_bench import_bench \
+    reading_bench spelling_bench -j2
 # The diaries it writes stay inside the build folder.
 export DIARY_BENCH_DIR=$build/files
 mkdir -p "$DIARY_BENCH_DIR"
@@ -31,10 +33,11 @@ echo
 "$build/import_bench"
 echo
 "$build/reading_bench"
+"$build/spelling_bench"
 
 echo
 say "the password benchmark of the Windows build, under Wine"
-build_windows --target protected_bench versions_bench import_bench
+build_windows --target protected_bench versions_bench import_bench spelling_window_bench
 unset DISPLAY
 trap stop_all EXIT
 start_display
@@ -47,3 +50,5 @@ say "the cost of keeping versions, under Wine"
 echo
 say "imports and the refusal of hostile files, under Wine"
 (cd "$BUILD/win" && DIARY_BENCH_DIR="$BUILD/win/files" wine ./import_bench.exe </dev/null)
+say "what the spelling adds to a keystroke in the window, under Wine"
+(cd "$BUILD/win" && wine ./spelling_window_bench.exe </dev/null)

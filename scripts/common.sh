@@ -48,7 +48,8 @@ PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev libcli11-dev n
           wine wine64 fonts-wine xvfb xauth imagemagick xdotool x11-utils
           clang libclang-rt-14-dev
           libsodium-dev pkg-config dpkg-dev autoconf automake libtool
-          libminizip-dev libyaml-dev unicode-cldr-core zip)
+          libminizip-dev libyaml-dev unicode-cldr-core zip
+          libhunspell-dev hunspell-en-us)
 
 say() { echo "==> $*" >&2; }
 
@@ -110,10 +111,13 @@ build_windows() {
     DIARY_BUILD_DIR=$BUILD "$ROOT/scripts/sodium-win.sh"
     # zlib, minizip and libyaml for the import, the same way.
     DIARY_BUILD_DIR=$BUILD "$ROOT/scripts/import-libs-win.sh"
+    # Hunspell for the spelling where Windows has no engine of its own.
+    DIARY_BUILD_DIR=$BUILD "$ROOT/scripts/hunspell-win.sh"
     cmake -S "$ROOT" -B "$BUILD/win" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
         -DSODIUM_ROOT="$BUILD/libsodium-win/prefix" -DNATIVE_TMB="$BUILD/native/tmb" \
-        -DIMPORT_LIBS_ROOT="$BUILD/import-libs-win/prefix" >/dev/null
+        -DIMPORT_LIBS_ROOT="$BUILD/import-libs-win/prefix" \
+        -DHUNSPELL_ROOT="$BUILD/hunspell-win/prefix" >/dev/null
     cmake --build "$BUILD/win" -j"$(nproc)" "$@"
 }
 

@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "platform/Seams.h"
+#include "platform/WindowsSpellEngine.h"
 
 #include <shlobj.h>
 #include "platform/WideText.h"
@@ -28,6 +29,9 @@ std::optional<FailWrite> failWrite;
 std::optional<std::string> failClose;
 std::vector<WriteFault> writeFaults;
 std::string recoveryFolder;
+ISpellCheckerFactory* spellCheckerFactory = nullptr;
+std::string dictionaryFolder;
+std::string userWordsFolder;
 bool recordWrites = false;
 std::map<HWND, std::string> accessibleNames;
 bool refuseAccessibleNames = false;
@@ -124,6 +128,27 @@ void Reset() {
     }
     ::SHCreateDirectoryExW(nullptr, WideFromUtf8(recoveryFolder).c_str(), nullptr);
     ClearRecoveryFolder();
+    spellCheckerFactory = nullptr;
+    {
+        wchar_t self[MAX_PATH];
+        const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const std::wstring path(self, length);
+        dictionaryFolder =
+            Utf8FromWide(path.substr(0, path.find_last_of(L'\\') + 1)) + "dictionaries";
+    }
+    userWordsFolder = recoveryFolder.substr(0, recoveryFolder.find_last_of('\\')) + "\\Spelling";
+    {
+        const std::wstring folder = WideFromUtf8(userWordsFolder) + L"\\";
+        WIN32_FIND_DATAW data;
+        const HANDLE find = ::FindFirstFileW((folder + L"*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    ::DeleteFileW((folder + data.cFileName).c_str());
+            } while (::FindNextFileW(find, &data));
+            ::FindClose(find);
+        }
+    }
     // A fixed day, so that no test depends on the real date or on midnight
     // passing during the run.
     now = MakeTime(2002, 3, 5, 12, 0);
@@ -361,4 +386,20 @@ bool AfxGetAccentColour(COLORREF* colour) {
 
 bool AfxIsHighContrastOn() {
     return fake::highContrast;
+}
+
+HRESULT AfxCreateSpellCheckerFactory(ISpellCheckerFactory** factory) {
+    *factory = fake::spellCheckerFactory;
+    if (!*factory)
+        return REGDB_E_CLASSNOTREG;
+    (*factory)->AddRef();
+    return S_OK;
+}
+
+std::string AfxDictionaryFolder() {
+    return fake::dictionaryFolder;
+}
+
+std::string AfxUserWordsFolder() {
+    return fake::userWordsFolder;
 }

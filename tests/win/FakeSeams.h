@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct ISpellCheckerFactory;
+
 namespace fake {
 
 struct MessageBoxCall {
@@ -139,6 +141,15 @@ extern std::vector<DWORD> acceptedAttributes;
 extern std::optional<COLORREF> accentColour;
 // Whether a high-contrast theme is on, which Wine cannot switch; off at each start.
 extern bool highContrast;
+// The spelling's engine and folders. The factory the program gets: none
+// unless a test gives one (held by the test), so that the window checks
+// with Hunspell as under Wine, and never touches the user dictionary of a
+// real Windows. The dictionaries: the folder beside the test program that
+// the build fills with en_US, unless a test names another. The words the
+// user adds: a folder of the test process's own, emptied for every test.
+extern ISpellCheckerFactory* spellCheckerFactory;
+extern std::string dictionaryFolder;
+extern std::string userWordsFolder;
 
 // Back to the fixed day, the system's tick count and timers, no recorded calls or names, no
 // faults, the default answers, an empty recovery folder, and Windows 11's window manager

@@ -179,7 +179,7 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
 TEST_F(MainWindow, SystemMenuEndsWithOurCommandsAndAboutUnderASeparator) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 10);
+    ASSERT_GE(count, 12);
     struct Item {
         const char* text;
         UINT id;
@@ -187,6 +187,8 @@ TEST_F(MainWindow, SystemMenuEndsWithOurCommandsAndAboutUnderASeparator) {
     // From the last item up: About stays last.
     const Item items[] = {{"&About Diary...", IDM_ABOUTBOX},
                           {"T&heme", static_cast<UINT>(-1)}, // a submenu
+                          {"Spelling &Language...", IDM_SPELL_LANGUAGE},
+                          {"Chec&k Spelling", IDM_CHECK_SPELLING},
                           {"&Password...", IDM_PASSWORD},
                           {"&Versions...", IDM_VERSIONS},
                           {"&Import...", IDM_IMPORT},
@@ -221,7 +223,8 @@ TEST_F(MainWindow, ExportAndFindHaveLettersOfTheirOwnOnTheSystemMenu) {
     for (const UINT id : {static_cast<UINT>(IDM_EXPORT), static_cast<UINT>(IDM_FIND),
                           static_cast<UINT>(IDM_VERSIONS), static_cast<UINT>(IDM_ON_THIS_DAY),
                           static_cast<UINT>(IDM_STATISTICS), static_cast<UINT>(IDM_IMPORT),
-                          static_cast<UINT>(IDM_PASSWORD)}) {
+                          static_cast<UINT>(IDM_PASSWORD), static_cast<UINT>(IDM_CHECK_SPELLING),
+                          static_cast<UINT>(IDM_SPELL_LANGUAGE)}) {
         int ours = -1;
         for (int i = 0; i < count; ++i)
             if (GetMenuItemID(menu, i) == id)
