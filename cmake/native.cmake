@@ -52,6 +52,9 @@ add_executable(native_tests
 )
 # The import tests write ZIP archives with minizip and zlib.
 target_link_libraries(native_tests PRIVATE diary_core gtest_main z)
+# Diary files as earlier builds wrote them, read where they are committed.
+target_compile_definitions(native_tests PRIVATE
+    DIARY_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/native/fixtures")
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
 # tmb's commands in process, where a test can put in the core's seams.

@@ -493,13 +493,14 @@ TEST_F(ProtectedFileTest, TheHeaderIsCheckedVersionFirst) {
     };
     const Case cases[] = {
         {"sound", header, HeaderState::kSound},
-        {"newer, hash made for it", withVersion(3, true), HeaderState::kNewerVersion},
-        {"newer, hash of another layout", withVersion(3, false), HeaderState::kNewerVersion},
+        {"newer, hash made for it", withVersion(kVersion + 1, true), HeaderState::kNewerVersion},
+        {"newer, hash of another layout", withVersion(kVersion + 1, false),
+         HeaderState::kNewerVersion},
         {"newest", withVersion(255, false), HeaderState::kNewerVersion},
-        {"newer, shorter header", withVersion(3, false).substr(0, kVersionAt + 1),
+        {"newer, shorter header", withVersion(kVersion + 1, false).substr(0, kVersionAt + 1),
          HeaderState::kNewerVersion},
         {"version 0 under a sound hash", withVersion(0, true), HeaderState::kUnknownVersion},
-        {"version 0, hash of version 2", withVersion(0, false), HeaderState::kHashMismatch},
+        {"version 0, hash of the current one", withVersion(0, false), HeaderState::kHashMismatch},
         {"cut after the version", header.substr(0, kVersionAt + 1), HeaderState::kCut},
         {"cut before the version", header.substr(0, kVersionAt), HeaderState::kCut},
         {"cut in the hash", header.substr(0, kKeyHeaderSize - 1), HeaderState::kCut},
