@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/copies/DiaryMerge.h"
@@ -20,6 +21,7 @@
 #include "data/diary/EntryNeighbours.h"
 #include "data/protect/DiaryKey.h"
 #include "dialogs/FindDlg.h"
+#include "files/DiaryVersions.h"
 #include "files/RecoveryFiles.h"
 #include "framework/AccessibleName.h"
 #include "framework/Afx.h"
@@ -372,6 +374,18 @@ public:
     void OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles);
 
 private:
+    // The files that may hold this diary from before: the recovery copies
+    // of it that no window holds (set aside ones too), the temporary files
+    // of its saves that a kill cut short and its kept versions, each of
+    // those whose diary bytes begin as wanted says (given their first bytes,
+    // past a copy's header).
+    enum class EarlierKind { kRecoveryCopy, kLeftover, kVersion };
+    struct EarlierFile {
+        std::string path;
+        EarlierKind kind;
+    };
+    std::vector<EarlierFile>
+    EarlierFilesOfDiary(const std::function<bool(const std::string& diaryStart)>& wanted) const;
     // The recovery copies and leftover save files of this diary that hold it
     // unprotected.
     std::vector<std::string> EarlierPlainCopies() const;
@@ -382,6 +396,36 @@ private:
     // A password was set: the first Save that protects the file offers to
     // delete the plain copies left from before.
     bool m_bAskPlainCopiesAtSave = false;
+
+    // --- DiaryDlgEarlierKeys.cpp: the diary's earlier keys, and its copies under them ---
+public:
+    // The key among those the window holds for this diary (its own, the
+    // file's while a change is unsaved, and every earlier one) that opens
+    // the key header at the start of fileStart; null when none does.
+    const protect::DiaryKey* HeldKeyOpening(std::string_view fileStart) const;
+
+private:
+    // Keeps a key the diary no longer writes with, so that what was saved
+    // under it stays readable while the window is open; null keeps nothing.
+    void HoldEarlierKey(std::unique_ptr<protect::DiaryKey> key);
+    // The earlier key given, out of those held.
+    std::unique_ptr<protect::DiaryKey> TakeEarlierKey(const protect::DiaryKey* key);
+    // Another diary is opened or made: the keys held are not its own.
+    void ForgetEarlierKeys();
+    // After a Save: the first under a new key offers to protect with it the
+    // versions and copies that an earlier key still opens.
+    void OfferToProtectEarlierCopies();
+    // The file, under an earlier key, written again under the diary's in
+    // its own folder through a temporary file; false when it stays as it
+    // was (it cannot be read or written, or is damaged).
+    bool ProtectWithNewKey(const EarlierFile& file) const;
+
+    // Every data key the window has held for this diary besides the two
+    // above, in guarded memory, wiped when they go.
+    std::vector<std::unique_ptr<protect::DiaryKey>> m_earlierKeys;
+    // A new key was made: the first Save under it asks about the copies
+    // still under an earlier one.
+    bool m_bAskEarlierCopiesAtSave = false;
 
     // --- DiaryDlgLock.cpp: the lock of a protected diary ---
 public:
@@ -444,22 +488,21 @@ private:
 
     // --- DiaryDlgVersions.cpp: the kept versions ---
 private:
-    // Keys opened for versions under another password, kept while the
-    // versions are looked at.
-    using VersionKeys = std::vector<std::unique_ptr<protect::DiaryKey>>;
     void OnVersions();
     // The version's plain diary bytes, decrypted whole; Loaded, Damaged,
-    // CannotOpen, or Cancelled when its password was not given. key: the one
-    // it was read through, if any. (The list is the window's own: a version
-    // is read as bytes, never into a second list.)
-    LoadResult ReadVersion(const CString& path, std::string& plain, VersionKeys& keys,
+    // CannotOpen, or Cancelled when its password was not given. A version
+    // under a key the window does not hold asks its password, and the key
+    // is then held. key: the one it was read through, if any. (The list is
+    // the window's own: a version is read as bytes, never into a second
+    // list.)
+    LoadResult ReadVersion(const DiaryVersion& version, std::string& plain,
                            const protect::DiaryKey** key);
     // The whole diary becomes the version's, unsaved; true when it was read.
     // The key it was read through becomes the diary's when takeKey says so,
     // else only when the diary has none: a version never makes the diary
     // less protected.
     enum class VersionKey { Take, KeepDiarys };
-    bool OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey);
+    bool OpenVersion(const DiaryVersion& version, VersionKey takeKey);
     // The day's entry becomes the text, as if typed.
     void RestoreDay(const CString& text);
     // After a damaged diary file's message: offers its newest readable

@@ -8,6 +8,7 @@
 #include "data/protect/ProtectedStream.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "files/DiaryVersions.h"
+#include "files/EarlierFiles.h"
 #include "platform/FileIo.h"
 #include "platform/LeftoverFiles.h"
 #include "platform/SystemCodePage.h"
@@ -212,6 +213,7 @@ void CDiaryDlg::OnNew() {
     UpdateLastFileSetting();
     m_bModified = FALSE;
     RemoveRecoveryCopy();
+    ForgetEarlierKeys();
     ArmAlarm();
 }
 
@@ -230,17 +232,23 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
     TellLoadFailure(result);
     if (result != LoadResult::Loaded)
         return result;
+    const bool sameDiary = SamePath(path.Str(), g_strFileName.Str());
     g_strFileName = path;
     m_fileStamp = stamp;
     RememberBase();
-    // The key of the diary before is wiped as it goes; a plain diary has none.
+    // The key of the diary before is wiped as it goes, unless it is this
+    // diary's, which then stays held; a plain diary has none.
+    HoldEarlierKey(std::move(m_pKey));
     m_pKey = std::move(key);
     // What a save killed part-way left beside the file goes now.
     RemoveLeftoverTemporaryFiles(path);
     m_bAskPlainCopiesAtSave = false;
+    m_bAskEarlierCopiesAtSave = false;
     ShowSelectedEntry();
     m_bModified = FALSE;
     RemoveRecoveryCopy();
+    if (!sameDiary)
+        ForgetEarlierKeys();
     UpdateLastFileSetting();
     ArmAlarm();
     // Whoever forgot the password sets a new one now; Cancel keeps the old.

@@ -4,6 +4,8 @@
 // short and its kept versions from before the password.
 #include "app/DiaryDlg.h"
 
+#include <optional>
+
 #include "data/protect/ProtectedLayout.h"
 #include "files/DiaryVersions.h"
 #include "files/EarlierFiles.h"
@@ -11,42 +13,55 @@
 
 namespace {
 
-// Whether the file holds a recovery copy of the diary at the path whose
-// diary's bytes are plain. A copy whose header is damaged names no diary.
-bool IsPlainCopyOf(const std::string& copy, const std::string& diaryPath) {
-    FileSource file(copy.c_str());
-    RecoveryHeader header;
-    std::string problem;
-    if (!file.IsOpen() || ReadRecoveryHeader(file, header, problem) != RecoveryRead::kCopy ||
-        !SamePath(header.path, diaryPath))
-        return false;
-    return !protect::IsProtected(protect::ReadFileStart(file));
-}
-
-bool IsPlainFile(const std::string& path) {
+// The first bytes of the diary in the file: past the header of a recovery
+// copy of the diary at diaryPath; nothing when the file cannot be read, or
+// is no copy of that diary (a copy whose header is damaged names no diary).
+std::optional<std::string> DiaryStartOf(const std::string& path, const std::string& diaryPath,
+                                        bool recoveryCopy) {
     FileSource file(path.c_str());
-    return file.IsOpen() && !protect::IsProtected(protect::ReadFileStart(file));
+    if (!file.IsOpen())
+        return std::nullopt;
+    if (recoveryCopy) {
+        RecoveryHeader header;
+        std::string problem;
+        if (ReadRecoveryHeader(file, header, problem) != RecoveryRead::kCopy ||
+            !SamePath(header.path, diaryPath))
+            return std::nullopt;
+    }
+    return protect::ReadFileStart(file);
 }
 
 } // namespace
 
-std::vector<std::string> CDiaryDlg::EarlierPlainCopies() const {
-    std::vector<std::string> files;
+std::vector<CDiaryDlg::EarlierFile> CDiaryDlg::EarlierFilesOfDiary(
+    const std::function<bool(const std::string& diaryStart)>& wanted) const {
+    std::vector<EarlierFile> files;
     const std::string diaryPath = g_strFileName.Str();
     // An unnamed diary's copies name no diary: any unnamed one may be theirs.
     if (diaryPath.empty())
         return files;
-    for (const std::string& copy : UnheldRecoveryCopies(AfxRecoveryFolder())) {
-        if (IsPlainCopyOf(copy, diaryPath))
-            files.push_back(copy);
-    }
-    for (const std::string& temporary : SaveTemporaryFiles(diaryPath)) {
-        if (IsPlainFile(temporary))
-            files.push_back(temporary);
-    }
-    for (const CString& version : UnprotectedVersionsOf(g_strFileName))
-        files.push_back(version.Str());
+    const auto take = [&](const std::string& path, EarlierKind kind) {
+        const std::optional<std::string> start =
+            DiaryStartOf(path, diaryPath, kind == EarlierKind::kRecoveryCopy);
+        // A file that cannot be read says nothing either way: it stays.
+        if (start && wanted(*start))
+            files.push_back({path, kind});
+    };
+    for (const std::string& copy : UnheldRecoveryCopies(AfxRecoveryFolder()))
+        take(copy, EarlierKind::kRecoveryCopy);
+    for (const std::string& temporary : SaveTemporaryFiles(diaryPath))
+        take(temporary, EarlierKind::kLeftover);
+    for (const DiaryVersion& version : VersionsOf(g_strFileName))
+        take(version.path.Str(), EarlierKind::kVersion);
     return files;
+}
+
+std::vector<std::string> CDiaryDlg::EarlierPlainCopies() const {
+    std::vector<std::string> paths;
+    for (const EarlierFile& file :
+         EarlierFilesOfDiary([](const std::string& start) { return !protect::IsProtected(start); }))
+        paths.push_back(file.path);
+    return paths;
 }
 
 void CDiaryDlg::OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles) {
@@ -65,6 +80,7 @@ void CDiaryDlg::OfferToDeletePlainCopies(const std::vector<std::string>& moreFil
 }
 
 void CDiaryDlg::AfterSave() {
+    OfferToProtectEarlierCopies();
     if (!m_bAskPlainCopiesAtSave || !m_pKey)
         return;
     m_bAskPlainCopiesAtSave = false;

@@ -61,8 +61,9 @@ private:
 
 } // namespace
 
-CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& plain,
-                                             VersionKeys& keys, const protect::DiaryKey** key) {
+CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const DiaryVersion& version, std::string& plain,
+                                             const protect::DiaryKey** key) {
+    const CString& path = version.path;
     std::string start;
     {
         FileSource file(path);
@@ -70,31 +71,29 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
             return LoadResult::CannotOpen;
         start = protect::ReadFileStart(file);
     }
-    const protect::DiaryKey* use = nullptr;
-    if (protect::IsProtected(start)) {
-        // The same diary key opens it without a question.
-        if (m_pKey && m_pKey->Opens(start))
-            use = m_pKey.get();
-        for (const std::unique_ptr<protect::DiaryKey>& held : keys)
-            if (!use && held->Opens(start))
-                use = held.get();
-        if (!use) {
-            // Another diary key: its password, read as Load reads a file.
-            std::unique_ptr<protect::DiaryKey> asked;
-            const LoadResult result = ReadAskingPassword(
-                PasswordPrompt(path), COpenDiaryDlg::RecoveryPrompt(path), FileOpener(path),
-                [&](ByteSource& source, const protect::DiaryKey* withKey) {
-                    plain.clear();
-                    return ReadPlainBytes(source, withKey, plain);
-                },
-                asked);
-            if (result != LoadResult::Loaded)
-                return result;
-            keys.push_back(std::move(asked));
-            if (key)
-                *key = keys.back().get();
-            return LoadResult::Loaded;
-        }
+    // A key the window holds for this diary opens it without a question.
+    const protect::DiaryKey* use = HeldKeyOpening(start);
+    if (protect::IsProtected(start) && !use) {
+        // A key it does not hold: its password, read as Load reads a file.
+        const std::string saved = VersionTimeText(version.name.time);
+        CString prompt, recoveryPrompt;
+        prompt.Format("Password for the version saved %s:", saved.c_str());
+        recoveryPrompt.Format("Recovery key for the version saved %s:", saved.c_str());
+        std::unique_ptr<protect::DiaryKey> asked;
+        const LoadResult result = ReadAskingPassword(
+            prompt, recoveryPrompt, FileOpener(path),
+            [&](ByteSource& source, const protect::DiaryKey* withKey) {
+                plain.clear();
+                return ReadPlainBytes(source, withKey, plain);
+            },
+            asked);
+        if (result != LoadResult::Loaded)
+            return result;
+        if (key)
+            *key = asked.get();
+        // Held from now on, for the other versions saved under it.
+        HoldEarlierKey(std::move(asked));
+        return LoadResult::Loaded;
     }
     FileSource file(path);
     if (!file.IsOpen())
@@ -107,10 +106,10 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
     return LoadResult::Loaded;
 }
 
-bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey) {
+bool CDiaryDlg::OpenVersion(const DiaryVersion& version, VersionKey takeKey) {
     const protect::DiaryKey* key = nullptr;
     std::string plain;
-    LoadResult result = ReadVersion(path, plain, keys, &key);
+    LoadResult result = ReadVersion(version, plain, &key);
     if (result == LoadResult::Loaded) {
         // The list is replaced only when the whole version was read.
         StringSource source(plain);
@@ -128,9 +127,12 @@ bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey t
     }
     if (key != m_pKey.get() && (takeKey == VersionKey::Take || !m_pKey)) {
         std::unique_ptr<protect::DiaryKey> taken;
-        for (std::unique_ptr<protect::DiaryKey>& held : keys)
-            if (held.get() == key)
-                taken = std::move(held);
+        if (key && key == m_pFileKey.get())
+            taken = std::move(m_pFileKey);
+        else if (key)
+            taken = TakeEarlierKey(key);
+        // The diary's key before stays held, for what was saved under it.
+        HoldEarlierKey(std::move(m_pKey));
         m_pKey = std::move(taken);
     }
     // Unsaved: the next Save makes it current and keeps what it replaces.
@@ -156,12 +158,11 @@ void CDiaryDlg::OnVersions() {
     for (const DiaryVersion& version : versions)
         lines.push_back(VersionTimeText(version.name.time) + "\t" + SizeText(version.size));
 
-    VersionKeys keys;
     using DayRead = CVersionsTarget::DayRead;
     // Only the selected version's body is read, when it is selected.
     const auto readDay = [&](size_t index, CString& text) {
         std::string plain;
-        switch (ReadVersion(versions[index].path, plain, keys, nullptr)) {
+        switch (ReadVersion(versions[index], plain, nullptr)) {
         case LoadResult::Loaded:
             break;
         case LoadResult::Cancelled:
@@ -180,7 +181,7 @@ void CDiaryDlg::OnVersions() {
     const INT_PTR choice = dialog.DoModal();
     if (choice != IDC_VERSIONS_RESTORE && choice != IDC_VERSIONS_OPEN)
         return;
-    const CString& path = versions[dialog.Chosen()].path;
+    const DiaryVersion& chosen = versions[dialog.Chosen()];
     if (choice == IDC_VERSIONS_RESTORE) {
         CString text;
         const DayRead read = readDay(dialog.Chosen(), text);
@@ -192,10 +193,10 @@ void CDiaryDlg::OnVersions() {
     }
     // Held open, so that the prune after a Save at the question cannot
     // delete the version chosen.
-    const FileSource held(path);
+    const FileSource held(chosen.path);
     if (!PromptSaveChanges())
         return;
-    if (OpenVersion(path, keys, VersionKey::KeepDiarys))
+    if (OpenVersion(chosen, VersionKey::KeepDiarys))
         WriteRecoveryCopy();
 }
 
@@ -225,8 +226,7 @@ bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath) {
                         VersionTimeText(version.name.time).c_str());
         if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
             return false;
-        VersionKeys keys;
-        if (!OpenVersion(version.path, keys, VersionKey::Take))
+        if (!OpenVersion(version, VersionKey::Take))
             return false;
         // Named as the damaged diary, which stays as it is until a Save
         // keeps it as a version in turn.

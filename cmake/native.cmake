@@ -54,7 +54,7 @@ add_executable(native_tests
 target_link_libraries(native_tests PRIVATE diary_core gtest_main z)
 # Diary files as earlier builds wrote them, read where they are committed.
 target_compile_definitions(native_tests PRIVATE
-    DIARY_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/native/fixtures")
+    DIARY_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/common/fixtures")
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 
 # tmb's commands in process, where a test can put in the core's seams.

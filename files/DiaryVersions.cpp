@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/PathParts.h"
-#include "data/protect/ProtectedLayout.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 
@@ -84,15 +83,4 @@ std::vector<DiaryVersion> VersionsOf(const CString& diaryPath) {
                                         listed.name, file.size});
     }
     return versions;
-}
-
-std::vector<CString> UnprotectedVersionsOf(const CString& diaryPath) {
-    std::vector<CString> paths;
-    for (const DiaryVersion& version : VersionsOf(diaryPath)) {
-        // A version that cannot be read says nothing either way: it stays.
-        FileSource file(version.path);
-        if (file.IsOpen() && !protect::IsProtected(protect::ReadFileStart(file)))
-            paths.push_back(version.path);
-    }
-    return paths;
 }

@@ -1,6 +1,6 @@
 // A diary file's kept versions on disk: kept as a Save replaces the file,
-// pruned after it, and listed for the window and for the question about
-// unprotected copies. Paths are full and UTF-8.
+// pruned after it, and listed for the window and for the questions about
+// earlier copies. Paths are full and UTF-8.
 #pragma once
 
 #include <windows.h>
@@ -32,8 +32,5 @@ void PruneVersionsOf(const CString& diaryPath, const SYSTEMTIME& now);
 
 // The diary's versions, newest first, from their names and sizes alone.
 std::vector<DiaryVersion> VersionsOf(const CString& diaryPath);
-
-// The paths of the diary's versions that are not protected by a password.
-std::vector<CString> UnprotectedVersionsOf(const CString& diaryPath);
 
 VersionTime VersionTimeFrom(const SYSTEMTIME& time);

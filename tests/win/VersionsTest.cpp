@@ -450,8 +450,7 @@ TEST_F(Versions, ProtectedVersionsWithTheHeldKeyAndAnotherPassword) {
     ASSERT_TRUE(held && other);
     const std::string sameKey =
         PutVersion("2002-03-04 09-00-00", Protect(DiaryWith("Same key"), *held));
-    const std::string otherKey =
-        PutVersion("2002-03-03 09-00-00", Protect(DiaryWith("Other key"), *other));
+    PutVersion("2002-03-03 09-00-00", Protect(DiaryWith("Other key"), *other));
     const std::string path = folder.File("fixture.tmb");
     WriteFileBytes(path, Protect(DiaryWith("Now"), *held));
     Open();
@@ -471,8 +470,8 @@ TEST_F(Versions, ProtectedVersionsWithTheHeldKeyAndAnotherPassword) {
     AnswerOpenDiary({"one", "two"});
     shown = UseVersions(1, IDC_VERSIONS_OPEN);
     EXPECT_EQ(shown.text, "Other key");
-    EXPECT_EQ(prompts, (std::vector<std::string>{"Password for " + otherKey + ":",
-                                                 "Password for " + otherKey + ":"}));
+    EXPECT_EQ(prompts, std::vector<std::string>(
+                           2, "Password for the version saved Sunday 3 March 2002 09:00:"));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Wrong Password"});
     EXPECT_EQ(EditText(), "Other key");
     EXPECT_TRUE(dlg.m_bModified);
