@@ -158,11 +158,15 @@ private:
     // one opens the key (saying "Wrong Password" or "Wrong Recovery Key"
     // meanwhile) or the user cancels; any other failure is the caller's to
     // tell. key is set for a protected diary; byRecoveryKey, when given,
-    // tells whether its recovery key opened it.
+    // tells whether its recovery key opened it. With heldKeys, a file that
+    // a key the window holds for the diary opens is read with it, unasked
+    // (key is then not set).
+    enum class HeldKeys { kAsk, kUse };
     LoadResult ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
                                   const DiaryOpener& open, const DiaryReading& read,
                                   std::unique_ptr<protect::DiaryKey>& key,
-                                  bool* byRecoveryKey = nullptr);
+                                  bool* byRecoveryKey = nullptr,
+                                  HeldKeys heldKeys = HeldKeys::kAsk);
     // The message for a diary that could not be opened: damage, a newer
     // layout or no memory for the key; nothing for the other results.
     static void TellLoadFailure(LoadResult result);

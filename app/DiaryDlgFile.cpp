@@ -20,10 +20,12 @@ const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 } // namespace
 
-CDiaryDlg::LoadResult
-CDiaryDlg::ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
-                              const DiaryOpener& open, const DiaryReading& read,
-                              std::unique_ptr<protect::DiaryKey>& key, bool* byRecoveryKey) {
+CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt,
+                                                    const CString& recoveryPrompt,
+                                                    const DiaryOpener& open,
+                                                    const DiaryReading& read,
+                                                    std::unique_ptr<protect::DiaryKey>& key,
+                                                    bool* byRecoveryKey, HeldKeys heldKeys) {
     // What one reading found; the user is asked or told only once the file
     // is closed again, so that nothing holds it while a dialog waits.
     enum class Found {
@@ -55,6 +57,12 @@ CDiaryDlg::ReadAskingPassword(const CString& prompt, const CString& recoveryProm
             }
             if (header != protect::HeaderState::kSound) {
                 found = Found::kDamaged;
+                return;
+            }
+            const protect::DiaryKey* const held =
+                heldKeys == HeldKeys::kUse ? HeldKeyOpening(start) : nullptr;
+            if (held) {
+                found = read(whole, held) ? Found::kRead : Found::kDamaged;
                 return;
             }
             if (!asked) {

@@ -45,7 +45,7 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadOtherCopy(const CString& path, DiaryRecords
             DiaryReader reader(stream, codePage);
             return ReadDiaryRecords(reader, records);
         },
-        key);
+        key, nullptr, HeldKeys::kUse);
 }
 
 bool CDiaryDlg::MergeChangedFile(const CString& path, MergeSummary& summary) {

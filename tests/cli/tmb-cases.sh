@@ -5,6 +5,8 @@
 set -u
 case_name=$1
 tmb=("${@:2}")
+# Diary files as earlier builds wrote them.
+fixtures=$(cd "$(dirname "${BASH_SOURCE[0]}")/../common/fixtures" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
@@ -693,6 +695,88 @@ merge_protected)
     expect 0 '' "${tmb[@]}" decrypt out.tmb plain.tmb --password-file pw.txt
     grep -aq 'Also Written On The Other Copy' plain.tmb || fail "the day both wrote was not joined"
     ;;
+merge_protection)
+    # OUT is protected whenever a copy is: as MINE is, else as THEIRS is
+    # (its key header theirs); --plain writes it plain, for its owner alone
+    # when a copy was protected.
+    umask 022
+    printf '2\x805\x803\x802002\x80Hi\x807\x803\x802002\x80lap\x80' >theirs.tmb
+    protect sound.tmb pmine.tmb
+    protect theirs.tmb ptheirs.tmb
+    rows=(
+        "plain|sound.tmb|theirs.tmb|"
+        "theirs protected|sound.tmb|ptheirs.tmb|ptheirs.tmb"
+        "mine protected|pmine.tmb|theirs.tmb|pmine.tmb"
+        "both protected|pmine.tmb|ptheirs.tmb|pmine.tmb"
+    )
+    n=0
+    for row in "${rows[@]}"; do
+        IFS='|' read -r name mine theirs keyed <<<"$row"
+        n=$((n + 1))
+        expect 0 '1 Days Taken From It' \
+            "${tmb[@]}" merge "$mine" "$theirs" -o "out$n.tmb" --password-file pw.txt
+        expect 0 '1 Days Taken From It' \
+            "${tmb[@]}" merge "$mine" "$theirs" -o "plain$n.tmb" --password-file pw.txt --plain
+        ! grep -aq 'lap' "plain$n.tmb" && fail "$name: --plain wrote no plain diary"
+        if [ -z "$keyed" ]; then
+            grep -aq 'lap' "out$n.tmb" || fail "$name: a plain merge was protected"
+            [ "$(stat -c %a "plain$n.tmb")" = 644 ] || fail "$name: a plain merge is owner-only"
+            continue
+        fi
+        ! grep -aq 'lap' "out$n.tmb" || fail "$name: the merge holds text in plain"
+        cmp -s -n 291 "out$n.tmb" "$keyed" || fail "$name: OUT is not under the key of $keyed"
+        expect 0 "^out$n.tmb: protected by a password: sound: 2 entries" \
+            "${tmb[@]}" check "out$n.tmb" --password-file pw.txt
+        [ "$(stat -c %a "plain$n.tmb")" = 600 ] ||
+            fail "$name: plain$n.tmb has mode $(stat -c %a "plain$n.tmb"), expected 600"
+    done
+    ;;
+encrypt_protected)
+    # A protected diary encrypted again gets a new password under a new data
+    # key: its old password opens nothing of OUT, not even OUT's body behind
+    # its own old header, and its recovery key keeps opening OUT.
+    printf 'new horse\n' >new.txt
+    printf 'newer horse\n' >newer.txt
+    expect 0 '' "${tmb[@]}" encrypt sound.tmb p.tmb --password-file pw.txt --recovery-key-file key.txt
+    expect 0 '^tmb: wrote q.tmb, protected by the new password; the recovery key of p.tmb opens it too$' \
+        "${tmb[@]}" encrypt p.tmb q.tmb --password-file pw.txt --new-password-file new.txt
+    expect 0 'q.tmb: protected by a password: sound' "${tmb[@]}" check q.tmb --password-file new.txt
+    expect 5 'wrong password' "${tmb[@]}" check q.tmb --password-file pw.txt
+    expect 0 'q.tmb: protected by a password: sound' "${tmb[@]}" check q.tmb --recovery-key-file key.txt
+    { head -c 291 p.tmb; tail -c +292 q.tmb; } >spliced.tmb
+    expect 1 'spliced.tmb: protected by a password: damaged at byte 291' \
+        "${tmb[@]}" check spliced.tmb --password-file pw.txt
+    # Opened by its recovery key, the same; a new recovery key stops the old.
+    expect 0 'protected by the new password' \
+        "${tmb[@]}" encrypt q.tmb r.tmb --recovery-key-file key.txt --new-password-file newer.txt
+    expect 0 'sound' "${tmb[@]}" check r.tmb --password-file newer.txt
+    expect 0 'sound' "${tmb[@]}" check r.tmb --recovery-key-file key.txt
+    expect 0 '^tmb: wrote s.tmb, protected by the new password; its new recovery key is in key2.txt$' \
+        "${tmb[@]}" encrypt r.tmb s.tmb --password-file newer.txt --new-password-file new.txt \
+        --new-recovery-key-file key2.txt
+    expect 5 'wrong recovery key' "${tmb[@]}" check s.tmb --recovery-key-file key.txt
+    expect 0 'sound' "${tmb[@]}" check s.tmb --recovery-key-file key2.txt
+    [ "$(stat -c %a key2.txt)" = 600 ] || fail "the new key file is not the owner's alone"
+    expect 0 '' "${tmb[@]}" decrypt s.tmb d.tmb --password-file new.txt
+    cmp sound.tmb d.tmb >>out.txt || fail "the diary changed"
+    # A diary of the earlier layout opened by its password: its recovery
+    # key cannot follow, and is never dropped unsaid.
+    cp "$fixtures/version2.tmb" v2.tmb
+    printf 'fixture password \xc3\xa9\n' >v2pw.txt
+    printf '676401-319088-002761-088374-665423-071555-491491-388586\n' >v2key.txt
+    expect 2 'v2.tmb: its recovery key, made by an earlier version, cannot follow a new password' \
+        "${tmb[@]}" encrypt v2.tmb v3.tmb --password-file v2pw.txt --new-password-file new.txt
+    [ ! -e v3.tmb ] || fail "encrypt wrote v3.tmb"
+    expect 0 'its new recovery key is in v3key.txt' \
+        "${tmb[@]}" encrypt v2.tmb v3.tmb --password-file v2pw.txt --new-password-file new.txt \
+        --new-recovery-key-file v3key.txt
+    expect 0 'sound' "${tmb[@]}" check v3.tmb --recovery-key-file v3key.txt
+    expect 5 'wrong recovery key' "${tmb[@]}" check v3.tmb --recovery-key-file v2key.txt
+    expect 0 'the recovery key of v2.tmb opens it too' \
+        "${tmb[@]}" encrypt v2.tmb v3b.tmb --recovery-key-file v2key.txt --new-password-file new.txt
+    expect 0 'sound' "${tmb[@]}" check v3b.tmb --recovery-key-file v2key.txt
+    expect 5 'wrong password' "${tmb[@]}" check v3b.tmb --password-file v2pw.txt
+    ;;
 protect_repair)
     # What the authentic chunks hold, protected again under the same
     # password: the records a plain repair keeps of the same plain bytes.
@@ -725,7 +809,8 @@ protect_refusals)
     expect 3 '^tmb: old.tmb: already exists; give a new name$' "${tmb[@]}" repair p.tmb old.tmb
     expect 3 '^tmb: p.tmb: already exists' "${tmb[@]}" decrypt p.tmb p.tmb --password-file pw.txt
     [ "$(cat old.tmb)" = keep ] || fail "the existing file was written"
-    expect 4 '^tmb: p.tmb: protected by a password already$' \
+    # A protected FILE's password is its own: the new one must be given.
+    expect 2 '^tmb: a new password is needed' \
         "${tmb[@]}" encrypt p.tmb e.tmb --password-file pw.txt
     expect 4 '^tmb: sound.tmb: not protected by a password' \
         "${tmb[@]}" decrypt sound.tmb d.tmb --password-file pw.txt

@@ -274,6 +274,46 @@ TEST_F(EarlierKeys, TheFirstSaveUnderANewPasswordOffersToProtectTheEarlierCopies
     }
 }
 
+// The merge at Save reads a file another window saved under the password
+// this one changed, with the key it still holds: no question, and the
+// merge is saved under the new password.
+TEST_F(EarlierKeys, TheMergeReadsACopyUnderAKeyTheWindowHolds) {
+    StartRow("merge");
+    const std::unique_ptr<protect::DiaryKey> old = protect::DiaryKey::Create("old");
+    ASSERT_TRUE(old);
+    const std::string path = File("fixture.tmb");
+    WriteFileBytes(path, ProtectWith(*old, DiaryWith("Before")));
+    ASSERT_NO_FATAL_FAILURE(LoadByPassword(path, "old"));
+    ASSERT_NO_FATAL_FAILURE(ChangePassword("old", "new"));
+    AppendToEntry(" mine");
+    const std::string theirs = "2\x80"
+                               "5\x80"
+                               "3\x80"
+                               "2002\x80"
+                               "Before\x80"
+                               "7\x80"
+                               "3\x80"
+                               "2002\x80"
+                               "Theirs\x80";
+    WriteFileBytes(path, ProtectWith(*old, theirs));
+    fake::messageBoxes.clear();
+    answer = IDYES;
+    const DialogAnswers noPassword(kOpenCaption, {});
+    Click(IDC_SAVE);
+    EXPECT_EQ(noPassword.Came(), 0);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes()[0].rfind("File " + path + " Has Changed Since It Was Opened.", 0), 0u);
+    EXPECT_EQ(Unprotect(ReadFileBytes(path), "new"), "2\x80"
+                                                     "5\x80"
+                                                     "3\x80"
+                                                     "2002\x80"
+                                                     "Before mine\x80"
+                                                     "7\x80"
+                                                     "3\x80"
+                                                     "2002\x80"
+                                                     "Theirs\x80");
+}
+
 // A version under a key the window never held asks its password, naming
 // when it was saved, or its recovery key; the key is then held, so that
 // the next look asks nothing.
