@@ -44,7 +44,8 @@ const protect::DiaryKey* CDiaryDlg::HeldKeyOpening(std::string_view fileStart) c
 }
 
 void CDiaryDlg::HoldEarlierKey(std::unique_ptr<protect::DiaryKey> key) {
-    if (key)
+    // A data key held already (the same file loaded again) is held once.
+    if (key && !HeldKeyOpening(key->Header()))
         m_earlierKeys.push_back(std::move(key));
 }
 

@@ -455,20 +455,31 @@ TEST_F(EarlierKeys, AStoredVersion2DiaryGetsTheCurrentLayoutAndANewPassword) {
                                               SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
                                           }}
                                         : std::vector<DialogAnswers::Answer>{});
-            // Opened by the key, "Diary Password" comes at once.
-            const DialogAnswers password(
-                kPasswordCaption, row.byRecoveryKey
-                                      ? std::vector<DialogAnswers::Answer>{[](HWND dialog) {
-                                            SetEdit(dialog, IDC_PASSWORD_NEW, "new");
-                                            SetEdit(dialog, IDC_PASSWORD_AGAIN, "new");
-                                            SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-                                        }}
-                                      : std::vector<DialogAnswers::Answer>{});
+            // Opened by the key, "Diary Password" comes at once; a new
+            // recovery key alone cannot be had without a password, which
+            // is asked again.
+            std::vector<DialogAnswers::Answer> passwords;
+            if (row.byRecoveryKey) {
+                passwords.push_back([](HWND dialog) {
+                    SendDlgItemMessageA(dialog, IDC_PASSWORD_RECOVERY, BM_CLICK, 0, 0);
+                });
+                passwords.push_back([](HWND dialog) {
+                    SetEdit(dialog, IDC_PASSWORD_NEW, "new");
+                    SetEdit(dialog, IDC_PASSWORD_AGAIN, "new");
+                    SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+                });
+            }
+            const DialogAnswers password(kPasswordCaption, passwords);
+            fake::messageBoxes.clear();
             chosen = path;
             Click(IDC_LOAD);
             EXPECT_TRUE(opening.AllTaken());
             EXPECT_TRUE(key.AllTaken());
             EXPECT_TRUE(password.AllTaken());
+            if (row.byRecoveryKey) {
+                EXPECT_EQ(Boxes(), std::vector<std::string>{"Type A New Password Too: The "
+                                                            "Recovery Key Opened This Diary"});
+            }
         }
         fake::messageBoxes.clear();
         if (!row.byRecoveryKey) {
