@@ -14,12 +14,16 @@ void CDiaryDlg::OnPassword() {
 }
 
 void CDiaryDlg::ChangePassword(bool currentProven) {
+    // The key the current password typed opens: the diary's data key, with
+    // the password's own key, which one opened by its recovery key lacks.
+    std::unique_ptr<protect::DiaryKey> proven;
     std::function<CPasswordDlg::Check(std::string_view)> isCurrent;
     if (m_pKey) {
-        isCurrent = [this](std::string_view password) {
+        isCurrent = [this, &proven](std::string_view password) {
             std::unique_ptr<protect::DiaryKey> opened;
             switch (protect::DiaryKey::Open(m_pKey->Header(), password, opened)) {
             case protect::OpenResult::Opened:
+                proven = std::move(opened);
                 return CPasswordDlg::Check::kRight;
             case protect::OpenResult::NoMemory:
                 return CPasswordDlg::Check::kNoMemory;
@@ -39,9 +43,11 @@ void CDiaryDlg::ChangePassword(bool currentProven) {
         SetLockMinutes(dialog->m_nLockMinutes);
         if (dialog->Result() == CPasswordDlg::Change::None && !dialog->NewRecoveryKey())
             return;
-        // Opened by its recovery key, the diary's password is not known, and
-        // a new data key needs one to be sealed under: asked again.
-        if (m_pKey && !m_pKey->KeepsPassword() && dialog->Result() == CPasswordDlg::Change::None) {
+        // Opened by its recovery key, the diary's password is not known
+        // until it is typed, and a new data key needs one to be sealed
+        // under: asked again.
+        if (m_pKey && !m_pKey->KeepsPassword() && !proven &&
+            dialog->Result() == CPasswordDlg::Change::None) {
             AfxMessageBox("Type A New Password Too: The Recovery Key Opened This Diary",
                           MB_ICONWARNING);
             continue;
@@ -62,9 +68,11 @@ void CDiaryDlg::ChangePassword(bool currentProven) {
     SecureBuffer recovery; // a key made now, to be shown
     std::unique_ptr<protect::DiaryKey> next;
     if (!remove) {
+        // The key the typed password proved knows it, as the diary's may not.
+        const protect::DiaryKey* const from =
+            m_pKey && !m_pKey->KeepsPassword() && proven ? proven.get() : m_pKey.get();
         next = protect::DiaryKey::Reseal(
-            m_pKey.get(),
-            set ? std::optional<std::string_view>(View(dialog->NewPassword())) : std::nullopt,
+            from, set ? std::optional<std::string_view>(View(dialog->NewPassword())) : std::nullopt,
             newRecoveryKey ? &recovery : nullptr);
         if (!next) {
             AfxMessageBox("Not Enough Memory To Set The Password", MB_ICONERROR);

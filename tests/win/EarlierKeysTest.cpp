@@ -504,4 +504,55 @@ TEST_F(EarlierKeys, AStoredVersion2DiaryGetsTheCurrentLayoutAndANewPassword) {
     }
 }
 
+// Opened by its recovery key, the new password declined, the diary still
+// takes "New Recovery Key..." alone once its password is typed as the
+// current one: the password proves itself, and seals the new data key.
+TEST_F(EarlierKeys, ATypedPasswordLetsAKeyOpenedByTheRecoveryKeyRenewItAlone) {
+    StartRow("renew");
+    SecureBuffer recovery;
+    const std::unique_ptr<protect::DiaryKey> key =
+        protect::DiaryKey::Create("pw", protect::kDefaultLimits, &recovery);
+    ASSERT_TRUE(key);
+    const SecureBuffer text = protect::RecoveryKeyText(recovery);
+    const std::string firstKey = reinterpret_cast<const char*>(text.Data());
+    const std::string path = File("fixture.tmb");
+    WriteFileBytes(path, ProtectWith(*key, DiaryWith("Now")));
+    {
+        const DialogAnswers opening(
+            kOpenCaption,
+            {[](HWND dialog) { SendDlgItemMessageA(dialog, IDC_OPEN_RECOVERY, BM_CLICK, 0, 0); }});
+        const DialogAnswers typed(kKeyCaption, {[&](HWND dialog) {
+                                      SetEdit(dialog, IDC_RECOVERY_KEY, firstKey);
+                                      SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+                                  }});
+        const DialogAnswers declined(kPasswordCaption, {[](HWND dialog) {
+                                         SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
+                                     }});
+        chosen = path;
+        Click(IDC_LOAD);
+        EXPECT_TRUE(opening.AllTaken());
+        EXPECT_TRUE(typed.AllTaken());
+        EXPECT_TRUE(declined.AllTaken());
+    }
+    std::string shown;
+    {
+        const std::unique_ptr<DialogAnswers> keyShown = AnswerRecoveryKeyShown(&shown);
+        const DialogAnswers renew(kPasswordCaption, {[](HWND dialog) {
+                                      SetEdit(dialog, IDC_PASSWORD_CURRENT, "pw");
+                                      SendDlgItemMessageA(dialog, IDC_PASSWORD_RECOVERY, BM_CLICK,
+                                                          0, 0);
+                                  }});
+        fake::messageBoxes.clear();
+        SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
+        EXPECT_TRUE(renew.AllTaken());
+        EXPECT_TRUE(keyShown->AllTaken());
+        EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    }
+    Click(IDC_SAVE);
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_EQ(Unprotect(saved, "pw"), DiaryWith("Now"));
+    EXPECT_EQ(UnprotectByKey(saved, shown), DiaryWith("Now"));
+    EXPECT_EQ(UnprotectByKey(saved, firstKey), "");
+}
+
 } // namespace
