@@ -555,4 +555,59 @@ TEST_F(EarlierKeys, ATypedPasswordLetsAKeyOpenedByTheRecoveryKeyRenewItAlone) {
     EXPECT_EQ(UnprotectByKey(saved, firstKey), "");
 }
 
+// A crash copy's prompt adds that it needs the password set last only when
+// that is another password than the file's: not for the key the file's
+// earlier layout gave, nor for a new recovery key alone.
+TEST_F(EarlierKeys, ACopysPromptTellsAnotherPasswordOnly) {
+    const std::unique_ptr<protect::DiaryKey> fromStored = [] {
+        std::unique_ptr<protect::DiaryKey> opened;
+        protect::DiaryKey::Open(StoredVersion2(), kStoredPassword, opened);
+        return opened;
+    }();
+    const std::unique_ptr<protect::DiaryKey> now = protect::DiaryKey::Create("now");
+    ASSERT_TRUE(fromStored && now);
+    SecureBuffer renewed;
+    const std::unique_ptr<protect::DiaryKey> newRecoveryKey = now->WithNewRecoveryKey(renewed);
+    const std::unique_ptr<protect::DiaryKey> newPassword = now->WithPassword("new");
+    ASSERT_TRUE(newRecoveryKey && newPassword);
+    struct Row {
+        const char* name;
+        std::string file;
+        const protect::DiaryKey& copyKey;
+        std::string password;
+        bool told;
+    };
+    const Row rows[] = {
+        {"the file of the earlier layout", StoredVersion2(), *fromStored, kStoredPassword, false},
+        {"a new recovery key", ProtectWith(*now, DiaryWith("Now")), *newRecoveryKey, "now", false},
+        {"a new password", ProtectWith(*now, DiaryWith("Now")), *newPassword, "new", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartRow(row.name);
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+        const std::string path = File("fixture.tmb");
+        WriteFileBytes(path, row.file);
+        std::string stream;
+        CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
+        WriteFileBytes(fake::recoveryFolder + "\\Window 1-00000001.tmbr",
+                       CopyUnder(path, DiaryWith("Typed"), row.copyKey, stream));
+        std::string prompt;
+        const DialogAnswers opening(kOpenCaption, {[&](HWND dialog) {
+                                        prompt = WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT));
+                                        SetEdit(dialog, IDC_OPEN_PASSWORD, row.password);
+                                        SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+                                    }});
+        answer = IDYES;
+        Open();
+        EXPECT_TRUE(opening.AllTaken());
+        const std::string oneLine = "Password for the unsaved changes to " + path + ":";
+        EXPECT_EQ(prompt, row.told
+                              ? oneLine + "\r\nThe password set last, even if it was not saved."
+                              : oneLine);
+        EXPECT_EQ(EditText(), "Typed");
+    }
+}
+
 } // namespace
