@@ -407,7 +407,10 @@ int ProtectVersions(const protect::DiaryKey& key, const std::string& protectedFi
     CDiaryData diary;
     MakeDiary(diary, kRecords, kTextLength);
     const std::string saved = base + "saved.tmb";
-    const double save = MedianOfWork([&] { return SaveProtected(diary, saved, key, codePage); });
+    // Each Save makes the file anew: a rename on Windows takes no target.
+    const double save = MedianSeconds(
+        TimedRounds{kRuns, 0}, [&] { std::remove(saved.c_str()); },
+        [&] { ok = ok && SaveProtected(diary, saved, key, codePage); });
     // A rewrite reads each file as well as writing it: a load with the key
     // held is the other half of its floor.
     const double load = MedianOfWork([&] { return LoadProtected(diary, saved, key, codePage); });
