@@ -28,6 +28,8 @@
 //   DiaryDlgVersions.cpp        Versions, and a version for a damaged diary
 //   DiaryDlgMerge.cpp           the merge with a copy changed on disk at Save
 //   DiaryDlgConflicts.cpp       the copies sync services made, after a load
+//   DiaryDlgReading.cpp         On This Day and Diary Statistics
+//   DiaryDlgTheme.cpp           the system menu's Theme and its setting
 #include "app/DiaryDlg.h"
 
 #include "dialogs/AboutDlg.h"
@@ -98,6 +100,7 @@ BEGIN_MESSAGE_MAP(CDiaryDlg, CDialog)
     ON_WM_SYSCOLORCHANGE()
     ON_WM_WTSSESSION_CHANGE()
     ON_MESSAGE_VWL(kLockMessage, OnLockMessage)
+    ON_COMMAND(IDM_ON_THIS_DAY, OnOnThisDay)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -107,16 +110,20 @@ BOOL CDiaryDlg::OnInitDialog() {
     if (const HMENU systemMenu = GetSystemMenu(FALSE)) {
         ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
         AppendMenuString(systemMenu, IDM_FIND, IDS_FIND);
+        AppendMenuString(systemMenu, IDM_ON_THIS_DAY, IDS_ON_THIS_DAY);
+        AppendMenuString(systemMenu, IDM_STATISTICS, IDS_STATISTICS);
         AppendMenuString(systemMenu, IDM_EXPORT, IDS_EXPORT);
         AppendMenuString(systemMenu, IDM_IMPORT, IDS_IMPORT);
         AppendMenuString(systemMenu, IDM_VERSIONS, IDS_VERSIONS);
         AppendMenuString(systemMenu, IDM_PASSWORD, IDS_PASSWORD);
+        AppendThemeMenu(systemMenu);
         AppendMenuString(systemMenu, IDM_ABOUTBOX, IDS_ABOUTBOX);
     }
     m_hAccel = ::LoadAcceleratorsA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     OpenSettingsKey();
+    StartTheme();
 
     // Only the exact text that the splash screen itself stores switches it off.
     CString splashScreen;
@@ -186,6 +193,16 @@ void CDiaryDlg::OnSysCommand(UINT id, LPARAM lParam) {
         OnPassword();
         return;
     }
+    if ((id & 0xFFF0) == IDM_ON_THIS_DAY) {
+        OnOnThisDay();
+        return;
+    }
+    if ((id & 0xFFF0) == IDM_STATISTICS) {
+        OnStatistics();
+        return;
+    }
+    if (OnThemeCommand(id))
+        return;
     CDialog::OnSysCommand(id, lParam);
 }
 
@@ -225,9 +242,6 @@ void CDiaryDlg::OnSessionChange(WPARAM event, LPARAM) {
 
 void CDiaryDlg::OnEnable(BOOL enable) {
     EnableFindWindow(enable);
-    // A lock that waited for the dialog or message box comes now.
-    if (enable)
-        PostWaitingLock();
 }
 
 BOOL CDiaryDlg::PreTranslateMessage(MSG* msg) {

@@ -26,6 +26,7 @@
 #include "framework/AccessibleName.h"
 #include "framework/Afx.h"
 #include "framework/DpiLayout.h"
+#include "framework/HiddenWindows.h"
 #include "framework/InputWatch.h"
 #include "framework/SessionNotice.h"
 #include "framework/ToolTips.h"
@@ -127,8 +128,18 @@ private:
     void OnSaveAs();
     // Reads the file into the list. A file that cannot be opened or ends
     // early leaves the diary as it was (the caller decides about its name);
-    // the user has been told of a damaged one.
-    LoadResult LoadDiaryFile(const CString& path);
+    // the user has been told of a damaged one. damagedKey, when given,
+    // takes the key of a protected file whose key opened but whose body is
+    // damaged, so that its versions need not ask the password again. A plain
+    // file of the diary the window holds under a key is protected again by
+    // the next Save.
+    LoadResult LoadDiaryFile(const CString& path,
+                             std::unique_ptr<protect::DiaryKey>* damagedKey = nullptr);
+    // A plain file whose newest kept version is protected is opened only
+    // when the user agrees; true when it may be.
+    bool MayOpenPlainFile(const CString& path);
+    // Asks before a diary that was protected is opened plain.
+    static bool AgreesToOpenWithoutPassword();
     // Writes the whole diary to the path; tells the user when that fails.
     bool SaveDiaryFile(const CString& path);
     // Save and Save As; true when the diary was written.
@@ -157,15 +168,17 @@ private:
     // changed the password and saved while the question waited. Asks until
     // one opens the key (saying "Wrong Password" or "Wrong Recovery Key"
     // meanwhile) or the user cancels; any other failure is the caller's to
-    // tell. key is set for a protected diary; byRecoveryKey, when given,
-    // tells whether its recovery key opened it. With heldKeys, a file that
-    // a key the window holds for the diary opens is read with it, unasked
-    // (key is then not set).
+    // tell. key is set for a protected diary, and for a Damaged one whose
+    // key opened but whose body did not read whole; byRecoveryKey, when
+    // given, tells whether its recovery key opened it, and fileStart takes
+    // the first bytes of the reading that was kept. With heldKeys, a file
+    // that a key the window holds for the diary opens is read with it,
+    // unasked (key is then not set).
     enum class HeldKeys { kAsk, kUse };
     LoadResult ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
                                   const DiaryOpener& open, const DiaryReading& read,
                                   std::unique_ptr<protect::DiaryKey>& key,
-                                  bool* byRecoveryKey = nullptr,
+                                  bool* byRecoveryKey = nullptr, std::string* fileStart = nullptr,
                                   HeldKeys heldKeys = HeldKeys::kAsk);
     // The message for a diary that could not be opened: damage, a newer
     // layout or no memory for the key; nothing for the other results.
@@ -372,27 +385,38 @@ private:
 
     // --- DiaryDlgPlainCopies.cpp: the unprotected copies from before a password ---
 public:
-    // Asks once whether to delete the earlier unprotected copies of this
-    // diary, with the further files given (other plain copies of it), and
-    // deletes them on Yes; nothing is asked when there are none.
-    void OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles);
+    // Writes the crash copies of this diary still waiting to be offered
+    // under its key, then asks once whether to delete its earlier
+    // unprotected copies, naming how many of each kind, and deletes them on
+    // Yes; nothing is asked when there are none.
+    void OfferToDeletePlainCopies();
 
 private:
-    // The files that may hold this diary from before: the recovery copies
-    // of it that no window holds (set aside ones too), the temporary files
-    // of its saves that a kill cut short and its kept versions, each of
-    // those whose diary bytes begin as wanted says (given their first bytes,
-    // past a copy's header).
-    enum class EarlierKind { kRecoveryCopy, kLeftover, kVersion };
+    // The files that may hold this diary from before: its kept versions, its
+    // recovery copies already offered and set aside (never one still waiting
+    // to be offered) and the temporary files of its saves that a kill cut
+    // short, each of those whose diary bytes begin as wanted says (given
+    // their first bytes, past a copy's header).
+    enum class EarlierKind { kVersion, kRecoveryCopy, kLeftover };
     struct EarlierFile {
         std::string path;
         EarlierKind kind;
     };
     std::vector<EarlierFile>
     EarlierFilesOfDiary(const std::function<bool(const std::string& diaryStart)>& wanted) const;
-    // The recovery copies and leftover save files of this diary that hold it
-    // unprotected.
-    std::vector<std::string> EarlierPlainCopies() const;
+    // The files of this diary that hold it unprotected, by kind: its kept
+    // versions, its recovery copies set aside and the leftover files of its
+    // interrupted saves.
+    struct EarlierCopies {
+        std::vector<std::string> versions;
+        std::vector<std::string> setAside;
+        std::vector<std::string> leftovers;
+    };
+    EarlierCopies EarlierPlainCopies() const;
+    // The crash copies of this diary that no start has offered yet, plain or
+    // under an earlier key of it, go under the diary's key, in place, so
+    // that they wait protected.
+    void ProtectWaitingCopies() const;
     // After a Save: the first one that protected the file offers to delete
     // the plain copies left from before.
     void AfterSave();
@@ -433,8 +457,8 @@ private:
 
     // --- DiaryDlgLock.cpp: the lock of a protected diary ---
 public:
-    // Locks the diary as soon as no message box or other dialog stands in
-    // the way; nothing for a diary without a password.
+    // Locks the diary at once, over whatever dialog or message box is
+    // open; nothing for a diary without a password.
     void RequestLock();
     bool IsLocked() const { return m_bLocked; }
     // The minutes without input before a protected diary locks; 0 never.
@@ -446,16 +470,16 @@ public:
 private:
     // Session notices, the input watch and the idle timer, once.
     void StartLockWatch();
-    // The idle timer: locks after the set minutes, or retries a lock that waited.
+    // The idle timer: locks after the set minutes, or posts again a lock
+    // whose message has not come.
     void OnIdleCheck();
-    // A lock that waited for a dialog or message box is run now; true when
-    // one waited.
+    // Posts again a lock that was requested and has not come yet; true
+    // when there was one.
     bool PostWaitingLock();
     void OnLockMessage(WPARAM, LPARAM);
     // A close while the password is asked ends the question, and the lock
     // then closes the window; true when it was asked.
     bool EndLockPrompt();
-    bool ModalStandsInTheWay() const;
     // Keeps what the window shows, writes the recovery copy, hides it all.
     void HideForLock();
     // Asks the password until it is right (true) or the user gives up.
@@ -464,24 +488,21 @@ private:
     // Hides, asks and shows again; false when the window is to close.
     bool LockUntilUnlocked();
     void CloseLocked();
-    // The dialogs a lock closed, to be opened again with their text.
-    enum class ClosedForLock { None, Todo, Alarm };
-    // After the dialog returned: when the lock closed it, locks, and true
-    // when it is to be opened again showing kept.
-    bool LockAfterDialog(ClosedForLock dialog, std::optional<CString>& kept);
     struct LockedEdit {
         CString text;
         DWORD selStart = 0;
         DWORD selEnd = 0;
         int firstLine = 0;
-        bool focused = false;
     };
     bool m_bLocked = false;
     bool m_bLockWaiting = false;
+    // The lock came while a dialog or message box ran its loop.
+    bool m_bLockedOverDialog = false;
     LockedEdit m_lockedEdit;
     std::vector<HWND> m_lockedControls;
-    bool m_bFindWasShown = false;
-    ClosedForLock m_closedForLock = ClosedForLock::None;
+    // Every other window of the program, while locked.
+    CHiddenWindows m_hiddenWindows;
+    // The texts of the open To-Do and Alarm dialogs as the lock found them.
     std::optional<CString> m_keptTodo;
     std::optional<CString> m_keptAlarm;
     COpenDiaryDlg* m_pLockPrompt = nullptr;
@@ -507,24 +528,74 @@ private:
     // less protected.
     enum class VersionKey { Take, KeepDiarys };
     bool OpenVersion(const DiaryVersion& version, VersionKey takeKey);
+    // The same for a version's plain bytes already read through key.
+    bool TakeVersion(const std::string& plain, const protect::DiaryKey* key, VersionKey takeKey);
     // The day's entry becomes the text, as if typed.
     void RestoreDay(const CString& text);
-    // After a damaged diary file's message: offers its newest readable
-    // version; true when the user took it, which is then open.
-    bool OfferVersionInstead(const CString& diaryPath);
+    // After a damaged diary file's message: offers its newest version that
+    // reads whole; true when the user took it, which is then open. The
+    // versions are tried newest first, each protected one with the damaged
+    // diary's key (diaryKey, when its password opened it) or one asked for
+    // an earlier version, so that versions under one key ask nothing more;
+    // a version under another key asks its password, and Cancel there ends
+    // the offer. The version taken is saved under diaryKey when there is one.
+    bool OfferVersionInstead(const CString& diaryPath, std::unique_ptr<protect::DiaryKey> diaryKey);
+    // The offer itself, diarys the damaged diary's key among those held;
+    // sameDiary when the window holds that diary.
+    bool OfferVersionOf(const CString& diaryPath, const protect::DiaryKey* diarys, bool sameDiary);
+    // After a Save that replaced a file: problem says why no version of it
+    // was kept, empty when one was. The user hears of it once, and again
+    // only when a version was kept in between.
+    void TellVersionProblem(const std::string& problem);
+    bool m_bVersionProblemTold = false;
 
     // --- DiaryDlgMerge.cpp: the merge with another copy of the diary at Save ---
 private:
-    enum class ChangedFile { Unchanged, Merge, Overwrite, Cancel };
+    enum class ChangedFile { Unchanged, Merged, Overwrite, Cancel };
     // Whether the file on disk is still the one read or written last, and if
-    // not, what the user wants done with its changes.
-    ChangedFile AskAboutChangedFile(const CString& path);
-    // Reads the file as it is now and merges it into the diary against the
-    // base; the diary shows the merge. False, with the user told, when the
-    // file could not be read or its password was not given.
-    bool MergeChangedFile(const CString& path, MergeSummary& summary);
-    // Reads a diary file's records, asking the password of a protected one.
-    LoadResult ReadOtherCopy(const CString& path, DiaryRecords& records, FileStamp& stamp);
+    // not, what the user wants done with its changes: merged into the diary,
+    // which then shows the merge (summary adds up what it did), written over,
+    // or nothing saved. A failure to read it is told, and saves nothing.
+    ChangedFile ResolveChangedFile(const CString& path, MergeSummary& summary);
+    // How another copy of the diary is protected, by its first bytes: plain,
+    // under a key this window holds with the very header it holds it under,
+    // under a data key it holds with another header (another password slot,
+    // or an earlier key of the diary), or under a key this window does not
+    // have.
+    enum class CopyLock { Plain, HeldHeader, HeldKey, OtherKey };
+    // Another copy of the diary (the file changed on disk, a conflict copy)
+    // as read for a merge.
+    struct OtherCopy {
+        CopyLock lock = CopyLock::Plain;
+        std::string header; // its key header; empty for a plain copy
+        DiaryRecords records;
+        FileStamp stamp;
+        // What it was read through: its password's key, or one the window
+        // holds (then key is null); both null for a plain copy.
+        std::unique_ptr<protect::DiaryKey> key;
+        const protect::DiaryKey* held = nullptr;
+    };
+    // Looks at the copy's first bytes; false when it cannot be opened.
+    bool LookAtOtherCopy(const CString& path, OtherCopy& copy) const;
+    // Reads its records, through the key the window holds for its header or
+    // any other key it holds for the diary, else asking its password.
+    LoadResult ReadOtherCopy(const CString& path, OtherCopy& copy);
+    // True when the copy was read; else tells why not (damage in the words
+    // of damaged), and nothing for a password not given.
+    static bool OtherCopyRead(LoadResult read, const CString& damaged);
+    // A protected diary takes changes from a copy that its key did not
+    // write only when the user agrees; true when the merge may go on.
+    bool MayMergeCopyWithoutKey(const CString& path, const OtherCopy& copy);
+    // "File ... Has Changed Since It Was Opened. Merge Its Changes With
+    // Yours ?", naming the days the merge would delete.
+    int AskToMergeChangedFile(const CString& path, int deletes);
+    // A plain diary is written over a protected file only when the user says so.
+    bool MaySaveOverProtectedFile(const CString& path, const OtherCopy& copy);
+    // After the copy was read: the merge keeps the protection of the copy
+    // when it changed since this window read the file and this window's
+    // did not (asking when both did, or when the copy's history is not
+    // known); a plain copy never takes the diary's password away.
+    void TakeProtectionOf(const CString& path, OtherCopy& copy, bool historyKnown);
     // The window after a merge: the edit, the bold days and the alarm.
     void ShowMerge();
     // Tells what a merge did.
@@ -535,11 +606,27 @@ private:
     void RememberBase();
     // The base, when it belongs to the file and the state last read or written.
     const DiaryBase* CurrentBase() const;
+    // Keeps the key header of the file as this window just read or wrote it
+    // ("" for a plain file) and the window's own that goes with it.
+    void RememberProtection(const std::string& fileHeader, const std::string& windowHeader);
+    // The window's own key header now; "" while the diary has no password.
+    std::string WindowHeader() const;
+    // The key header at the start of a file; "" for a plain one.
+    static std::string KeyHeaderOf(const std::string& start);
 
     // Every record's hash in the file named and stamped as given.
     DiaryBase m_base;
     CString m_basePath;
     FileStamp m_baseStamp;
+    // The protection of the file named and stamped as given, as read or
+    // written, and the window's then: who changed it since is told by them.
+    struct ProtectionRead {
+        CString path;
+        FileStamp stamp;
+        std::string file;
+        std::string window;
+    };
+    ProtectionRead m_protectionRead;
 
     // --- DiaryDlgConflicts.cpp: the copies sync services made ---
 private:
@@ -557,4 +644,28 @@ private:
     };
     std::vector<MergedCopy> m_mergedCopies;
     CString m_mergedCopiesOf;
+
+    // --- DiaryDlgReading.cpp: On This Day and Diary Statistics ---
+private:
+    // The Find window lists the current day's entries of earlier years,
+    // under those of a week and a month before.
+    void OnOnThisDay();
+    // "Diary Statistics" for the whole diary, from the current day's year;
+    // a tag chosen there is then found.
+    void OnStatistics();
+
+    // --- DiaryDlgTheme.cpp: the system menu's Theme ---
+private:
+    // "Theme" with its three choices, on the system menu.
+    void AppendThemeMenu(HMENU systemMenu);
+    // The choice stored in the settings, in force before any other window
+    // opens.
+    void StartTheme();
+    // One of the Theme menu's commands; false for any other.
+    bool OnThemeCommand(UINT id);
+    // Puts the choice in force and checks it on the menu.
+    void ApplyAppearance(Appearance appearance);
+
+    // The Theme submenu, which the system menu owns; null when it could not be made.
+    HMENU m_hThemeMenu = nullptr;
 };

@@ -20,15 +20,11 @@ void CDiaryDlg::ArmAlarm() {
 }
 
 void CDiaryDlg::OnAlarm() {
-    std::optional<CString> shown;
-    do {
-        CAlarmDlg dialog(*this, this);
-        dialog.m_onChange = [this] { NoteChange(); };
-        dialog.m_shownRecord = shown;
-        m_pOpenAlarm = &dialog;
-        dialog.DoModal();
-        m_pOpenAlarm = nullptr;
-    } while (LockAfterDialog(ClosedForLock::Alarm, shown));
+    CAlarmDlg dialog(*this, this);
+    dialog.m_onChange = [this] { NoteChange(); };
+    m_pOpenAlarm = &dialog;
+    dialog.DoModal();
+    m_pOpenAlarm = nullptr;
     NoteChange();
     // What the dialog stored is what is armed from now on.
     ArmAlarm();

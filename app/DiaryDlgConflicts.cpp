@@ -21,37 +21,28 @@ void CDiaryDlg::OfferConflictCopies() {
             copy.form == ConflictCopyForm::kComputerName ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
         if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO | defaultButton) != IDYES)
             continue;
-        DiaryRecords theirs;
-        FileStamp stamp;
-        const LoadResult read = ReadOtherCopy(copy.path.c_str(), theirs, stamp);
-        switch (read) {
-        case LoadResult::Loaded:
-            break;
-        case LoadResult::Cancelled:
+        const CString path = copy.path.c_str();
+        OtherCopy theirs;
+        // A copy this diary's key did not write is merged only when the user
+        // agrees; No leaves it where it is, to be offered again.
+        if (LookAtOtherCopy(path, theirs) && !MayMergeCopyWithoutKey(path, theirs))
             continue;
-        case LoadResult::NewerVersion:
-        case LoadResult::NoMemory:
-            TellLoadFailure(read);
+        CString damaged;
+        damaged.Format("File %s Is Damaged And Cannot Be Merged.", copy.path.c_str());
+        if (!OtherCopyRead(ReadOtherCopy(path, theirs), damaged))
             continue;
-        case LoadResult::CannotOpen:
-            AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
-            continue;
-        case LoadResult::Damaged: {
-            CString message;
-            message.Format("File %s Is Damaged And Cannot Be Merged.", copy.path.c_str());
-            AfxMessageBoxUtf8(message, MB_ICONERROR);
-            continue;
-        }
-        }
+        // Whether the copy's password or the diary's is the newer is not
+        // known: a copy under another one asks which to keep.
+        TakeProtectionOf(path, theirs, false);
         CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
         // The copy shares no known state with the diary: no base.
-        const MergeSummary summary = MergeIntoDiary(*this, std::move(theirs), nullptr);
+        const MergeSummary summary = MergeIntoDiary(*this, std::move(theirs.records), nullptr);
         m_bModified = TRUE;
         ShowMerge();
         if (!SamePath(m_mergedCopiesOf.Str(), g_strFileName.Str()))
             m_mergedCopies.clear();
         m_mergedCopiesOf = g_strFileName;
-        m_mergedCopies.push_back({copy.path, stamp});
+        m_mergedCopies.push_back({copy.path, theirs.stamp});
         ReportMerge(summary);
         if (summary.AnyJoined())
             ListJoinedDays();

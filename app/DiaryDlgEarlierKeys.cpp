@@ -103,6 +103,9 @@ void CDiaryDlg::OfferToProtectEarlierCopies() {
     m_bAskEarlierCopiesAtSave = false;
     if (!ask)
         return;
+    // A crash copy still waiting to be offered is never counted, but goes
+    // under the new key at once, as it does under a first password.
+    ProtectWaitingCopies();
     // The same files the question about unprotected copies finds, those an
     // earlier key of this diary opens.
     const std::vector<EarlierFile> files = EarlierFilesOfDiary([this](const std::string& start) {

@@ -90,14 +90,10 @@ void CDiaryDlg::OnToday() {
 }
 
 void CDiaryDlg::OnTodo() {
-    std::optional<CString> shown;
-    do {
-        CTodoDlg dialog(*this, this);
-        dialog.m_onChange = [this] { NoteChange(); };
-        dialog.m_shownText = shown;
-        m_pOpenTodo = &dialog;
-        dialog.DoModal();
-        m_pOpenTodo = nullptr;
-    } while (LockAfterDialog(ClosedForLock::Todo, shown));
+    CTodoDlg dialog(*this, this);
+    dialog.m_onChange = [this] { NoteChange(); };
+    m_pOpenTodo = &dialog;
+    dialog.DoModal();
+    m_pOpenTodo = nullptr;
     NoteChange();
 }

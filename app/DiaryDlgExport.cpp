@@ -40,6 +40,11 @@ void CDiaryDlg::OnExport() {
 
     DiaryContent content;
     ContentFromList(*this, content);
-    if (!WriteFileSafely(dialog.GetPathName(), ExportDiary(content, format, name)))
+    // A protected diary's words, now in plain, are for its owner alone.
+    const std::string exported = ExportDiary(content, format, name);
+    const bool written = WriteFileSafely(
+        dialog.GetPathName(), [&exported](ByteSink& sink) { return sink.Write(exported); },
+        m_pKey ? FileReaders::OwnerOnly : FileReaders::Usual);
+    if (!written)
         AfxMessageBox("Error Writing To Disk", MB_ICONERROR);
 }

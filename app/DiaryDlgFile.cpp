@@ -20,12 +20,11 @@ const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 } // namespace
 
-CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt,
-                                                    const CString& recoveryPrompt,
-                                                    const DiaryOpener& open,
-                                                    const DiaryReading& read,
-                                                    std::unique_ptr<protect::DiaryKey>& key,
-                                                    bool* byRecoveryKey, HeldKeys heldKeys) {
+CDiaryDlg::LoadResult
+CDiaryDlg::ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
+                              const DiaryOpener& open, const DiaryReading& read,
+                              std::unique_ptr<protect::DiaryKey>& key, bool* byRecoveryKey,
+                              std::string* fileStart, HeldKeys heldKeys) {
     // What one reading found; the user is asked or told only once the file
     // is closed again, so that nothing holds it while a dialog waits.
     enum class Found {
@@ -43,8 +42,9 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt,
     for (;;) {
         Found found = Found::kDamaged;
         std::unique_ptr<protect::DiaryKey> opened;
+        std::string start;
         const bool wasOpen = open([&](ByteSource& file) {
-            const std::string start = protect::ReadFileStart(file);
+            start = protect::ReadFileStart(file);
             PrefixedSource whole(start, file);
             if (!protect::IsProtected(start)) {
                 found = read(whole, nullptr) ? Found::kRead : Found::kDamaged;
@@ -96,9 +96,13 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt,
             // the file lost its password meanwhile.
             if (byRecoveryKey)
                 *byRecoveryKey = opened && recovery.Valid();
+            if (fileStart)
+                *fileStart = std::move(start);
             key = std::move(opened);
             return LoadResult::Loaded;
         case Found::kDamaged:
+            // The key that opened a damaged file may open its versions.
+            key = std::move(opened);
             return LoadResult::Damaged;
         case Found::kNewerVersion:
             return LoadResult::NewerVersion;
@@ -225,29 +229,58 @@ void CDiaryDlg::OnNew() {
     ArmAlarm();
 }
 
-CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
+bool CDiaryDlg::MayOpenPlainFile(const CString& path) {
+    {
+        FileSource file(path);
+        if (!file.IsOpen() || protect::IsProtected(protect::ReadFileStart(file)))
+            return true;
+    }
+    // A plain file where a protected diary was saved last: put there by
+    // another program, or its password removed elsewhere.
+    return !NewestVersionIsProtected(path) || AgreesToOpenWithoutPassword();
+}
+
+bool CDiaryDlg::AgreesToOpenWithoutPassword() {
+    return AfxMessageBox("This Diary Was Protected When It Was Last Saved. Open It Without A "
+                         "Password ?",
+                         MB_ICONWARNING | MB_YESNO) == IDYES;
+}
+
+CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path,
+                                               std::unique_ptr<protect::DiaryKey>* damagedKey) {
+    if (!MayOpenPlainFile(path))
+        return LoadResult::Cancelled;
     FileStamp stamp;
     std::unique_ptr<protect::DiaryKey> key;
     bool byRecoveryKey = false;
+    std::string start;
     const LoadResult result = ReadAskingPassword(
         PasswordPrompt(path), COpenDiaryDlg::RecoveryPrompt(path), FileOpener(path, &stamp),
         [this](ByteSource& source, const protect::DiaryKey* withKey) {
             return ReadDiaryBytes(source, withKey);
         },
-        key, &byRecoveryKey);
+        key, &byRecoveryKey, &start);
     // The file is closed before the user is told, so nothing holds it while
     // the message waits.
     TellLoadFailure(result);
+    if (result == LoadResult::Damaged && damagedKey)
+        *damagedKey = std::move(key);
     if (result != LoadResult::Loaded)
         return result;
-    const bool sameDiary = SamePath(path.Str(), g_strFileName.Str());
+    // A plain file of the diary this window holds under a key keeps that key:
+    // the next Save protects it again.
+    const bool sameDiary = !g_strFileName.IsEmpty() && SamePath(path.Str(), g_strFileName.Str());
+    const bool keepKey = !key && m_pKey && sameDiary;
     g_strFileName = path;
     m_fileStamp = stamp;
     RememberBase();
+    RememberProtection(KeyHeaderOf(start), key ? key->Header() : std::string());
     // The key of the diary before is wiped as it goes, unless it is this
     // diary's, which then stays held; a plain diary has none.
-    HoldEarlierKey(std::move(m_pKey));
-    m_pKey = std::move(key);
+    if (!keepKey) {
+        HoldEarlierKey(std::move(m_pKey));
+        m_pKey = std::move(key);
+    }
     // What a save killed part-way left beside the file goes now.
     RemoveLeftoverTemporaryFiles(path);
     m_bAskPlainCopiesAtSave = false;
@@ -259,6 +292,11 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path) {
         ForgetEarlierKeys();
     UpdateLastFileSetting();
     ArmAlarm();
+    if (keepKey) {
+        // The protection is not on disk yet: a change to save.
+        m_bModified = TRUE;
+        NoteChange();
+    }
     // Whoever forgot the password sets a new one now; Cancel keeps the old.
     if (byRecoveryKey)
         ChangePassword(true);
@@ -276,7 +314,8 @@ void CDiaryDlg::OnLoad() {
 
 CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFailure onFailure) {
     // A path typed without its folder would follow the file dialogs' moves.
-    const LoadResult result = LoadDiaryFile(FullPathOf(path));
+    std::unique_ptr<protect::DiaryKey> damagedKey;
+    const LoadResult result = LoadDiaryFile(FullPathOf(path), &damagedKey);
     // A cancelled password, or memory short for the key, leaves everything
     // as it was, the setting too, so that the next start tries again.
     if (result == LoadResult::Loaded)
@@ -284,7 +323,8 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
     if (result == LoadResult::Loaded || result == LoadResult::Cancelled ||
         result == LoadResult::NoMemory)
         return result;
-    if (result == LoadResult::Damaged && OfferVersionInstead(FullPathOf(path)))
+    if (result == LoadResult::Damaged &&
+        OfferVersionInstead(FullPathOf(path), std::move(damagedKey)))
         return LoadResult::Loaded;
     // A file that cannot be opened unnames the diary; a damaged one (or one
     // of a newer layout) has had its own message and leaves the diary, name
@@ -301,13 +341,23 @@ CDiaryDlg::LoadResult CDiaryDlg::OpenDiaryFile(const CString& path, LoadPathOnFa
 
 bool CDiaryDlg::SaveDiaryFile(const CString& path) {
     // The file replaced is kept as a version: nothing a Save does is final.
+    bool replaced = false;
+    std::string versionProblem;
     if (WriteFileSafely(
-            path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); }, KeepVersionOf)) {
+            path, [&](ByteSink& sink) { return WriteDiaryBytes(sink, {}); },
+            [&](const CString& target) {
+                replaced = true;
+                KeptVersion kept = KeepVersionOf(target);
+                versionProblem = kept.problem;
+                return std::move(kept.undo);
+            })) {
         // Earlier saves of it that a crash cut short leave nothing behind.
         RemoveLeftoverTemporaryFiles(path);
         SYSTEMTIME now;
         AfxGetLocalTime(&now);
         PruneVersionsOf(FullPathOf(path), now);
+        if (replaced)
+            TellVersionProblem(versionProblem);
         return true;
     }
     AfxMessageBox("Error Writing To Disk", MB_ICONERROR);
@@ -323,13 +373,11 @@ bool CDiaryDlg::SaveDiary() {
     MergeSummary summary;
     bool merged = false;
     for (;;) {
-        const ChangedFile answer = AskAboutChangedFile(g_strFileName);
+        const ChangedFile answer = ResolveChangedFile(g_strFileName, summary);
         if (answer == ChangedFile::Cancel)
             return false;
-        if (answer != ChangedFile::Merge)
+        if (answer != ChangedFile::Merged)
             break;
-        if (!MergeChangedFile(g_strFileName, summary))
-            return false;
         merged = true;
     }
     const bool saved = SaveDiaryFile(g_strFileName);
@@ -337,6 +385,7 @@ bool CDiaryDlg::SaveDiary() {
         m_fileStamp = StampOfFile(g_strFileName);
         m_bModified = FALSE;
         RememberBase();
+        RememberProtection(WindowHeader(), WindowHeader());
         RemoveRecoveryCopy();
         UpdateLastFileSetting();
         AfterSave();
@@ -360,6 +409,7 @@ bool CDiaryDlg::SaveDiaryAs() {
     m_fileStamp = StampOfFile(path);
     m_bModified = FALSE;
     RememberBase();
+    RememberProtection(WindowHeader(), WindowHeader());
     RemoveRecoveryCopy();
     UpdateLastFileSetting();
     AfterSave();

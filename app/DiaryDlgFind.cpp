@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/diary/DayState.h"
+#include "data/reading/Tags.h"
 #include "dialogs/FindDlg.h"
 #include "platform/SystemCaseFold.h"
 
@@ -19,7 +20,7 @@ void CDiaryDlg::OnFind() {
 std::vector<FoundEntry> CDiaryDlg::FindInDiary(const CString& words) {
     CommitEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
     m_nFoundAtChange = ChangeCount();
-    return SearchDiary(*this, words.Str(), SystemCaseFold);
+    return reading::FindWords(*this, words.Str(), SystemCaseFold);
 }
 
 void CDiaryDlg::ShowFoundEntry(const FoundEntry& found, const CString& words) {
@@ -35,9 +36,10 @@ void CDiaryDlg::ShowFoundEntry(const FoundEntry& found, const CString& words) {
     // The match the search found, unless the diary has changed since; then
     // the entry as it is now.
     const CString text = GetEntry(m_nCurDay, m_nCurMonth, m_nCurYear);
-    const PhraseMatch match = ChangeCount() == m_nFoundAtChange
-                                  ? found.match
-                                  : PhraseFinder(words.Str(), SystemCaseFold).FindIn(text.Str());
+    const PhraseMatch match =
+        ChangeCount() == m_nFoundAtChange
+            ? found.match
+            : reading::WordsFinder(words.Str(), SystemCaseFold).FindIn(text.Str());
     if (!match.Found()) {
         m_pEdit->SendMessage(EM_SETSEL, 0, 0);
         return;

@@ -1,8 +1,11 @@
 // The lock of a protected diary: when the session locks, when the machine
 // suspends and after the set minutes without input, the window hides what
-// the diary holds until its password is typed again. Nothing is lost on
-// the way: the recovery copy is written first, and the edit, its caret and
-// the texts of the To-Do and Alarm dialogs come back as they were.
+// the diary holds until its password is typed again. It comes at once,
+// whatever is open: every other window of the program, a message box, a
+// file dialog or any dialog, is hidden where it stands and shown again
+// after the password, so that the code that opened it goes on as if
+// nothing had happened. Nothing is lost on the way: the recovery copy is
+// written first, and the edit and its caret come back as they were.
 #include "app/DiaryDlg.h"
 
 #include "dialogs/AlarmDlg.h"
@@ -64,11 +67,6 @@ void CDiaryDlg::OnIdleCheck() {
         RequestLock();
 }
 
-bool CDiaryDlg::ModalStandsInTheWay() const {
-    const HWND find = m_pFindDlg ? m_pFindDlg->m_hWnd : nullptr;
-    return !::IsWindowEnabled(m_hWnd) || (find && !::IsWindowEnabled(find));
-}
-
 void CDiaryDlg::OnLockMessage(WPARAM, LPARAM) {
     if (!m_bLockWaiting || m_bLocked)
         return;
@@ -76,30 +74,6 @@ void CDiaryDlg::OnLockMessage(WPARAM, LPARAM) {
         m_bLockWaiting = false;
         return;
     }
-    // The To-Do and Alarm dialogs close with their text kept; the lock
-    // then runs where they were opened, and opens them again after it.
-    const HWND todo = m_pOpenTodo ? m_pOpenTodo->m_hWnd : nullptr;
-    const HWND alarm = m_pOpenAlarm ? m_pOpenAlarm->m_hWnd : nullptr;
-    if (todo && ::IsWindowEnabled(todo)) {
-        WriteRecoveryCopy();
-        m_keptTodo = m_pOpenTodo->Text();
-        m_closedForLock = ClosedForLock::Todo;
-        m_pOpenTodo->EndDialog(IDCANCEL);
-        return;
-    }
-    if (alarm && ::IsWindowEnabled(alarm)) {
-        WriteRecoveryCopy();
-        if (m_pOpenAlarm->Touched())
-            m_keptAlarm = m_pOpenAlarm->RecordText();
-        m_closedForLock = ClosedForLock::Alarm;
-        m_pOpenAlarm->EndDialog(IDCANCEL);
-        return;
-    }
-    // A message box, a file dialog or another dialog is open: the lock
-    // waits until it has gone (OnEnable, or the next idle check), since
-    // the code that opened it goes on when it returns.
-    if (ModalStandsInTheWay())
-        return;
     if (!LockUntilUnlocked())
         CloseLocked();
 }
@@ -114,6 +88,14 @@ bool CDiaryDlg::EndLockPrompt() {
 
 void CDiaryDlg::CloseLocked() {
     // Asks nothing: the recovery copy keeps every change for the next start.
+    if (m_bLockedOverDialog) {
+        // A hidden dialog or message box still waits in its loop, and no
+        // answer given to it now is safe for what asked ("Save Changes To
+        // ... ?" answered No would drop the diary): the program ends here, as
+        // when Windows ends it with the session, the copy written.
+        WriteRecoveryCopy();
+        ::ExitProcess(0);
+    }
     CDialog::OnCancel();
 }
 
@@ -128,12 +110,22 @@ void CDiaryDlg::HideForLock() {
     m_lockedEdit.selStart = start;
     m_lockedEdit.selEnd = end;
     m_lockedEdit.firstLine = static_cast<int>(::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
-    m_lockedEdit.focused = ::GetFocus() == edit;
+    // The open To-Do and Alarm dialogs' texts, which the copy takes from
+    // here on: hidden, the dialogs give nothing away.
+    m_keptTodo.reset();
+    m_keptAlarm.reset();
+    if (m_pOpenTodo && m_pOpenTodo->m_hWnd)
+        m_keptTodo = m_pOpenTodo->Text();
+    if (m_pOpenAlarm && m_pOpenAlarm->m_hWnd && m_pOpenAlarm->Touched())
+        m_keptAlarm = m_pOpenAlarm->RecordText();
+    // A modal loop holds the window disabled: it waits under the lock.
+    m_bLockedOverDialog = !::IsWindowEnabled(m_hWnd);
     m_bLocked = true;
     m_bLockWaiting = false;
     // First the copy, from what was just kept, then nothing is shown.
     WriteRecoveryCopy();
 
+    m_hiddenWindows.Hide(m_hWnd);
     ::SetWindowTextW(edit, L"");
     // Undo would bring the text back.
     ::SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
@@ -146,10 +138,6 @@ void CDiaryDlg::HideForLock() {
         }
     }
     RefreshDayState();
-    const HWND find = m_pFindDlg ? m_pFindDlg->m_hWnd : nullptr;
-    m_bFindWasShown = find && ::IsWindowVisible(find);
-    if (m_bFindWasShown)
-        ::ShowWindow(find, SW_HIDE);
 }
 
 void CDiaryDlg::ShowAfterUnlock() {
@@ -163,12 +151,12 @@ void CDiaryDlg::ShowAfterUnlock() {
     ::SendMessageW(edit, EM_SETSEL, m_lockedEdit.selStart, m_lockedEdit.selEnd);
     ::SendMessageW(edit, EM_LINESCROLL, 0, m_lockedEdit.firstLine);
     m_lockedEdit.text.Empty();
+    m_keptTodo.reset();
+    m_keptAlarm.reset();
+    m_bLockedOverDialog = false;
     RefreshDayState();
-    if (m_bFindWasShown && m_pFindDlg && m_pFindDlg->m_hWnd)
-        ::ShowWindow(m_pFindDlg->m_hWnd, SW_SHOWNOACTIVATE);
-    m_bFindWasShown = false;
-    if (m_lockedEdit.focused)
-        ::SetFocus(edit);
+    // The focus goes back where it was, the edit's caret with it.
+    m_hiddenWindows.Show();
     m_nIdleFrom = AfxGetTickCount64();
 }
 
@@ -210,19 +198,5 @@ bool CDiaryDlg::LockUntilUnlocked() {
     // Whoever forgot the password sets a new one now; Cancel keeps the old.
     if (byRecoveryKey)
         ChangePassword(true);
-    return true;
-}
-
-bool CDiaryDlg::LockAfterDialog(ClosedForLock dialog, std::optional<CString>& kept) {
-    if (m_closedForLock != dialog)
-        return false;
-    m_closedForLock = ClosedForLock::None;
-    std::optional<CString>& held = dialog == ClosedForLock::Todo ? m_keptTodo : m_keptAlarm;
-    if (!LockUntilUnlocked()) {
-        CloseLocked();
-        return false;
-    }
-    kept = std::move(held);
-    held.reset();
     return true;
 }

@@ -101,7 +101,7 @@ void CDiaryDlg::ChangePassword(bool currentProven) {
     WriteRecoveryCopy();
     m_bAskPlainCopiesAtSave = true;
     m_bAskEarlierCopiesAtSave = true;
-    OfferToDeletePlainCopies({});
+    OfferToDeletePlainCopies();
 }
 
 void CDiaryDlg::ShowRecoveryKey(const SecureBuffer& recovery) {

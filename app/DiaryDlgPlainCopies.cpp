@@ -1,12 +1,17 @@
 // Once a diary has a password, the copies of it that were written before,
-// in plain, are offered for deletion: its recovery copies no window holds
-// (set aside ones too), the temporary files of its saves that a kill cut
-// short and its kept versions from before the password.
+// in plain, are offered for deletion: its recovery copies already offered
+// and set aside, the temporary files of its saves that a kill cut short and
+// its kept versions from before the password. A crash copy still waiting to
+// be offered holds words typed nowhere else: it is never counted nor
+// deleted, but written under the password at once, and offered at a later
+// start as before. The same walk finds the copies still under an earlier
+// key of the diary, for the question that protects them with the new one.
 #include "app/DiaryDlg.h"
 
 #include <optional>
 
 #include "data/protect/ProtectedLayout.h"
+#include "data/protect/ProtectedStream.h"
 #include "files/DiaryVersions.h"
 #include "files/EarlierFiles.h"
 #include "platform/Seams.h"
@@ -31,6 +36,38 @@ std::optional<std::string> DiaryStartOf(const std::string& path, const std::stri
     return protect::ReadFileStart(file);
 }
 
+// A recovery copy of the diary at the path, plain or under an earlier key of
+// it (earlierKey gives the held key that opens a stream's first bytes), its
+// header as it was and its stream (the base and the diary's bytes) under
+// key, bound to the header as the window binds its own; false for any other
+// file, one already under key or under a key not held, and for a copy
+// without a hash, which no start opens.
+bool ProtectCopyBytes(const std::string& bytes, const std::string& diaryPath,
+                      const protect::DiaryKey& key,
+                      const std::function<const protect::DiaryKey*(std::string_view)>& earlierKey,
+                      std::string& out) {
+    StringSource source(bytes);
+    RecoveryHeader header;
+    std::string problem;
+    if (ReadRecoveryHeader(source, header, problem) != RecoveryRead::kCopy || !header.hashed ||
+        !SamePath(header.path, diaryPath))
+        return false;
+    const size_t streamAt = RecoveryHeaderSize(header);
+    const std::string_view stream = std::string_view(bytes).substr(streamAt);
+    const std::string bound = RecoveryAdditionalData(header);
+    out = bytes.substr(0, streamAt);
+    StringSink sink(out);
+    if (!protect::IsProtected(stream)) {
+        protect::ProtectedSink protectedSink(sink, key, bound);
+        return protectedSink.Write(stream) && protectedSink.Finish();
+    }
+    const protect::DiaryKey* const earlier = earlierKey(stream);
+    if (!earlier || earlier == &key)
+        return false;
+    StringSource protectedStream(stream);
+    return protect::Reprotect(protectedStream, *earlier, sink, key, bound);
+}
+
 } // namespace
 
 std::vector<CDiaryDlg::EarlierFile> CDiaryDlg::EarlierFilesOfDiary(
@@ -47,36 +84,66 @@ std::vector<CDiaryDlg::EarlierFile> CDiaryDlg::EarlierFilesOfDiary(
         if (start && wanted(*start))
             files.push_back({path, kind});
     };
-    for (const std::string& copy : UnheldRecoveryCopies(AfxRecoveryFolder()))
+    for (const DiaryVersion& version : VersionsOf(g_strFileName))
+        take(version.path.Str(), EarlierKind::kVersion);
+    for (const std::string& copy : SetAsideRecoveryCopies(AfxRecoveryFolder()))
         take(copy, EarlierKind::kRecoveryCopy);
     for (const std::string& temporary : SaveTemporaryFiles(diaryPath))
         take(temporary, EarlierKind::kLeftover);
-    for (const DiaryVersion& version : VersionsOf(g_strFileName))
-        take(version.path.Str(), EarlierKind::kVersion);
     return files;
 }
 
-std::vector<std::string> CDiaryDlg::EarlierPlainCopies() const {
-    std::vector<std::string> paths;
-    for (const EarlierFile& file :
-         EarlierFilesOfDiary([](const std::string& start) { return !protect::IsProtected(start); }))
-        paths.push_back(file.path);
-    return paths;
+CDiaryDlg::EarlierCopies CDiaryDlg::EarlierPlainCopies() const {
+    EarlierCopies copies;
+    for (const EarlierFile& file : EarlierFilesOfDiary(
+             [](const std::string& start) { return !protect::IsProtected(start); })) {
+        switch (file.kind) {
+        case EarlierKind::kVersion:
+            copies.versions.push_back(file.path);
+            break;
+        case EarlierKind::kRecoveryCopy:
+            copies.setAside.push_back(file.path);
+            break;
+        case EarlierKind::kLeftover:
+            copies.leftovers.push_back(file.path);
+            break;
+        }
+    }
+    return copies;
 }
 
-void CDiaryDlg::OfferToDeletePlainCopies(const std::vector<std::string>& moreFiles) {
-    std::vector<std::string> files = EarlierPlainCopies();
-    files.insert(files.end(), moreFiles.begin(), moreFiles.end());
-    if (files.empty())
+void CDiaryDlg::ProtectWaitingCopies() const {
+    const std::string diaryPath = g_strFileName.Str();
+    if (!m_pKey || diaryPath.empty())
+        return;
+    const auto earlierKey = [this](std::string_view start) { return HeldKeyOpening(start); };
+    for (const std::string& copy : WaitingRecoveryCopies(AfxRecoveryFolder())) {
+        // One that cannot be rewritten now stays as it is, to be offered.
+        RewriteWaitingCopy(copy, [&](const std::string& bytes, std::string& out) {
+            return ProtectCopyBytes(bytes, diaryPath, *m_pKey, earlierKey, out);
+        });
+    }
+}
+
+void CDiaryDlg::OfferToDeletePlainCopies() {
+    ProtectWaitingCopies();
+    const EarlierCopies files = EarlierPlainCopies();
+    const size_t count = files.versions.size() + files.setAside.size() + files.leftovers.size();
+    if (count == 0)
         return;
     CString question;
-    question.Format("Delete The %d Earlier Unprotected Copies Of This Diary ?",
-                    static_cast<int>(files.size()));
+    question.Format("Delete The %d Earlier Unprotected Copies Of This Diary (%d Versions, %d "
+                    "Set-Aside Copies, %d Leftover Files) ?",
+                    static_cast<int>(count), static_cast<int>(files.versions.size()),
+                    static_cast<int>(files.setAside.size()),
+                    static_cast<int>(files.leftovers.size()));
     if (AfxMessageBox(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
     // One held open elsewhere stays; the next offer counts it again.
-    for (const std::string& file : files)
-        DeleteFileAt(file);
+    for (const std::vector<std::string>* kind :
+         {&files.versions, &files.setAside, &files.leftovers})
+        for (const std::string& file : *kind)
+            DeleteFileAt(file);
 }
 
 void CDiaryDlg::AfterSave() {
@@ -84,5 +151,5 @@ void CDiaryDlg::AfterSave() {
     if (!m_bAskPlainCopiesAtSave || !m_pKey)
         return;
     m_bAskPlainCopiesAtSave = false;
-    OfferToDeletePlainCopies({});
+    OfferToDeletePlainCopies();
 }

@@ -173,6 +173,9 @@ void CDiaryDlg::RemoveRecoveryCopy() {
 }
 
 void CDiaryDlg::StoreOpenDialogText() {
+    // Locked, the hidden dialogs hand out no text: the copy keeps theirs.
+    if (m_bLocked)
+        return;
     if (m_pOpenTodo && m_pOpenTodo->m_hWnd)
         m_pOpenTodo->StoreText();
     // An untouched alarm dialog must not turn into a question on the way out.

@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "data/diary/Dates.h"
 #include "data/diary/DiaryCheck.h"
 #include "data/protect/ProtectedLayout.h"
 #include "data/protect/ProtectedStream.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/VersionsDlg.h"
 #include "files/DiaryVersions.h"
+#include "files/EarlierFiles.h"
 #include "platform/SystemCodePage.h"
 
 namespace {
@@ -39,6 +41,12 @@ CString DayText(const std::vector<DiaryRecord>& records, short day, short month,
         if (record.day == day && record.month == month && record.year == year)
             text = record.text;
     return text;
+}
+
+// Whether the file at the path begins as a protected diary does.
+bool IsProtectedFile(const CString& path) {
+    FileSource file(path);
+    return file.IsOpen() && protect::IsProtected(protect::ReadFileStart(file));
 }
 
 // "12,345 bytes"
@@ -87,13 +95,14 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const DiaryVersion& version, std::s
                 return ReadPlainBytes(source, withKey, plain);
             },
             asked);
-        if (result != LoadResult::Loaded)
-            return result;
-        if (key)
-            *key = asked.get();
-        // Held from now on, for the other versions saved under it.
+        // Held from now on, for the other versions saved under it, even
+        // when this one was cut short; null for a version that lost its
+        // password meanwhile.
+        const bool opened = asked != nullptr;
         HoldEarlierKey(std::move(asked));
-        return LoadResult::Loaded;
+        if (key)
+            *key = opened ? HeldKeyOpening(start) : nullptr;
+        return result;
     }
     FileSource file(path);
     if (!file.IsOpen())
@@ -109,13 +118,7 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const DiaryVersion& version, std::s
 bool CDiaryDlg::OpenVersion(const DiaryVersion& version, VersionKey takeKey) {
     const protect::DiaryKey* key = nullptr;
     std::string plain;
-    LoadResult result = ReadVersion(version, plain, &key);
-    if (result == LoadResult::Loaded) {
-        // The list is replaced only when the whole version was read.
-        StringSource source(plain);
-        if (!ReadDiaryBytes(source, nullptr))
-            result = LoadResult::Damaged;
-    }
+    const LoadResult result = ReadVersion(version, plain, &key);
     if (result == LoadResult::Cancelled)
         return false;
     if (result != LoadResult::Loaded) {
@@ -123,6 +126,17 @@ bool CDiaryDlg::OpenVersion(const DiaryVersion& version, VersionKey takeKey) {
             AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
         else
             TellLoadFailure(result);
+        return false;
+    }
+    return TakeVersion(plain, key, takeKey);
+}
+
+bool CDiaryDlg::TakeVersion(const std::string& plain, const protect::DiaryKey* key,
+                            VersionKey takeKey) {
+    // The list is replaced only when the whole version was read.
+    StringSource source(plain);
+    if (!ReadDiaryBytes(source, nullptr)) {
+        TellLoadFailure(LoadResult::Damaged);
         return false;
     }
     if (key != m_pKey.get() && (takeKey == VersionKey::Take || !m_pKey)) {
@@ -140,6 +154,21 @@ bool CDiaryDlg::OpenVersion(const DiaryVersion& version, VersionKey takeKey) {
     ShowSelectedEntry();
     ArmAlarm();
     return true;
+}
+
+void CDiaryDlg::TellVersionProblem(const std::string& problem) {
+    // Told once, not at every Save; a version kept since ends the silence.
+    if (problem.empty()) {
+        m_bVersionProblemTold = false;
+        return;
+    }
+    if (m_bVersionProblemTold)
+        return;
+    m_bVersionProblemTold = true;
+    CString message;
+    message.Format("The Earlier Diary Could Not Be Kept As A Version: %s. The Diary Was Saved.",
+                   problem.c_str());
+    AfxMessageBoxUtf8(message, MB_ICONWARNING);
 }
 
 void CDiaryDlg::RestoreDay(const CString& text) {
@@ -187,6 +216,16 @@ void CDiaryDlg::OnVersions() {
         const DayRead read = readDay(dialog.Chosen(), text);
         if (read == DayRead::Damaged)
             AfxMessageBox("Error Reading From Disk", MB_ICONERROR);
+        if (read == DayRead::NoEntry && !GetEntry(day, month, year).IsEmpty()) {
+            // Restoring a day the version had no entry for deletes the one
+            // there is now: asked, not done.
+            CString question;
+            question.Format("Delete The Entry Of %s, As In The Version Saved %s ?",
+                            LongDate(day, month, year).c_str(),
+                            VersionTimeText(versions[dialog.Chosen()].name.time).c_str());
+            if (AfxMessageBoxUtf8(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return;
+        }
         if (read == DayRead::Entry || read == DayRead::NoEntry)
             RestoreDay(text);
         return;
@@ -200,33 +239,77 @@ void CDiaryDlg::OnVersions() {
         WriteRecoveryCopy();
 }
 
-bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath) {
+bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath,
+                                    std::unique_ptr<protect::DiaryKey> diaryKey) {
+    // Another diary's versions are read with its own keys alone: those the
+    // window holds for the diary it shows wait aside, and come back when no
+    // version is taken (the keys asked meanwhile then go, wiped); taken, they
+    // go with that diary.
+    const bool sameDiary =
+        !g_strFileName.IsEmpty() && SamePath(diaryPath.Str(), g_strFileName.Str());
+    std::vector<std::unique_ptr<protect::DiaryKey>> shownEarlier;
+    std::unique_ptr<protect::DiaryKey> shownKey, shownFileKey;
+    if (!sameDiary) {
+        shownEarlier.swap(m_earlierKeys);
+        shownKey = std::move(m_pKey);
+        shownFileKey = std::move(m_pFileKey);
+    }
+    // Held with the others, so that the versions under it ask nothing.
+    const protect::DiaryKey* diarys = nullptr;
+    if (diaryKey) {
+        const std::string header = diaryKey->Header();
+        HoldEarlierKey(std::move(diaryKey));
+        diarys = HeldKeyOpening(header);
+    }
+    const bool taken = OfferVersionOf(diaryPath, diarys, sameDiary);
+    if (!sameDiary && !taken) {
+        m_earlierKeys.swap(shownEarlier);
+        m_pKey = std::move(shownKey);
+        m_pFileKey = std::move(shownFileKey);
+    }
+    return taken;
+}
+
+bool CDiaryDlg::OfferVersionOf(const CString& diaryPath, const protect::DiaryKey* diarys,
+                               bool sameDiary) {
     for (const DiaryVersion& version : VersionsOf(diaryPath)) {
-        // Readable: a plain version read whole, or a protected one whose
-        // header is sound (its password is asked when it is taken).
-        std::string start;
-        {
-            FileSource file(version.path);
-            if (!file.IsOpen())
-                continue;
-            start = protect::ReadFileStart(file);
+        // Only a version read whole, through its key, is offered: a sound
+        // header says nothing of a body cut short.
+        std::string plain;
+        const protect::DiaryKey* key = nullptr;
+        switch (ReadVersion(version, plain, &key)) {
+        case LoadResult::Loaded:
+            break;
+        case LoadResult::Cancelled:
+            return false;
+        case LoadResult::NoMemory:
+            // An older version's key would want the same memory.
+            TellLoadFailure(LoadResult::NoMemory);
+            return false;
+        case LoadResult::Damaged:
+        case LoadResult::CannotOpen:
+        case LoadResult::NewerVersion:
+            continue;
         }
-        if (protect::IsProtected(start)) {
-            if (protect::CheckHeader(start).state != protect::HeaderState::kSound)
-                continue;
-        } else {
-            std::string plain;
-            FileSource file(version.path);
-            if (!file.IsOpen() || !ReadPlainBytes(file, nullptr, plain) ||
-                !CheckDiaryFile(plain, SystemCodePage()).sound)
-                continue;
-        }
+        if (!CheckDiaryFile(plain, SystemCodePage()).sound)
+            continue;
         CString question;
         question.Format("Open The Version Saved %s Instead ?",
                         VersionTimeText(version.name.time).c_str());
         if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
             return false;
-        if (!OpenVersion(version, VersionKey::Take))
+        // The key whose password opened the damaged diary stays its key: a
+        // version from before that password, or from before the diary had
+        // one, is saved under it all the same. The diary this window holds
+        // keeps its key too: the next Save protects it again. Another diary
+        // takes the version's protection, a plain one only when the user
+        // agrees to lose the protection the damaged file had.
+        const bool holdsDiary = m_pKey && sameDiary;
+        if (!holdsDiary && !diarys && !key && IsProtectedFile(diaryPath) &&
+            !AgreesToOpenWithoutPassword())
+            return false;
+        if (!TakeVersion(plain, diarys ? diarys : key,
+                         holdsDiary ? VersionKey::KeepDiarys : VersionKey::Take))
             return false;
         // Named as the damaged diary, which stays as it is until a Save
         // keeps it as a version in turn.

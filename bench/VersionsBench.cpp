@@ -63,7 +63,8 @@ int main() {
 
         start = Clock::now();
         WriteFileSafely(
-            path, [&](ByteSink& sink) { return sink.Write(bytes); }, KeepVersionOf);
+            path, [&](ByteSink& sink) { return sink.Write(bytes); },
+            [](const CString& target) { return KeepVersionOf(target).undo; });
         SYSTEMTIME now;
         AfxGetLocalTime(&now);
         PruneVersionsOf(path, now);

@@ -8,6 +8,7 @@
 #include "cli/Console.h"
 #include "cli/LetterCase.h"
 #include "cli/ToolCommands.h"
+#include "cli/ToolReading.h"
 #include "cli/ToolVersions.h"
 #include "base/CodePage.h"
 
@@ -17,8 +18,9 @@ namespace {
 const char* const kVersion = "3.0.0.1";
 
 const char* const kExitCodes =
-    "Exit codes: 0 done; 1 check: the file is damaged, search: no day found; 2 wrong command "
-    "line, or a protected diary's password not given; 3 a file cannot be read or written, or OUT "
+    "Exit codes: 0 done; 1 check: the file is damaged, search and onthisday: no day found, tags: "
+    "no tag; 2 wrong command line, or a protected diary's password not given; 3 a file cannot be "
+    "read or written, or OUT "
     "exists; 4 the input is damaged or cannot be converted; 5 wrong password, or a new password "
     "refused.";
 
@@ -52,7 +54,7 @@ void AddKeyFiles(CLI::App* command, KeyFiles& keyFiles, const char* what) {
 int main(int argc, char** argv) {
     UseSystemLetterCase();
     CLI::App app("tmb: check, repair, export, import, search, encrypt and decrypt Tamsel Diary "
-                 "files (.tmb).",
+                 "files (.tmb), and read them back: statistics, tags, On This Day.",
                  "tmb");
     app.set_version_flag("--version", std::string("tmb ") + kVersion);
     app.require_subcommand(1);
@@ -111,7 +113,8 @@ int main(int argc, char** argv) {
 
     CLI::App* const search = app.add_subcommand(
         "search", "Print each day of FILE whose text holds WORDS as a phrase, regardless of "
-                  "case: one line per day, the date and the line that holds it.");
+                  "case (a single #tag only as a whole tag, as the window's Find): one line per "
+                  "day, the date and the line that holds it.");
     search->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     search->add_option("WORDS", words, "the phrase to look for")->required();
     AddKeyFiles(search, keyFiles, itsPassword);
@@ -179,6 +182,39 @@ int main(int argc, char** argv) {
     AddCodePage(versions, codePage);
     versions->footer(kExitCodes);
 
+    std::string year, date;
+    bool asJson = false;
+    CLI::App* const stats = app.add_subcommand(
+        "stats", "Print the figures of FILE as \"Diary Statistics\" shows them: the days written, "
+                 "words and characters, the first and last day written, the current and the "
+                 "longest streak, the average words per day written and the weekday written "
+                 "most. With --year, that year's words per month and per day written too.");
+    stats->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
+    stats->add_option("--year", year, "a year, as YYYY: its words per month and per day");
+    stats->add_flag("--json", asJson, "print the figures as JSON");
+    AddKeyFiles(stats, keyFiles, itsPassword);
+    AddCodePage(stats, codePage);
+    stats->footer(kExitCodes);
+
+    CLI::App* const tags = app.add_subcommand(
+        "tags", "List the tags of FILE (# followed by letters or digits, as #work or #1) with the "
+                "number of days each appears on, most first, then by name.");
+    tags->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
+    tags->add_flag("--json", asJson, "print the tags as JSON");
+    AddKeyFiles(tags, keyFiles, itsPassword);
+    AddCodePage(tags, codePage);
+    tags->footer(kExitCodes);
+
+    CLI::App* const onThisDay = app.add_subcommand(
+        "onthisday", "List the entries of FILE written on the date's month and day in earlier "
+                     "years, newest first, each with its first line; in years without 29 "
+                     "February, 28 February stands in for it.");
+    onThisDay->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
+    onThisDay->add_option("--date", date, "the day, as YYYY-MM-DD (today when not given)");
+    AddKeyFiles(onThisDay, keyFiles, itsPassword);
+    AddCodePage(onThisDay, codePage);
+    onThisDay->footer(kExitCodes);
+
     // CLI11 takes the arguments as they come: they are made UTF-8 first.
     std::vector<std::string> arguments = CommandLineArguments(argc, argv);
     std::vector<char*> pointers;
@@ -200,6 +236,12 @@ int main(int argc, char** argv) {
 
     if (versions->parsed())
         return VersionsCommand(file, day, keyFiles, codePage1252);
+    if (stats->parsed())
+        return StatsCommand(file, year, asJson, keyFiles, codePage1252);
+    if (tags->parsed())
+        return TagsCommand(file, asJson, keyFiles, codePage1252);
+    if (onThisDay->parsed())
+        return OnThisDayCommand(file, date, keyFiles, codePage1252);
     if (check->parsed())
         return CheckCommand(file, keyFiles, codePage1252);
     if (repair->parsed())

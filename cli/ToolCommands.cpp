@@ -25,6 +25,7 @@
 #include "data/protect/DiaryKey.h"
 #include "data/protect/ProtectedLayout.h"
 #include "data/protect/RecoveryKeyText.h"
+#include "data/reading/Tags.h"
 
 namespace {
 
@@ -584,7 +585,8 @@ int SearchCommand(const std::string& file, const std::string& words, const KeyFi
     Diary diary;
     diary.Take(loaded.check.records);
     bool found = false;
-    for (const FoundEntry& entry : SearchDiary(diary, words, ToolCaseFold())) {
+    // Find's rule: a single #tag is found only whole.
+    for (const FoundEntry& entry : reading::FindWords(diary, words, ToolCaseFold())) {
         if (entry.IsTodo())
             continue;
         // The whole line that holds the match, as the diary stores it.
@@ -724,5 +726,16 @@ int MergeCommand(const std::string& mine, const std::string& theirs, const std::
     Say("wrote " + out +
         (keyFrom ? ", protected by the password of " + (keyFrom == &mineLoaded ? mine : theirs)
                  : ""));
+    return kExitOk;
+}
+
+int ReadSoundDiary(const std::string& file, const KeyFiles& keyFiles, const CodePage& codePage,
+                   CDiaryData& diary) {
+    Loaded loaded;
+    if (const int code = LoadSound(file, keyFiles, Reading::kContent, codePage, loaded))
+        return code;
+    diary.ResetEntries();
+    for (const DiaryRecord& record : loaded.check.records)
+        diary.SetEntry(record.day, record.month, record.year, record.text);
     return kExitOk;
 }

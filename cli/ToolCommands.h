@@ -9,6 +9,7 @@
 
 #include "base/CodePage.h"
 #include "cli/Password.h"
+#include "data/diary/DiaryData.h"
 
 // Exit codes, as the help lists them.
 enum ExitCode {
@@ -47,3 +48,9 @@ int EncryptCommand(const std::string& file, const std::string& out, const KeyFil
 int MergeCommand(const std::string& mine, const std::string& theirs, const std::string& base,
                  const std::string& out, bool plain, const KeyFiles& keyFiles,
                  const CodePage& codePage);
+
+// Reads the whole of FILE (a diary file, a recovery copy of one, a protected
+// diary with its password) into diary, for a command that reads it back; a
+// damaged one is refused. The exit code, the reason said when it is not 0.
+int ReadSoundDiary(const std::string& file, const KeyFiles& keyFiles, const CodePage& codePage,
+                   CDiaryData& diary);

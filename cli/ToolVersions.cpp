@@ -261,6 +261,13 @@ int VersionsCommand(const std::string& file, const std::string& day, const KeyFi
         Say("--day " + day + ": give the day as YYYY-MM-DD");
         return kExitUsage;
     }
+    // The versions are the diary's: one that cannot be opened is told as
+    // every command tells it, not taken for a diary without versions.
+    std::string bytes, error;
+    if (!ReadFileBytes(file, bytes, error)) {
+        Say(error);
+        return kExitFile;
+    }
     const std::vector<Version> versions = VersionsOf(file);
     Keys keys(keyFiles);
     if (day.empty())

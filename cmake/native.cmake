@@ -30,6 +30,7 @@ add_executable(native_tests
     tests/native/AlarmClockTest.cpp
     tests/native/SettingsStoreTest.cpp
     tests/native/LockMinutesTest.cpp
+    tests/native/PaletteTest.cpp
     tests/native/DiarySearchTest.cpp
     tests/native/DayStateTest.cpp
     tests/native/EntryNeighboursTest.cpp
@@ -49,10 +50,16 @@ add_executable(native_tests
     tests/native/ImportFormatsTest.cpp
     tests/native/ImportMergeTest.cpp
     tests/native/ImportIntoDiaryTest.cpp
+    tests/native/ImportHostileTest.cpp
+    tests/native/ReadingWordsTest.cpp
+    tests/native/ReadingTagsTest.cpp
+    tests/native/OnThisDayTest.cpp
+    tests/native/DiaryStatisticsTest.cpp
 )
 # The import tests write ZIP archives with minizip and zlib.
 target_link_libraries(native_tests PRIVATE diary_core gtest_main z)
-# Diary files as earlier builds wrote them, read where they are committed.
+# Diary files as earlier builds wrote them and users' disks hold them, read
+# where they are committed.
 target_compile_definitions(native_tests PRIVATE
     DIARY_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/common/fixtures")
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
@@ -60,7 +67,7 @@ gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 # tmb's commands in process, where a test can put in the core's seams.
 add_executable(tool_tests tests/cli/ToolProtectedTest.cpp tests/cli/ToolCopyTest.cpp
     cli/Console.cpp cli/ToolCommands.cpp cli/ToolFiles.cpp cli/LetterCase.cpp cli/Password.cpp
-    cli/ToolProtected.cpp cli/ToolVersions.cpp cli/ToolTimeZones.cpp)
+    cli/ToolProtected.cpp cli/ToolVersions.cpp cli/ToolTimeZones.cpp cli/ToolReading.cpp)
 target_link_libraries(tool_tests PRIVATE diary_core gtest_main)
 gtest_discover_tests(tool_tests DISCOVERY_MODE PRE_TEST)
 
@@ -102,6 +109,9 @@ target_link_libraries(export_bench PRIVATE diary_core)
 # The merge's base and a merge of the largest diary against a load.
 add_executable(merge_bench EXCLUDE_FROM_ALL bench/MergeBench.cpp)
 target_link_libraries(merge_bench PRIVATE diary_core)
+# Statistics and On This Day of the largest diary against a load and a Find.
+add_executable(reading_bench EXCLUDE_FROM_ALL bench/ReadingBench.cpp)
+target_link_libraries(reading_bench PRIVATE diary_core)
 # 10,000 entries imported from each format against a plain read of the files.
 add_executable(import_bench EXCLUDE_FROM_ALL bench/ImportBench.cpp)
 target_link_libraries(import_bench PRIVATE diary_core z)

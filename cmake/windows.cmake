@@ -6,6 +6,13 @@ add_compile_definitions(NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 add_compile_options(-Wno-cast-function-type)
 set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
 
+# Each test under Wine holds one Wine session (a prefix with its registry and
+# temporary folder, and a display) for itself: one slot of the resource
+# "wine", whose slots scripts/test.sh lists in build/wine-sessions.json for
+# ctest. Without that file ctest hands out no slots, and every test takes
+# the build's own session: run them one at a time then.
+set(WINE_SESSION RESOURCE_GROUPS wine:1)
+
 # The static libsodium that scripts/sodium-win.sh cross-compiles once into
 # the build folder; linked whole into every program, which stays one file.
 set(SODIUM_ROOT "" CACHE PATH "The cross-built libsodium's prefix (scripts/sodium-win.sh)")
@@ -74,7 +81,7 @@ set(ZONE_TABLES_DIR ${CMAKE_BINARY_DIR}/zone-tables)
 file(CONFIGURE OUTPUT ${ZONE_TABLES_DIR}/WindowsZoneTable.inc CONTENT "${zone_table}")
 file(CONFIGURE OUTPUT ${ZONE_TABLES_DIR}/ZoneLinkTable.inc CONTENT "${link_table}")
 
-set(WIN_LIBS comctl32 comdlg32 version shell32 ole32 oleaut32 uuid oleacc wtsapi32 advapi32 gdi32 user32 kernel32)
+set(WIN_LIBS comctl32 uxtheme comdlg32 version shell32 ole32 oleaut32 uuid oleacc wtsapi32 advapi32 gdi32 user32 kernel32)
 
 # The Win32 framework and the program's windows, shared by diary.exe and the tests.
 add_library(diary_win STATIC
@@ -103,6 +110,9 @@ add_library(diary_win STATIC
     framework/DpiLayout.cpp
     framework/SessionNotice.cpp
     framework/InputWatch.cpp
+    framework/HiddenWindows.cpp
+    framework/Theme.cpp
+    framework/DarkControls.cpp
     platform/FileSystem.cpp
     files/DiaryVersions.cpp
     app/DiaryDlg.cpp
@@ -125,6 +135,8 @@ add_library(diary_win STATIC
     app/DiaryDlgEarlierKeys.cpp
     app/DiaryDlgLock.cpp
     app/DiaryDlgPassword.cpp
+    app/DiaryDlgReading.cpp
+    app/DiaryDlgTheme.cpp
     dialogs/AlarmDlg.cpp
     dialogs/TodoDlg.cpp
     dialogs/SettingsDlg.cpp
@@ -136,6 +148,7 @@ add_library(diary_win STATIC
     dialogs/RecoveryKeyDlg.cpp
     dialogs/ShowRecoveryKeyDlg.cpp
     dialogs/VersionsDlg.cpp
+    dialogs/StatisticsDlg.cpp
 )
 target_link_libraries(diary_win PUBLIC diary_core ${WIN_LIBS})
 # The zone tables made above, for the import.
@@ -158,6 +171,9 @@ target_link_libraries(diary PRIVATE diary_win)
 # The cost of a password, which scripts/bench.sh also runs under Wine.
 add_executable(protected_bench EXCLUDE_FROM_ALL bench/ProtectedBench.cpp)
 target_link_libraries(protected_bench PRIVATE diary_core)
+# Imports and the refusal of hostile files, which scripts/bench.sh also runs under Wine.
+add_executable(import_bench EXCLUDE_FROM_ALL bench/ImportBench.cpp)
+target_link_libraries(import_bench PRIVATE diary_core z)
 # The cost of keeping versions: hard links need the Windows calls.
 add_executable(versions_bench EXCLUDE_FROM_ALL bench/VersionsBench.cpp platform/SeamsOs.cpp)
 target_link_libraries(versions_bench PRIVATE diary_win)
@@ -193,6 +209,7 @@ add_executable(win_tests
     tests/win/ProtectedFileTest.cpp
     tests/win/RecoveryTest.cpp
     tests/win/PasswordTest.cpp
+    tests/win/RecoveryCopyKeyTest.cpp
     tests/win/RecoveryKeyTest.cpp
     tests/win/EarlierKeysTest.cpp
     tests/win/LockTest.cpp
@@ -201,6 +218,9 @@ add_executable(win_tests
     tests/win/DpiDialogsTest.cpp
     tests/win/DialogAnswersTest.cpp
     tests/win/VersionsTest.cpp
+    tests/win/ReadingBackTest.cpp
+    tests/win/OwnerOnlyFilesTest.cpp
+    tests/win/ThemeTest.cpp
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)
@@ -218,10 +238,8 @@ foreach(record no_translation other_table long_version)
 endforeach()
 add_dependencies(win_tests diary tmb version_none version_no_translation version_other_table
     version_long_version)
-# One Wine prefix and one settings key for all: these tests never run at
-# the same time, whatever -j ctest is given.
 gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_prefix)
+    PROPERTIES TIMEOUT 120 ${WINE_SESSION})
 
 # The real program driven from outside, as a user would: under Wine in Xvfb.
 if(CMAKE_CROSSCOMPILING)
@@ -233,6 +251,6 @@ if(CMAKE_CROSSCOMPILING)
             recovery-typing)
         add_test(NAME diary_exe_${script}
             COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/${script}.sh $<TARGET_FILE:diary>)
-        set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180 RESOURCE_LOCK wine_prefix)
+        set_tests_properties(diary_exe_${script} PROPERTIES TIMEOUT 180 ${WINE_SESSION})
     endforeach()
 endif()

@@ -24,8 +24,7 @@ BOOL CAlarmDlg::OnInitDialog() {
     m_pTimePicker = GetDlgItem(IDC_ALARM_TIME);
     m_pMessageEdit = GetDlgItem(IDC_ALARM_MESSAGE);
 
-    const CString record =
-        m_shownRecord ? *m_shownRecord : m_diary.GetEntry(kAlarmKey, kAlarmKey, kPseudoYear);
+    const CString record = m_diary.GetEntry(kAlarmKey, kAlarmKey, kPseudoYear);
     if (record.GetLength() == 0) {
         // No alarm yet: the pickers keep the current date and time they
         // were created with.
@@ -54,7 +53,6 @@ BOOL CAlarmDlg::OnInitDialog() {
     // Binds typing only: a longer message from a file shows whole.
     m_pMessageEdit->SendMessage(EM_LIMITTEXT, kMaxAlarmMessage);
     m_bShown = true;
-    m_bTouched = m_shownRecord.has_value();
     return TRUE;
 }
 

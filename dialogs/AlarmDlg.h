@@ -2,8 +2,6 @@
 // read from and stored as the diary's alarm record.
 #pragma once
 
-#include <optional>
-
 #include <functional>
 
 #include "data/diary/DiaryData.h"
@@ -29,9 +27,6 @@ public:
 
     // Called after every change the user makes in the dialog.
     std::function<void()> m_onChange;
-    // The record shown instead of the stored one, as a lock left it: the
-    // dialog then counts as touched.
-    std::optional<CString> m_shownRecord;
 
     CWnd* m_pDisableCheck = nullptr;
     CWnd* m_pDatePicker = nullptr;

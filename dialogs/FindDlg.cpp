@@ -49,6 +49,7 @@ END_MESSAGE_MAP()
 
 BOOL CFindDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    GetWindowTextUtf8(m_findTitle);
     m_dpiLayout.Attach(m_hWnd);
     PlaceBesideOwner();
     return TRUE;
@@ -105,13 +106,33 @@ void CFindDlg::OnCancel() {
     ::SetActiveWindow(m_pOwner->m_hWnd);
 }
 
+void CFindDlg::PresentList(const std::string& title, std::vector<FoundEntry> found,
+                           std::vector<std::string> lines) {
+    Present();
+    if (!m_hWnd)
+        return;
+    SetWindowTextUtf8(title.c_str());
+    m_words.Empty();
+    m_found = std::move(found);
+    m_lines = std::move(lines);
+    FillList();
+    SetDlgItemText(IDC_FIND_COUNT, FoundCountText(m_found).c_str());
+    FocusAfterListing();
+}
+
 void CFindDlg::OnFind() {
     GetDlgItemTextUtf8(IDC_FIND_WORDS, m_words);
     m_found = m_target.FindInDiary(m_words);
+    m_lines.clear();
+    for (const FoundEntry& found : m_found)
+        m_lines.push_back(FoundEntryText(found));
+    SetWindowTextUtf8(m_findTitle);
     FillList();
     SetDlgItemText(IDC_FIND_COUNT, FoundCountText(m_found).c_str());
-    // With lines to choose from the list takes the keys; without, the
-    // words are selected to be typed again.
+    FocusAfterListing();
+}
+
+void CFindDlg::FocusAfterListing() {
     const int next = m_found.empty() ? IDC_FIND_WORDS : IDC_FIND_LIST;
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(m_hWnd, next)), TRUE);
 }
@@ -120,8 +141,8 @@ void CFindDlg::FillList() {
     const HWND list = ::GetDlgItem(m_hWnd, IDC_FIND_LIST);
     ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    for (const FoundEntry& found : m_found) {
-        const std::wstring line = WideFromUtf8(FoundEntryText(found));
+    for (const std::string& text : m_lines) {
+        const std::wstring line = WideFromUtf8(text);
         ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
     MeasureScrollWidth();
@@ -137,8 +158,8 @@ void CFindDlg::MeasureScrollWidth() const {
     LONG widest = 0;
     {
         const TextMeasure measure(list);
-        for (const FoundEntry& found : m_found)
-            widest = std::max(widest, measure.Width(WideFromUtf8(FoundEntryText(found))));
+        for (const std::string& line : m_lines)
+            widest = std::max(widest, measure.Width(WideFromUtf8(line)));
     }
     const int margin = ::MulDiv(4, static_cast<int>(m_dpiLayout.Dpi()), 96);
     ::SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + margin), 0);

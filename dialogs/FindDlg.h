@@ -1,8 +1,11 @@
 // The Find window: the words to look for, how many days hold them, one line
 // per entry that holds them, and a jump to any of them. It is modeless and
 // stays open beside the main window, which owns it and closes it with it.
+// It also shows lists that are no search's (On This Day); its title then
+// says which.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "data/diary/DiarySearch.h"
@@ -37,6 +40,12 @@ public:
     void Present();
     // Presents the window with the words typed in and their days listed.
     void PresentFinding(const CString& words);
+    // Presents the window with a list of days that no words found: title
+    // names it, each of found has its line in lines, and a line past them
+    // (a note such as "nothing there") is shown but leads nowhere. The next
+    // Find lists its days under the window's own title again.
+    void PresentList(const std::string& title, std::vector<FoundEntry> found,
+                     std::vector<std::string> lines);
 
 private:
     // Message handlers, reached through the message map.
@@ -50,11 +59,16 @@ private:
     void PlaceBesideOwner() const;
     void FillList();
     void MeasureScrollWidth() const;
+    // The list's first line chosen and given the keys when it leads to a
+    // day; else the words, selected to be typed again.
+    void FocusAfterListing();
 
     CWnd* m_pOwner;
     CFindTarget& m_target;
-    std::vector<FoundEntry> m_found; // what the list shows, line by line
-    CString m_words;                 // the words they were found by
+    std::vector<FoundEntry> m_found;  // the days the list leads to, line by line
+    std::vector<std::string> m_lines; // what the list shows (UTF-8)
+    CString m_words;                  // the words they were found by
+    CString m_findTitle;              // the template's title, Find's own
     CDpiLayout m_dpiLayout;
 
     DECLARE_MESSAGE_MAP()

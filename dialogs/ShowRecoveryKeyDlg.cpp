@@ -97,8 +97,10 @@ void CShowRecoveryKeyDlg::OnSaveToFile() {
         return;
     }
     const Secret text = KeyFileText(reinterpret_cast<const char*>(keyText.Data()), m_diaryPath);
+    // The key opens the diary: its file is its owner's alone.
     const bool written = WriteFileSafely(
-        dialog.GetPathName(), [&text](ByteSink& sink) { return sink.Write(View(text)); });
+        dialog.GetPathName(), [&text](ByteSink& sink) { return sink.Write(View(text)); },
+        FileReaders::OwnerOnly);
     if (!written)
         AfxMessageBox("Error Writing To Disk", MB_ICONERROR);
 }

@@ -16,8 +16,7 @@ BOOL CTodoDlg::OnInitDialog() {
     m_pTodoEdit = GetDlgItem(IDC_TODO_EDIT);
     // Binds typing and pasting; the stored list is shown whole.
     m_pTodoEdit->SendMessage(EM_LIMITTEXT, kMaxTypedText);
-    m_pTodoEdit->SetWindowTextUtf8(m_shownText ? *m_shownText
-                                               : m_diary.GetEntry(kTodoKey, kTodoKey, kPseudoYear));
+    m_pTodoEdit->SetWindowTextUtf8(m_diary.GetEntry(kTodoKey, kTodoKey, kPseudoYear));
     return TRUE;
 }
 

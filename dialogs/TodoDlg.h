@@ -2,8 +2,6 @@
 // record when the dialog is closed with OK.
 #pragma once
 
-#include <optional>
-
 #include <functional>
 
 #include "data/diary/DiaryData.h"
@@ -23,9 +21,6 @@ public:
     CString Text() const;
     // Stores the list as OK does, leaving the dialog open.
     void StoreText();
-
-    // The text shown instead of the stored list, as a lock left it.
-    std::optional<CString> m_shownText;
 
     // Called after every change to the list's text.
     std::function<void()> m_onChange;

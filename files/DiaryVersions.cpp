@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/PathParts.h"
+#include "data/protect/ProtectedLayout.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 
@@ -29,37 +30,54 @@ CString VersionsFolderOf(const CString& diaryPath) {
     return CString((parts.folder + VersionsFolderName(parts.Name())).c_str());
 }
 
-std::function<void()> KeepVersionOf(const CString& diaryPath) {
+KeptVersion KeepVersionOf(const CString& diaryPath) {
+    KeptVersion result;
     // A file held open against deletion cannot be replaced: the save will
     // fail, and a version now could not be taken back.
+    if (!MayBeReplaced(diaryPath)) {
+        result.problem = SystemErrorText(::GetLastError());
+        return result;
+    }
     SYSTEMTIME written;
-    if (!MayBeReplaced(diaryPath) || !LocalWriteTime(diaryPath, &written))
-        return nullptr;
+    if (!LocalWriteTime(diaryPath, &written)) {
+        result.problem = SystemErrorText(::GetLastError());
+        return result;
+    }
     const CString folder = VersionsFolderOf(diaryPath);
-    if (!MakeFolder(folder))
-        return nullptr;
+    DWORD error = ERROR_SUCCESS;
+    switch (MakeFolder(folder, &error)) {
+    case FolderResult::Ready:
+        break;
+    case FolderResult::FileInItsPlace:
+        result.problem = folder.Str() + " Is A File, Not A Folder";
+        return result;
+    case FolderResult::Failed:
+        result.problem = "Folder " + folder.Str() + " Cannot Be Made: " + SystemErrorText(error);
+        return result;
+    }
     const std::string diaryName = SplitPath(diaryPath.Str()).Name();
     VersionName version{VersionTimeFrom(written), 0};
     version.clash = NextClash(diaryName, NamesOf(FilesInFolder(folder)), version.time);
     // Another window may take the name first: the next one will do.
+    result.problem = "Every Name For A Version Of That Second Is Taken";
     for (const int last = version.clash + kMostClashes; version.clash < last; ++version.clash) {
         const CString kept((folder.Str() + "\\" + VersionFileName(diaryName, version)).c_str());
-        switch (KeepFileAs(diaryPath, kept)) {
-        case KeepResult::NameTaken:
+        const KeepResult keep = KeepFileAs(diaryPath, kept, &error);
+        if (keep == KeepResult::NameTaken)
             continue;
-        case KeepResult::Linked:
-        case KeepResult::Copied:
-            return [kept, folder] {
-                RemoveFile(kept);
-                RemoveEmptyFolder(folder);
-            };
-        case KeepResult::Failed:
+        if (keep == KeepResult::Failed) {
+            result.problem = SystemErrorText(error);
             break;
         }
-        break;
+        result.problem.clear();
+        result.undo = [kept, folder] {
+            RemoveFile(kept);
+            RemoveEmptyFolder(folder);
+        };
+        return result;
     }
     RemoveEmptyFolder(folder);
-    return nullptr;
+    return result;
 }
 
 void PruneVersionsOf(const CString& diaryPath, const SYSTEMTIME& now) {
@@ -83,4 +101,24 @@ std::vector<DiaryVersion> VersionsOf(const CString& diaryPath) {
                                         listed.name, file.size});
     }
     return versions;
+}
+
+std::vector<CString> UnprotectedVersionsOf(const CString& diaryPath) {
+    std::vector<CString> paths;
+    for (const DiaryVersion& version : VersionsOf(diaryPath)) {
+        // A version that cannot be read says nothing either way: it stays.
+        FileSource file(version.path);
+        if (file.IsOpen() && !protect::IsProtected(protect::ReadFileStart(file)))
+            paths.push_back(version.path);
+    }
+    return paths;
+}
+
+bool NewestVersionIsProtected(const CString& diaryPath) {
+    for (const DiaryVersion& version : VersionsOf(diaryPath)) {
+        FileSource file(version.path);
+        if (file.IsOpen())
+            return protect::IsProtected(protect::ReadFileStart(file));
+    }
+    return false;
 }

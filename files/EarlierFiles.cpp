@@ -4,24 +4,96 @@
 
 #include "base/PathParts.h"
 #include "files/RecoveryFiles.h"
+#include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/LeftoverFiles.h"
 #include "platform/WideText.h"
 
-std::vector<std::string> UnheldRecoveryCopies(const std::string& folder) {
-    std::vector<std::string> copies;
+namespace {
+
+// A handle closed when it goes.
+class HeldHandle {
+public:
+    explicit HeldHandle(HANDLE handle) : m_handle(handle) {}
+    ~HeldHandle() {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_handle);
+    }
+    HeldHandle(const HeldHandle&) = delete;
+    HeldHandle& operator=(const HeldHandle&) = delete;
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+std::wstring WithSeparator(const std::string& folder) {
     std::wstring wide = WideFromUtf8(folder);
+    if (!wide.empty() && wide.back() != L'\\')
+        wide += L'\\';
+    return wide;
+}
+
+} // namespace
+
+std::vector<std::string> SetAsideRecoveryCopies(const std::string& folder) {
+    std::vector<std::string> copies;
+    const std::wstring wide = WithSeparator(folder);
     if (wide.empty())
         return copies;
-    if (wide.back() != L'\\')
-        wide += L'\\';
-    for (const std::wstring& where : {wide, wide + L"Discarded\\"}) {
-        for (const FoundFile& file : FilesEndingWith(where, kRecoveryCopyExtension)) {
-            if (!IsRecoveryCopyLive(where + file.name))
-                copies.push_back(Utf8FromWide(where + file.name));
-        }
+    const std::wstring discarded = wide + L"Discarded\\";
+    for (const FoundFile& file : FilesEndingWith(discarded, kRecoveryCopyExtension)) {
+        if (!IsRecoveryCopyLive(discarded + file.name))
+            copies.push_back(Utf8FromWide(discarded + file.name));
+    }
+    for (const FoundFile& file :
+         FilesEndingWith(wide, std::wstring(kRecoveryCopyExtension) + L".aside"))
+        copies.push_back(Utf8FromWide(wide + file.name));
+    return copies;
+}
+
+std::vector<std::string> WaitingRecoveryCopies(const std::string& folder) {
+    std::vector<std::string> copies;
+    const std::wstring wide = WithSeparator(folder);
+    if (wide.empty())
+        return copies;
+    for (const FoundFile& file : FilesEndingWith(wide, kRecoveryCopyExtension)) {
+        if (!IsRecoveryCopyLive(wide + file.name))
+            copies.push_back(Utf8FromWide(wide + file.name));
     }
     return copies;
+}
+
+bool RewriteWaitingCopy(
+    const std::string& path,
+    const std::function<bool(const std::string& bytes, std::string& out)>& rewrite) {
+    const std::wstring wide = WideFromUtf8(path);
+    // Held as a live window holds its own: no start offers or claims it now.
+    const HeldHandle lock(LockRecoveryCopy(wide));
+    if (!lock.IsOpen())
+        return false;
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &found))
+        return false;
+    std::string bytes;
+    {
+        FileSource file(CString(path.c_str()));
+        if (!file.IsOpen())
+            return false;
+        char buffer[1 << 16];
+        for (size_t read; (read = file.Read(buffer, sizeof buffer)) != 0;)
+            bytes.append(buffer, read);
+    }
+    std::string out;
+    if (!rewrite(bytes, out) || !WriteFileSafely(CString(path.c_str()), out))
+        return false;
+    const HeldHandle written(::CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+    if (written.IsOpen())
+        ::SetFileTime(written.Get(), nullptr, nullptr, &found.ftLastWriteTime);
+    return true;
 }
 
 std::vector<std::string> SaveTemporaryFiles(const std::string& target) {

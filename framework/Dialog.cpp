@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/AccessibleName.h"
+#include "framework/Theme.h"
 #include "framework/WinApp.h"
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
@@ -153,11 +154,74 @@ void CDialog::CentreIfTemplateAtOrigin() const {
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+// The system's colours, app mode or accent changed: the theme follows, after
+// the dialog's own handler has told its controls. A dialog whose controls
+// took the system's colours again gets the theme's back.
+void FollowSystemChange(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    CTheme* const theme = AfxGetTheme();
+    if (!theme)
+        return;
+    switch (message) {
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETHIGHCONTRAST ||
+            (lParam &&
+             ::lstrcmpW(reinterpret_cast<const wchar_t*>(lParam), L"ImmersiveColorSet") == 0))
+            theme->Follow();
+        break;
+    case WM_DWMCOLORIZATIONCOLORCHANGED:
+        theme->Follow();
+        break;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        if (!theme->Follow() && ::IsWindow(dialog)) {
+            theme->PrepareDialog(dialog);
+            ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The theme's answer to a message no handler took; FALSE leaves it to the
+// system.
+INT_PTR ThemeAnswer(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    CTheme* const theme = AfxGetTheme();
+    if (!theme)
+        return FALSE;
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+        INT_PTR brush = 0;
+        // Returned directly, not through DWLP_MSGRESULT.
+        return theme->CtlColor(message, reinterpret_cast<HDC>(wParam),
+                               reinterpret_cast<HWND>(lParam), brush)
+                   ? brush
+                   : FALSE;
+    }
+    LRESULT result = 0;
+    if (message == WM_NOTIFY &&
+        theme->CustomDraw(*reinterpret_cast<const NMHDR*>(lParam), result)) {
+        ::SetWindowLongPtrW(dialog, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+bool CDialog::IsProgramDialog(HWND window) {
+    return ::GetWindowLongPtrW(window, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(&DialogProc);
+}
+
 INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         CDialog* const dialog = reinterpret_cast<CDialog*>(lParam);
         ::SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
         dialog->m_hWnd = hwnd;
+        // The colours and the title bar before anything is shown or painted.
+        if (CTheme* const theme = AfxGetTheme())
+            theme->PrepareDialog(hwnd);
         dialog->CentreIfTemplateAtOrigin();
         // Before the dialog's own start, which may name a field better.
         NameFieldsByLabels(hwnd);
@@ -173,8 +237,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         return FALSE;
     }
     LRESULT result = 0;
-    if (!dialog->OnWndMsg(message, wParam, lParam, result))
-        return FALSE;
+    const bool handled = dialog->OnWndMsg(message, wParam, lParam, result);
+    FollowSystemChange(hwnd, message, wParam, lParam);
+    if (!handled)
+        return ThemeAnswer(hwnd, message, wParam, lParam);
     if (message == WM_QUERYDRAGICON)
         return static_cast<INT_PTR>(result); // returned directly, not through DWLP_MSGRESULT
     ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);

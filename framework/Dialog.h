@@ -31,6 +31,10 @@ public:
     // calls DoDataExchange.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
+    // Whether the window is a dialog of this framework (message boxes and
+    // the system's own dialogs are not).
+    static bool IsProgramDialog(HWND window);
+
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -35,3 +35,32 @@ bool CToolTips::Add(HWND control, const char* text) {
     tool.lpszText = wide.data();
     return ::SendMessageW(m_hWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
 }
+
+bool CToolTips::AddArea(HWND window, UINT_PTR id, const RECT& area, const char* text) {
+    if (!m_hWnd || !window)
+        return false;
+    std::wstring wide = WideFromUtf8(text);
+    TOOLINFOW tool = {};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = id;
+    tool.rect = area;
+    tool.lpszText = wide.data();
+    return ::SendMessageW(m_hWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
+}
+
+void CToolTips::RemoveAreas(HWND window) {
+    if (!m_hWnd)
+        return;
+    for (UINT index = 0;;) {
+        TOOLINFOW tool = {};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        if (!::SendMessageW(m_hWnd, TTM_ENUMTOOLSW, index, reinterpret_cast<LPARAM>(&tool)))
+            return;
+        if (tool.hwnd == window && !(tool.uFlags & TTF_IDISHWND))
+            ::SendMessageW(m_hWnd, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        else
+            ++index;
+    }
+}

@@ -41,6 +41,10 @@ CWinApp* AfxGetApp() {
     return g_pApp;
 }
 
+CTheme* AfxGetTheme() {
+    return g_pApp ? &g_pApp->m_theme : nullptr;
+}
+
 CWnd* AfxGetMainWnd() {
     return g_pApp ? g_pApp->m_pMainWnd : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "base/CString.h"
+#include "framework/Theme.h"
 
 class CWnd;
 
@@ -30,6 +31,8 @@ public:
     // The title of every message box: the executable's name without its
     // extension, unless the application names itself; in UTF-8.
     CString m_strAppName;
+    // The colours of every dialog of the program.
+    CTheme m_theme;
 };
 
 CWinApp* AfxGetApp();

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <optional>
+#include <vector>
 
 #include "platform/LeftoverFiles.h"
 #include "platform/Seams.h"
@@ -35,6 +37,51 @@ private:
     HANDLE m_handle;
 };
 
+// The security of a file for the current user alone: a list of access that
+// grants that user everything and is protected from what the folder would
+// pass on. Invalid when the system would not say who the user is.
+class OwnerOnlySecurity {
+public:
+    OwnerOnlySecurity() {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+            return;
+        const FileHandle tokenHandle(token);
+        DWORD size = 0;
+        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        m_user.resize(size);
+        if (size == 0 || !::GetTokenInformation(token, TokenUser, m_user.data(), size, &size))
+            return;
+        const PSID user = reinterpret_cast<const TOKEN_USER*>(m_user.data())->User.Sid;
+        const DWORD aclSize = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) -
+                                                 sizeof(DWORD) + ::GetLengthSid(user));
+        m_acl.resize(aclSize);
+        PACL const acl = reinterpret_cast<PACL>(m_acl.data());
+        m_valid =
+            ::InitializeAcl(acl, aclSize, ACL_REVISION) &&
+            ::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) &&
+            ::InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+            ::SetSecurityDescriptorOwner(&m_descriptor, user, FALSE) &&
+            ::SetSecurityDescriptorDacl(&m_descriptor, TRUE, acl, FALSE) &&
+            ::SetSecurityDescriptorControl(&m_descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+        m_attributes.nLength = sizeof m_attributes;
+        m_attributes.lpSecurityDescriptor = &m_descriptor;
+        m_attributes.bInheritHandle = FALSE;
+    }
+    OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+    OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+
+    bool Valid() const { return m_valid; }
+    SECURITY_ATTRIBUTES* Attributes() { return &m_attributes; }
+
+private:
+    std::vector<BYTE> m_user; // TOKEN_USER, the user's SID behind it
+    std::vector<BYTE> m_acl;
+    SECURITY_DESCRIPTOR m_descriptor = {};
+    SECURITY_ATTRIBUTES m_attributes = {};
+    bool m_valid = false;
+};
+
 // The new file, deleted unless it has taken the target's place.
 class TemporaryFile {
 public:
@@ -48,12 +95,14 @@ public:
 
     // Makes a new, empty file beside the target, named after it
     // ("diary.tmb.1a2b.tmp"), so that a file left by a crash says whose it
-    // is; open for writing. Only a file made here is ever deleted.
-    HANDLE Create(const std::wstring& target) {
+    // is; open for writing and for no one else meanwhile, with the
+    // security given (null: the folder's). Only a file made here is ever
+    // deleted.
+    HANDLE Create(const std::wstring& target, SECURITY_ATTRIBUTES* security) {
         const DWORD start = ::GetTickCount() ^ ::GetCurrentProcessId();
         for (DWORD attempt = 0; attempt < 0x10000; ++attempt) {
             const std::wstring path = TemporaryPathOf(target, start + attempt);
-            const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
                                               FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 m_path = path;
@@ -178,15 +227,22 @@ bool WriteFileSafely(const CString& path, const std::string& bytes) {
 namespace {
 
 bool WriteSafely(const CString& path, const std::function<bool(ByteSink&)>& produce, bool replace,
-                 const BeforeReplace& beforeReplace) {
+                 const BeforeReplace& beforeReplace, FileReaders readers = FileReaders::Usual) {
     // Full paths: the final rename must not depend on the current folder.
     size_t namePart = std::wstring::npos;
     const std::wstring target = FullWidePath(WideFromUtf8(path.Str()), &namePart);
     if (target.empty() || namePart == std::wstring::npos)
         return false;
 
+    // A secret is never written where others could read it, even for a moment.
+    std::optional<OwnerOnlySecurity> ownerOnly;
+    if (readers == FileReaders::OwnerOnly) {
+        ownerOnly.emplace();
+        if (!ownerOnly->Valid())
+            return false;
+    }
     TemporaryFile temporary;
-    FileHandle file(temporary.Create(target));
+    FileHandle file(temporary.Create(target, ownerOnly ? ownerOnly->Attributes() : nullptr));
     if (!file.IsOpen())
         return false;
     FileSink sink(file.Get());
@@ -214,6 +270,11 @@ bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& 
 bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce,
                      const BeforeReplace& beforeReplace) {
     return WriteSafely(path, produce, true, beforeReplace);
+}
+
+bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce,
+                     FileReaders readers) {
+    return WriteSafely(path, produce, true, nullptr, readers);
 }
 
 bool WriteNewFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce) {

@@ -64,6 +64,13 @@ bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& 
 using BeforeReplace = std::function<std::function<void()>(const CString& target)>;
 bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce,
                      const BeforeReplace& beforeReplace);
+// Who may open a file written here: whoever the folder lets in, or the
+// current user alone (a secret, as tmb writes such files 0600): then the
+// file carries a list of access of its own, granting that user only and
+// nothing inherited from the folder.
+enum class FileReaders { Usual, OwnerOnly };
+bool WriteFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce,
+                     FileReaders readers);
 // The same for a file that must not exist yet: fails, leaving what is there,
 // when it does.
 bool WriteNewFileSafely(const CString& path, const std::function<bool(ByteSink&)>& produce);

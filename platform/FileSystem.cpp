@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/FileIo.h"
 #include "platform/Seams.h"
@@ -12,20 +13,31 @@ bool Exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool CopyWhole(const CString& existing, const CString& kept) {
+// error takes why it failed: the failing write's own error, since what
+// cleans up after it may set another.
+bool CopyWhole(const CString& existing, const CString& kept, DWORD& error) {
     FileSource source(existing);
-    if (!source.IsOpen())
+    if (!source.IsOpen()) {
+        error = ::GetLastError();
         return false;
-    return WriteNewFileSafely(kept, [&source](ByteSink& sink) {
-        char buffer[1 << 16];
-        for (;;) {
-            const size_t read = source.Read(buffer, sizeof buffer);
-            if (read == 0)
-                return true;
-            if (!sink.Write(std::string_view(buffer, read)))
-                return false;
-        }
-    });
+    }
+    error = ERROR_SUCCESS;
+    if (WriteNewFileSafely(kept, [&source, &error](ByteSink& sink) {
+            char buffer[1 << 16];
+            for (;;) {
+                const size_t read = source.Read(buffer, sizeof buffer);
+                if (read == 0)
+                    return true;
+                if (!sink.Write(std::string_view(buffer, read))) {
+                    error = ::GetLastError();
+                    return false;
+                }
+            }
+        }))
+        return true;
+    if (error == ERROR_SUCCESS)
+        error = ::GetLastError();
+    return false;
 }
 
 // A search of a folder, ended when it goes out of scope.
@@ -48,19 +60,24 @@ private:
 
 } // namespace
 
-KeepResult KeepFileAs(const CString& existing, const CString& kept) {
+KeepResult KeepFileAs(const CString& existing, const CString& kept, DWORD* error) {
     const std::wstring from = WideFromUtf8(existing.Str());
     const std::wstring to = WideFromUtf8(kept.Str());
     if (Exists(to))
         return KeepResult::NameTaken;
     if (AfxCreateHardLink(to.c_str(), from.c_str()))
         return KeepResult::Linked;
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+    const DWORD linkError = ::GetLastError();
+    if (linkError == ERROR_ALREADY_EXISTS || linkError == ERROR_FILE_EXISTS)
         return KeepResult::NameTaken;
-    if (CopyWhole(existing, kept))
+    DWORD copyError = ERROR_SUCCESS;
+    if (CopyWhole(existing, kept, copyError))
         return KeepResult::Copied;
-    return Exists(to) ? KeepResult::NameTaken : KeepResult::Failed;
+    if (Exists(to))
+        return KeepResult::NameTaken;
+    if (error)
+        *error = copyError;
+    return KeepResult::Failed;
 }
 
 bool MayBeReplaced(const CString& path) {
@@ -73,11 +90,17 @@ bool MayBeReplaced(const CString& path) {
     return true;
 }
 
-bool MakeFolder(const CString& path) {
+FolderResult MakeFolder(const CString& path, DWORD* error) {
     const std::wstring wide = WideFromUtf8(path.Str());
-    ::CreateDirectoryW(wide.c_str(), nullptr);
+    const DWORD made = ::CreateDirectoryW(wide.c_str(), nullptr) ? ERROR_SUCCESS : ::GetLastError();
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (error)
+            *error = made;
+        return FolderResult::Failed;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FolderResult::Ready
+                                                   : FolderResult::FileInItsPlace;
 }
 
 std::vector<FoundFile> FilesMatching(const std::wstring& folder, const std::wstring& pattern) {
@@ -134,4 +157,18 @@ bool LocalWriteTime(const CString& path, SYSTEMTIME* local) {
     return ::GetFileAttributesExW(WideFromUtf8(path.Str()).c_str(), GetFileExInfoStandard, &data) &&
            ::FileTimeToSystemTime(&data.ftLastWriteTime, &universal) &&
            ::SystemTimeToTzSpecificLocalTime(nullptr, &universal, local);
+}
+
+std::string SystemErrorText(DWORD error) {
+    wchar_t text[512];
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                         0, text, sizeof text / sizeof text[0], nullptr);
+    std::wstring wide(text, length);
+    while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' ' || wide.back() == L'\r' ||
+                             wide.back() == L'\n'))
+        wide.pop_back();
+    if (wide.empty())
+        return "Error " + std::to_string(error);
+    return Utf8FromWide(wide);
 }

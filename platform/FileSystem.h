@@ -14,14 +14,17 @@ enum class KeepResult { Linked, Copied, NameTaken, Failed };
 
 // Keeps the file existing also under the path kept, which must not exist
 // yet: a hard link, else a copy written whole before it takes the name.
-KeepResult KeepFileAs(const CString& existing, const CString& kept);
+// error, when given, takes the system's error of a Failed copy.
+KeepResult KeepFileAs(const CString& existing, const CString& kept, DWORD* error = nullptr);
 
 // Whether the file could now be deleted or replaced: not held open by a
 // program that shares no deletion.
 bool MayBeReplaced(const CString& path);
 
-// Whether a folder is at path, made now if nothing was there.
-bool MakeFolder(const CString& path);
+enum class FolderResult { Ready, FileInItsPlace, Failed };
+// Whether a folder is at path, made now if nothing was there; error, when
+// given, takes the system's error of a Failed one.
+FolderResult MakeFolder(const CString& path, DWORD* error = nullptr);
 
 struct FoundFile {
     std::wstring name;
@@ -49,3 +52,7 @@ void RemoveEmptyFolder(const CString& path);
 
 // The file's last write in local time; false when it cannot be had.
 bool LocalWriteTime(const CString& path, SYSTEMTIME* local);
+
+// The system's own short text for an error ("Access denied"), UTF-8, without
+// the full stop and line break it ends with; "Error 5" when it has none.
+std::string SystemErrorText(DWORD error);

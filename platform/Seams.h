@@ -1,7 +1,8 @@
 // The edges of the operating system that a test must answer or must not
 // let through: the clock, the tick count and the window timers, message boxes, the common file
 // dialogs, the start of another program, the writes of a save (so a test can make one fail), the
-// folder of recovery copies and the names given to screen readers. The program calls the system
+// folder of recovery copies, the names given to screen readers, and the title bar's colour,
+// the accent and high contrast (which Wine cannot show or switch). The program calls the system
 // directly (SeamsOs.cpp); the Windows tests link their own answers instead.
 #pragma once
 
@@ -32,3 +33,10 @@ std::string AfxRecoveryFolder();
 // Names the control for screen readers (UTF-8); false when the system's
 // annotation service is missing or refuses.
 bool AfxSetAccessibleName(HWND control, const char* name);
+// DwmSetWindowAttribute from dwmapi.dll, loaded when first asked, so that a
+// system without it still starts; E_NOTIMPL where it is missing.
+HRESULT AfxDwmSetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size);
+// The system's accent colour (DwmGetColorizationColor); false where it names none.
+bool AfxGetAccentColour(COLORREF* colour);
+// Whether a high-contrast theme is on.
+bool AfxIsHighContrastOn();

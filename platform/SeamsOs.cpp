@@ -58,3 +58,44 @@ std::string AfxRecoveryFolder() {
 bool AfxSetAccessibleName(HWND control, const char* name) {
     return SetAccessibleNameOs(control, WideFromUtf8(name));
 }
+
+namespace {
+// dwmapi.dll from the system's folder, loaded at the first call and kept for
+// the rest of the run; a system without it (or without the function) still
+// starts.
+FARPROC DwmFunction(const char* name) {
+    HMODULE dwm = ::GetModuleHandleW(L"dwmapi.dll");
+    if (!dwm) {
+        wchar_t folder[MAX_PATH] = L"";
+        const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return nullptr;
+        dwm = ::LoadLibraryW((std::wstring(folder, length) + L"\\dwmapi.dll").c_str());
+    }
+    return dwm ? ::GetProcAddress(dwm, name) : nullptr;
+}
+} // namespace
+
+HRESULT AfxDwmSetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size) {
+    using Function = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    const auto set = reinterpret_cast<Function>(DwmFunction("DwmSetWindowAttribute"));
+    return set ? set(window, attribute, value, size) : E_NOTIMPL;
+}
+
+bool AfxGetAccentColour(COLORREF* colour) {
+    using Function = HRESULT(WINAPI*)(DWORD*, BOOL*);
+    const auto get = reinterpret_cast<Function>(DwmFunction("DwmGetColorizationColor"));
+    DWORD argb = 0;
+    BOOL opaque = FALSE;
+    if (!get || FAILED(get(&argb, &opaque)))
+        return false;
+    *colour = RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+    return true;
+}
+
+bool AfxIsHighContrastOn() {
+    HIGHCONTRASTW contrast = {};
+    contrast.cbSize = sizeof contrast;
+    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}

@@ -90,6 +90,37 @@
 #define IDC_VERSIONS_NONE 2604
 
 #define IDM_IMPORT 0x0300
+// Reading the diary back, On This Day and "Diary Statistics": ids of their
+// own range, 400-409 and 4000-4099.
+#define IDM_ON_THIS_DAY 0x0400
+#define IDM_STATISTICS 0x0410
+#define IDD_STATISTICS 400
+#define IDS_ON_THIS_DAY 4000
+#define IDS_STATISTICS 4001
+#define IDC_STATS_PREVIOUS 4010
+#define IDC_STATS_YEAR 4011
+#define IDC_STATS_NEXT 4012
+#define IDC_STATS_MAP 4013
+#define IDC_STATS_MONTHS 4014
+#define IDC_STATS_TAGS 4015
+#define IDC_STATS_DAYS 4020
+#define IDC_STATS_WORDS 4021
+#define IDC_STATS_CHARACTERS 4022
+#define IDC_STATS_AVERAGE 4023
+#define IDC_STATS_WEEKDAY 4024
+#define IDC_STATS_FIRST 4025
+#define IDC_STATS_LAST 4026
+#define IDC_STATS_CURRENT 4027
+#define IDC_STATS_LONGEST 4028
+
+// The system menu's Theme and its choices: 5000-5099, and commands 0x0500-0x0520.
+#define IDS_THEME 5000
+#define IDS_THEME_SYSTEM 5001
+#define IDS_THEME_LIGHT 5002
+#define IDS_THEME_DARK 5003
+#define IDM_THEME_SYSTEM 0x0500
+#define IDM_THEME_LIGHT 0x0510
+#define IDM_THEME_DARK 0x0520
 #define IDT_CLOCK 9999
 #define IDT_RECOVERY 9998
 #define IDT_LOCK 9997

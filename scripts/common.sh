@@ -9,11 +9,35 @@ if [ "$(locale charmap 2>/dev/null)" != "UTF-8" ]; then
     export LC_ALL=C.UTF-8
 fi
 
-# The build folder (DIARY_BUILD_DIR, else build/) and its own Wine prefix,
-# taken anew by every function so that a later export still counts.
+# The Wine session a test runs in: the id of the "wine" slot that ctest gave
+# it from the slots start_wine_sessions lists (CTEST_RESOURCE_GROUP_0_WINE is
+# then "id:1,slots:1"), else 0, the build's own.
+wine_session() {
+    local slot=${CTEST_RESOURCE_GROUP_0_WINE:-id:0}
+    slot=${slot#id:}
+    echo "${slot%%,*}"
+}
+
+# The Wine prefix of a session: the build's own for 0, a copy for the others.
+wine_prefix() {
+    if [ "$1" = 0 ]; then echo "$BUILD/wineprefix"; else echo "$BUILD/wineprefix-$1"; fi
+}
+
+# The build folder (DIARY_BUILD_DIR, else build/) and the Wine prefix of the
+# session, taken anew by every function so that a later export still
+# counts. A session other than 0 has its own display too, the one its slot
+# holds in DIARY_WINE_DISPLAYS, so that tests side by side share no
+# registry, temporary folder, focus or keyboard map.
 use_build_dir() {
     BUILD=${DIARY_BUILD_DIR:-$ROOT/build}
-    export WINEPREFIX=$BUILD/wineprefix
+    local session displays
+    session=$(wine_session)
+    export WINEPREFIX
+    WINEPREFIX=$(wine_prefix "$session")
+    if [ "$session" != 0 ]; then
+        read -ra displays <<<"${DIARY_WINE_DISPLAYS:-}"
+        export DISPLAY=${displays[$session]:-}
+    fi
 }
 use_build_dir
 # No Mono or Gecko installers: the program needs neither.
@@ -99,23 +123,47 @@ build_native() {
     cmake --build "$BUILD/native" -j"$(nproc)"
 }
 
-XVFB_PID=""
+# The virtual displays started here, and the prefixes whose wineserver
+# start_wine_sessions started, for stop_all.
+XVFB_PIDS=()
+SESSION_PREFIXES=()
+
+# Starts Xvfb on a free display number; the display in NEW_DISPLAY.
+new_display() {
+    local n=90 pid
+    for _ in $(seq 20); do
+        while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        pid=$!
+        for _ in $(seq 50); do
+            DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        # Another run may have taken the number in between: the next one.
+        if kill -0 "$pid" 2>/dev/null; then
+            XVFB_PIDS+=("$pid")
+            NEW_DISPLAY=":$n"
+            return 0
+        fi
+        wait "$pid" 2>/dev/null
+        n=$((n + 1))
+    done
+    say "no virtual display could be started (Xvfb)"
+    return 1
+}
+
 start_display() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
         return 0
     fi
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    new_display
+    export DISPLAY=$NEW_DISPLAY
     say "no display given: running in a virtual display (Xvfb) on $DISPLAY"
 }
 
-# A persistent wineserver that holds none of our pipes, so that captured
-# wine calls do not wait for its idle exit.
-start_wine() {
+# Makes the build's Wine prefix once.
+make_wine_prefix() {
     use_build_dir
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         say "creating the Wine prefix $WINEPREFIX"
@@ -126,17 +174,64 @@ start_wine() {
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
         wineserver -w
     fi
+}
+
+# A persistent wineserver in the prefix that holds none of our pipes, so
+# that captured wine calls do not wait for its idle exit.
+start_wineserver() {
     # One may be running already, from an earlier start in this prefix.
-    wineserver -p </dev/null >/dev/null 2>&1 || true
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    WINEPREFIX=$1 wineserver -p </dev/null >/dev/null 2>&1 || true
+    WINEPREFIX=$1 wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+start_wine() {
+    make_wine_prefix
+    start_wineserver "$WINEPREFIX"
+}
+
+# For the Windows tests: as many Wine sessions side by side as asked, each
+# with its own prefix (the first is the build's own; the others are made
+# once as its copies), its own persistent wineserver and its own virtual
+# display; session 0 takes the display given by start_display. ctest hands
+# them out as the slots of the resource "wine" listed in
+# $BUILD/wine-sessions.json, one to each test that asks for one.
+start_wine_sessions() {
+    local count=$1 session prefix displays=("$DISPLAY") slots=""
+    make_wine_prefix
+    for ((session = 1; session < count; session++)); do
+        prefix=$(wine_prefix "$session")
+        if [ ! -f "$prefix/system.reg" ]; then
+            say "copying the Wine prefix to $prefix"
+            rm -rf "$prefix"
+            cp -a "$WINEPREFIX" "$prefix"
+        fi
+        new_display
+        displays+=("$NEW_DISPLAY")
+    done
+    for ((session = 0; session < count; session++)); do
+        prefix=$(wine_prefix "$session")
+        start_wineserver "$prefix"
+        SESSION_PREFIXES+=("$prefix")
+        slots+="${slots:+, }{\"id\": \"$session\", \"slots\": 1}"
+    done
+    export DIARY_WINE_DISPLAYS="${displays[*]}"
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": [%s]}]}\n' "$slots" \
+        >"$BUILD/wine-sessions.json"
+    say "Wine sessions for the Windows tests on the displays ${displays[*]}"
 }
 
 stop_all() {
-    wineserver -k >/dev/null 2>&1 || true
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
+    local prefix pid
+    if [ ${#SESSION_PREFIXES[@]} -eq 0 ]; then
+        wineserver -k >/dev/null 2>&1 || true
     fi
+    for prefix in "${SESSION_PREFIXES[@]}"; do
+        WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    done
+    for pid in "${XVFB_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
 }
 
 # Starts the Windows program under Wine in the background (its process id in
@@ -184,89 +279,4 @@ diary_ended() {
         sleep 0.2
     done
     return 1
-}
-
-# What the display holds, for a failing end-to-end test's log.
-show_windows() {
-    import -window root "${TMPDIR:-/tmp}/e2e-failure.png" 2>/dev/null
-    echo "screen saved to ${TMPDIR:-/tmp}/e2e-failure.png; windows:"
-    xdotool search --name '.' 2>/dev/null | while read -r w; do
-        echo "  $(xdotool getwindowname "$w" 2>/dev/null)"
-    done
-}
-
-# For the end-to-end scripts: a fresh folder E2E_WORK and no splash screen;
-# no diary opens at start-up. The folder and the settings go at exit, after
-# the script's own e2e_cleanup_more when it defines one.
-SETTINGS_KEY='HKCU\Software\Corvane\Tamsel Diary\Settings'
-e2e_begin() {
-    E2E_WORK=$(mktemp -d)
-    trap e2e_cleanup EXIT
-    wine reg add "$SETTINGS_KEY" /v SplashScreen /t REG_SZ /d FALSE /f </dev/null >/dev/null 2>&1
-    wine reg delete "$SETTINGS_KEY" /v LoadPath /f </dev/null >/dev/null 2>&1
-}
-
-# As e2e_begin, with fixture.tmb in E2E_WORK made of the printf format's
-# bytes, set as the diary to open at start-up.
-e2e_fixture() {
-    e2e_begin
-    # shellcheck disable=SC2059 # the fixture's bytes are given as a format
-    printf "$1" >"$E2E_WORK/fixture.tmb"
-    local winpath
-    winpath=$(winepath -w "$E2E_WORK/fixture.tmb" 2>/dev/null)
-    wine reg add "$SETTINGS_KEY" /v LoadType /t REG_SZ /d Specify /f </dev/null >/dev/null 2>&1
-    wine reg add "$SETTINGS_KEY" /v LoadPath /t REG_SZ /d "$winpath" /f </dev/null >/dev/null 2>&1
-}
-
-e2e_cleanup() {
-    if declare -F e2e_cleanup_more >/dev/null; then e2e_cleanup_more; fi
-    rm -rf "$E2E_WORK"
-    wine reg delete "$SETTINGS_KEY" /f </dev/null >/dev/null 2>&1
-}
-
-e2e_fail() {
-    echo "FAIL: $*"
-    show_windows
-    kill "$DIARY_PID" 2>/dev/null
-    exit 1
-}
-
-# Starts the program (see start_diary) and moves the keys from the calendar
-# into the entry edit. The program takes today from the clock: d1 m1 y1 hold
-# the day before the start, which counts as well as the day after the check,
-# should midnight pass in between.
-e2e_start_in_edit() {
-    read -r d1 m1 y1 < <(date '+%-d %-m %Y')
-    start_diary "$1"
-    [ -n "$DIARY_WINDOW" ] || e2e_fail "no window named 'A Tamsel Diary'"
-    # The calendar has the focus; Tab reaches the edit, three more the Save button.
-    xdotool key Tab
-    sleep 0.3
-}
-
-# From the entry edit: Tab to the Save button, press it, and close with Esc.
-e2e_save_and_quit() {
-    xdotool key Tab Tab Tab
-    sleep 0.3
-    xdotool key space
-    sleep 1
-    xdotool key Escape
-    diary_ended || e2e_fail "the program still runs after Esc (a save prompt means Save did not save)"
-}
-
-# Waits up to 10 s for a visible window with this exact title.
-wait_window() {
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
-# The visible window with this exact title gets the keys.
-focus_window() {
-    local w
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1)
-    [ -n "$w" ] && timeout 5 xdotool windowfocus --sync "$w" >/dev/null 2>&1
-    sleep 0.3
 }

@@ -21,11 +21,13 @@ build_native
 say "Windows build"
 build_windows
 
-# Always a virtual display of our own: tests must not depend on a desktop.
+# Always virtual displays of our own: tests must not depend on a desktop.
+# The Windows tests run in DIARY_WINE_SESSIONS Wine sessions side by side.
+sessions=${DIARY_WINE_SESSIONS:-2}
 unset DISPLAY
 trap stop_all EXIT
 start_display
-start_wine
+start_wine_sessions "$sessions"
 
 status=0
 passed=0
@@ -51,7 +53,7 @@ run_suite() {
 say "native tests"
 run_suite native -j2
 say "Windows tests under Wine"
-run_suite win
+run_suite win -j"$sessions" --resource-spec-file "$BUILD/wine-sessions.json"
 say "fuzzing the diary reader"
 if "$ROOT/scripts/fuzz.sh" "${DIARY_FUZZ_SECONDS:-60}"; then
     passed=$((passed + 1))

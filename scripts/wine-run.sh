@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows program of the build under Wine, in the project's prefix.
+# Runs a Windows program of the build under Wine: the emulator of the
+# Windows tests. A test that holds a slot of ctest's "wine" resource runs in
+# that session's prefix and display (see use_build_dir).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 exec wine "$@"

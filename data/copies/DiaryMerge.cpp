@@ -269,6 +269,28 @@ MergeSummary MergeRecords(DiaryRecords& mine, DiaryRecords theirs, const DiaryBa
     return Merge(mine, std::move(theirs), base, nullptr, changed);
 }
 
+int CountMergeDeletions(const CDiaryData& diary, const DiaryRecords& theirs,
+                        const DiaryBase* base) {
+    // Without a base nothing counts as deleted on their side.
+    if (!base)
+        return 0;
+    int deleted = 0;
+    size_t j = 0;
+    for (const DiaryEntry* node = diary.FirstEntry(); node && node->m_pNext; node = node->m_pNext) {
+        const DiaryRecord key{node->m_nDay, node->m_nMonth, node->m_nYear, CString()};
+        while (j < theirs.size() && Compare(theirs[j], key) < 0)
+            ++j;
+        if (j < theirs.size() && Compare(theirs[j], key) == 0)
+            continue;
+        if (KindOfKey(key.day, key.month, key.year) != RecordKind::Day)
+            continue;
+        if (ChooseRecord(RecordKind::Day, base->Key(), base->Find(key.day, key.month, key.year),
+                         &node->m_strText, nullptr) == MergeChoice::Theirs)
+            ++deleted;
+    }
+    return deleted;
+}
+
 MergeSummary MergeIntoDiary(CDiaryData& diary, DiaryRecords theirs, const DiaryBase* base,
                             DiaryBase* next) {
     // Made aside, as next may be the base itself.

@@ -103,3 +103,8 @@ MergeSummary MergeIntoDiary(CDiaryData& diary, DiaryRecords theirs, const DiaryB
                             DiaryBase* next = nullptr);
 // The same over records alone, for the tool: mine becomes the merge.
 MergeSummary MergeRecords(DiaryRecords& mine, DiaryRecords theirs, const DiaryBase* base);
+
+// How many dated entries of the diary the merge of theirs against the base
+// would delete (deleted there, unchanged here), without merging: what the
+// user is told before agreeing to it.
+int CountMergeDeletions(const CDiaryData& diary, const DiaryRecords& theirs, const DiaryBase* base);

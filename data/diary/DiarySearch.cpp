@@ -70,6 +70,8 @@ size_t Previous(std::string_view text, size_t position) {
     return back;
 }
 
+} // namespace
+
 // The line of the text that holds the match, cut to kShownLength code
 // points: from its start, or from shortly before a match that lies further
 // in than kShownMatchAt; "..." marks what was left out, and control
@@ -107,8 +109,6 @@ std::string ShownLine(std::string_view text, size_t match) {
         shown += "...";
     return shown;
 }
-
-} // namespace
 
 PhraseFinder::PhraseFinder(std::string_view phrase, CaseFold fold) : m_fold(fold) {
     for (char32_t c = 0; c < 128; ++c)
@@ -236,18 +236,22 @@ PhraseMatch PhraseFinder::FindIn(std::string_view text) const {
 
 std::vector<FoundEntry> SearchDiary(const CDiaryData& diary, std::string_view phrase,
                                     CaseFold fold) {
-    std::vector<FoundEntry> found;
     const PhraseFinder finder(phrase, fold);
+    return SearchDiary(diary, [&finder](std::string_view text) { return finder.FindIn(text); });
+}
+
+std::vector<FoundEntry> SearchDiary(const CDiaryData& diary, const TextFinder& find) {
+    std::vector<FoundEntry> found;
     for (const DiaryEntry* node = diary.FirstEntry(); node && CDiaryData::IsDatedEntry(*node);
          node = node->m_pNext) {
         const std::string& text = node->m_strText.Str();
-        const PhraseMatch match = finder.FindIn(text);
+        const PhraseMatch match = find(text);
         if (match.Found())
             found.push_back(
                 {node->m_nDay, node->m_nMonth, node->m_nYear, match, ShownLine(text, match.begin)});
     }
     const CString todo = diary.GetTodo();
-    const PhraseMatch match = finder.FindIn(todo.Str());
+    const PhraseMatch match = find(todo.Str());
     if (match.Found())
         found.push_back({0, 0, 0, match, ShownLine(todo.Str(), match.begin), true});
     return found;

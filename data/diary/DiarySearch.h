@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,14 @@ struct FoundEntry {
 // list when it holds it. The alarm record is not searched.
 std::vector<FoundEntry> SearchDiary(const CDiaryData& diary, std::string_view phrase,
                                     CaseFold fold);
+// The same with what finds the first match in one text given, for a rule
+// of Find's other than the plain phrase.
+using TextFinder = std::function<PhraseMatch(std::string_view text)>;
+std::vector<FoundEntry> SearchDiary(const CDiaryData& diary, const TextFinder& find);
+
+// The text's line that holds the byte at, cut to be read in a list as a
+// found entry's line is.
+std::string ShownLine(std::string_view text, size_t at);
 
 // "Sunday 13 December 2026: the line" (a key no calendar has as
 // "2026-02-31: the line"), or "To-Do List: the line".

@@ -15,12 +15,13 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The name without its extension, split at '/' into its last three parts
-// (fewer when it has fewer).
+// The name without its extension, split at '/' or '\' (an archive made on
+// Windows may use either) into its last three parts (fewer when it has
+// fewer).
 std::vector<std::string> LastParts(const std::string& stem) {
     std::vector<std::string> parts;
     for (size_t start = 0;;) {
-        const size_t slash = stem.find('/', start);
+        const size_t slash = stem.find_first_of("/\\", start);
         parts.push_back(stem.substr(start, slash == std::string::npos ? slash : slash - start));
         if (slash == std::string::npos)
             break;

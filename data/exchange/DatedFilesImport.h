@@ -10,8 +10,9 @@
 // Whether the name (a relative path with '/') ends in ".txt" or ".md", in
 // any letter case.
 bool IsTextFileName(const std::string& name);
-// Whether the relative path names a day in one of the three forms; the date
-// it names may still be one the calendar lacks.
+// Whether the relative path ('/' or '\' between its folders) names a day in
+// one of the three forms; the date it names may still be one the calendar
+// lacks.
 bool DatedFileName(const std::string& name, int& year, int& month, int& day);
 
 // Adds the file's text (a UTF-8 byte order mark skipped) to its day; false

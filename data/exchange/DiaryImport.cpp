@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/diary/Dates.h"
-
 #include <algorithm>
 #include <map>
 #include <tuple>
 
 #include "data/diary/Dates.h"
+#include "data/diary/DiarySearch.h"
+#include "data/exchange/ImportedDays.h"
 
 namespace {
 
@@ -121,8 +121,16 @@ struct JrnlPart {
     std::string text;
 };
 
+struct JrnlDay {
+    std::vector<JrnlPart> parts;
+    // At least the length of the day's text, joined and with CR LF, in
+    // UTF-16 units, whatever order the parts' times give: every text but
+    // the first that holds anything comes after a blank line.
+    size_t units = 0;
+};
+
 bool ParseJrnl(const Json& entries, DiaryContent& content, std::string& error) {
-    std::map<std::tuple<short, short, short>, std::vector<JrnlPart>> days;
+    std::map<std::tuple<short, short, short>, JrnlDay> days;
     for (size_t i = 0; i < entries.size(); ++i) {
         const Json& item = entries[i];
         const std::string where = "jrnl entry " + std::to_string(i + 1);
@@ -139,14 +147,21 @@ bool ParseJrnl(const Json& entries, DiaryContent& content, std::string& error) {
             error = where + " (" + *date + "): expected \"title\" and \"body\"";
             return false;
         }
+        JrnlDay& kept = days[std::make_tuple(year, month, day)];
+        // Past an entry, the day's text is refused whatever more it gets.
+        if (PastAnEntry(kept.units))
+            continue;
         std::string text = TrimEnd(*title);
         const std::string rest = TrimEnd(*body);
         if (!rest.empty())
             text += "\n" + rest;
-        days[std::make_tuple(year, month, day)].push_back(
-            {time ? *time : std::string(), i, std::move(text)});
+        if (!text.empty())
+            kept.units += Utf16Length(text) + std::count(text.begin(), text.end(), '\n') +
+                          (kept.units > 0 ? 4 : 0);
+        kept.parts.push_back({time ? *time : std::string(), i, std::move(text)});
     }
-    for (auto& [key, parts] : days) {
+    for (auto& [key, day] : days) {
+        std::vector<JrnlPart>& parts = day.parts;
         std::stable_sort(parts.begin(), parts.end(),
                          [](const JrnlPart& a, const JrnlPart& b) { return a.time < b.time; });
         DatedText entry;

@@ -5,19 +5,47 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool ReadWhole(const fs::path& path, std::string& bytes) {
+enum class Read { kWhole, kTooBig, kFailed };
+
+// At most room bytes: the size first, so that a file too big is never
+// read, then the bytes as they come, in case it grew.
+Read ReadWithin(const fs::path& path, uint64_t room, std::string& bytes) {
+    bytes.clear();
+    std::error_code code;
+    const uintmax_t size = fs::file_size(path, code);
+    if (code)
+        return Read::kFailed;
+    if (size > room)
+        return Read::kTooBig;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+        return Read::kFailed;
+    bytes.resize(static_cast<size_t>(size));
+    file.read(&bytes[0], static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    char more[64 * 1024];
+    while (file) {
+        file.read(more, sizeof more);
+        const auto got = static_cast<size_t>(file.gcount());
+        if (got > room - bytes.size()) {
+            bytes.clear();
+            return Read::kTooBig;
+        }
+        bytes.append(more, got);
+    }
+    return file.bad() ? Read::kFailed : Read::kWhole;
+}
+
+// What a file costs besides its bytes, against the cap: its name and its
+// place in the list, so that a million empty files are no way past it.
+uint64_t FileCost(const std::string& name) {
+    return name.size() + sizeof(ImportFile);
 }
 
 // minizip reads the archive through these, over a stream opened with the
@@ -108,6 +136,20 @@ bool ByName(const ImportFile& a, const ImportFile& b) {
 
 } // namespace
 
+std::string MegabytesText(uint64_t bytes) {
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+bool ReadFileWithin(const std::string& path, uint64_t room, std::string& bytes,
+                    std::string& error) {
+    const Read read = ReadWithin(fs::u8path(path), room, bytes);
+    if (read == Read::kFailed)
+        error = "cannot be read";
+    else if (read == Read::kTooBig)
+        error = "more than " + MegabytesText(room) + ": no diary export is that big";
+    return read == Read::kWhole;
+}
+
 bool LooksLikeZip(const std::string& bytes) {
     return bytes.compare(0, 4, "PK\x03\x04", 4) == 0 || bytes.compare(0, 4, "PK\x05\x06", 4) == 0;
 }
@@ -138,15 +180,33 @@ bool ReadFolderFiles(const std::string& folder, const WantedFile& wanted,
         if (!wanted(name))
             continue;
         ImportFile file{name, std::string()};
-        if (!ReadWhole(entry.path(), file.bytes)) {
+        // Its size tells before its bytes are read: a file of gigabytes
+        // costs nothing to refuse.
+        const uintmax_t size = entry.file_size(code);
+        if (code) {
             error = name + ": cannot be read";
             return false;
         }
-        total += file.bytes.size();
-        if (total > kMaxImportBytes) {
-            error = "more than 1 GB of files to read: no diary is that big";
+        const uint64_t cost = FileCost(name);
+        if (size > kMaxImportBytes - cost) {
+            error = name + ": more than " + MegabytesText(kMaxImportBytes) +
+                    ": no diary export is that big";
             return false;
         }
+        const Read read =
+            size + cost > kMaxImportBytes - total
+                ? Read::kTooBig
+                : ReadWithin(entry.path(), kMaxImportBytes - total - cost, file.bytes);
+        if (read == Read::kFailed) {
+            error = name + ": cannot be read";
+            return false;
+        }
+        if (read == Read::kTooBig) {
+            error = name + ": with the files before it more than " +
+                    MegabytesText(kMaxImportBytes) + ": no diary export is that big";
+            return false;
+        }
+        total += file.bytes.size() + cost;
         files.push_back(std::move(file));
     }
     if (code) {
@@ -180,7 +240,6 @@ bool ReadZipFiles(const std::string& path, const WantedFile& wanted, std::vector
         return false;
     }
     uint64_t total = 0;
-    std::vector<char> buffer(64 * 1024);
     for (int status = unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
          status = unzGoToNextFile(zip.get())) {
         if (status != UNZ_OK) {
@@ -210,8 +269,13 @@ bool ReadZipFiles(const std::string& path, const WantedFile& wanted, std::vector
             error = "the entry \"" + entry + "\" is encrypted";
             return false;
         }
-        if (info.uncompressed_size > kMaxImportBytes - total) {
-            error = "the entry \"" + entry + "\" unpacks to more than 1 GB with the others";
+        // The directory's size is all that minizip unpacks of an entry, so
+        // a bomb is refused here, before a byte of it is unpacked.
+        const uint64_t cost = FileCost(entry);
+        if (cost > kMaxImportBytes - total ||
+            info.uncompressed_size > kMaxImportBytes - total - cost) {
+            error = "the entry \"" + entry + "\" unpacks to more than " +
+                    MegabytesText(kMaxImportBytes) + " with the others";
             return false;
         }
         if (unzOpenCurrentFile(zip.get()) != UNZ_OK) {
@@ -219,24 +283,25 @@ bool ReadZipFiles(const std::string& path, const WantedFile& wanted, std::vector
             return false;
         }
         ImportFile file{entry, std::string()};
+        file.bytes.resize(static_cast<size_t>(info.uncompressed_size));
         {
             OpenEntry open(zip.get());
-            int got = 0;
-            while ((got = unzReadCurrentFile(zip.get(), buffer.data(),
-                                             static_cast<unsigned>(buffer.size()))) > 0) {
-                // The sizes in the directory may lie: the bytes themselves count.
-                total += static_cast<uint64_t>(got);
-                if (total > kMaxImportBytes) {
-                    error = "the entry \"" + entry + "\" unpacks to more than 1 GB with the others";
-                    return false;
-                }
-                file.bytes.append(buffer.data(), static_cast<size_t>(got));
+            size_t at = 0;
+            int got = 1;
+            while (at < file.bytes.size() && got > 0) {
+                const size_t want = std::min<size_t>(file.bytes.size() - at, 1 << 20);
+                got = unzReadCurrentFile(zip.get(), &file.bytes[at], static_cast<unsigned>(want));
+                at += got > 0 ? static_cast<size_t>(got) : 0;
             }
-            if (got < 0 || !open.Close()) {
+            // Shorter or longer than its directory says is damaged too.
+            char more = 0;
+            if (got < 0 || at != file.bytes.size() ||
+                unzReadCurrentFile(zip.get(), &more, 1) != 0 || !open.Close()) {
                 error = "the entry \"" + entry + "\" is damaged";
                 return false;
             }
         }
+        total += file.bytes.size() + cost;
         if (LooksLikeZip(file.bytes)) {
             error = "the entry \"" + entry + "\" is another ZIP archive: unpack it first";
             return false;

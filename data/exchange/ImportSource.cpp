@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "base/PathParts.h"
 #include "data/exchange/DatedFilesImport.h"
@@ -55,8 +54,9 @@ bool FromJsonFiles(const std::vector<const ImportFile*>& json, TimeZones& zones,
     return true;
 }
 
+// The days of the files; nameFiles puts each file's name before its error.
 bool FromFiles(const std::vector<ImportFile>& files, TimeZones& zones, ImportedDays& days,
-               std::string& error) {
+               std::string& error, bool nameFiles = true) {
     std::vector<const ImportFile*> json, months, texts;
     for (const ImportFile& file : files) {
         int year = 0, month = 0;
@@ -76,7 +76,8 @@ bool FromFiles(const std::vector<ImportFile>& files, TimeZones& zones, ImportedD
             int year = 0, month = 0;
             IsMonthFileName(BaseName(file->name), year, month);
             if (!ReadRedNotebookMonth(file->bytes, year, month, collector, days.notes, error)) {
-                error = file->name + ": " + error;
+                if (nameFiles)
+                    error = file->name + ": " + error;
                 return false;
             }
         }
@@ -90,7 +91,8 @@ bool FromFiles(const std::vector<ImportFile>& files, TimeZones& zones, ImportedD
             }
             if (!ReadDatedFile(file->bytes, year, month, day, file->name, collector, days.notes,
                                error)) {
-                error = file->name + ": " + error;
+                if (nameFiles)
+                    error = file->name + ": " + error;
                 return false;
             }
         }
@@ -130,14 +132,11 @@ bool ReadImport(const std::string& path, TimeZones& zones, ImportedDays& days, s
         }
         if (LooksLikeZip(head)) {
             ok = ReadZipFiles(path, Wanted, files, error) && FromFiles(files, zones, days, error);
-        } else if (fs::file_size(where, code) > kMaxImportBytes || code) {
-            error = code ? "cannot be read" : "more than 1 GB: no diary export is that big";
         } else {
             // One file: its name matters only for the month or day it names.
-            std::ifstream file(where, std::ios::binary);
             ImportFile whole{BaseName(path), std::string()};
-            whole.bytes.assign(std::istreambuf_iterator<char>(file),
-                               std::istreambuf_iterator<char>());
+            if (!ReadFileWithin(path, kMaxImportBytes, whole.bytes, error))
+                return false;
             if (whole.bytes.compare(0, 2, "\xFF\xFE") == 0 ||
                 whole.bytes.compare(0, 2, "\xFE\xFF") == 0) {
                 error = "UTF-16 text: save it as UTF-8 first";
@@ -148,7 +147,8 @@ bool ReadImport(const std::string& path, TimeZones& zones, ImportedDays& days, s
                 if (IsMonthFileName(whole.name, year, month) ||
                     DatedFileName(whole.name, year, month, day)) {
                     files.push_back(std::move(whole));
-                    ok = FromFiles(files, zones, days, error);
+                    // The file is named already: its errors need only the place.
+                    ok = FromFiles(files, zones, days, error, false);
                 } else {
                     error = "not a diary export this import knows: no ZIP archive, no JSON, no "
                             "month file (YYYY-MM.txt) and no text file named by its date";

@@ -10,5 +10,6 @@
 #include "data/exchange/TimeZones.h"
 
 // False when nothing can be imported from path (a UTF-8 name), with error
-// naming the file inside and the place; days then holds nothing.
+// naming the file inside a folder or ZIP and the place; days then holds
+// nothing.
 bool ReadImport(const std::string& path, TimeZones& zones, ImportedDays& days, std::string& error);

@@ -20,16 +20,26 @@ struct ImportedDays {
 // breaks all become CR LF, and trailing blank lines and spaces go.
 std::string DiaryLines(std::string_view text);
 
+// Whether a day's text of this many UTF-16 units is longer than an entry
+// holds. A day's texts stop being joined once they pass it: what was
+// joined until then is handed on, too long, to be refused by its date, and
+// a file of a million entries on one day never builds their text.
+bool PastAnEntry(size_t units);
+
 // Collects texts by day, in any order, and hands them over in date order.
 // A date that no calendar has is refused into the notes, never moved.
 class DayCollector {
 public:
     // Adds a text to the day; a day given twice keeps both texts, joined by a
-    // blank line in the order they came.
+    // blank line in the order they came, until it is past an entry.
     void Add(int day, int month, int year, std::string_view text, const std::string& where,
              std::vector<std::string>& notes);
     void MoveTo(std::vector<DatedText>& days);
 
 private:
-    std::map<std::tuple<int, int, int>, std::string> m_days;
+    struct Day {
+        std::string text;
+        size_t units = 0; // its length in UTF-16 units
+    };
+    std::map<std::tuple<int, int, int>, Day> m_days;
 };

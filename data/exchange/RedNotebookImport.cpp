@@ -2,10 +2,16 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "data/exchange/ImportFiles.h"
+
 namespace {
+
+// Deeper than any month file nests (a day, its categories, their entries).
+constexpr int kMaxNesting = 64;
 
 // The parser and the document it loads, each released on every path.
 class Parser {
@@ -52,6 +58,88 @@ private:
     yaml_document_t m_document{};
     bool m_loaded = false;
 };
+
+// An event of the parser, released on every path.
+class Event {
+public:
+    bool Parse(Parser& parser) {
+        m_parsed = yaml_parser_parse(parser.Get(), &m_event) != 0;
+        return m_parsed;
+    }
+    ~Event() {
+        if (m_parsed)
+            yaml_event_delete(&m_event);
+    }
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    const yaml_event_t& Get() const { return m_event; }
+
+private:
+    yaml_event_t m_event{};
+    bool m_parsed = false;
+};
+
+std::string ParserError(const yaml_parser_t& state) {
+    if (state.error == YAML_MEMORY_ERROR)
+        return "too big to read in the memory there is";
+    return std::string("not valid YAML at line ") + std::to_string(state.problem_mark.line + 1) +
+           ": " + (state.problem ? state.problem : "cannot be read");
+}
+
+// Roughly what the loader keeps of a node: the node itself, its tag, its
+// place in the document's lists.
+constexpr uint64_t kNodeBytes = sizeof(yaml_node_t) + 64;
+
+// A first pass over the parser's events, which builds nothing: libyaml's
+// loader has no limit of depth, and its scanner slows with every level
+// open, so a file nested past kMaxNesting is refused here, as soon as the
+// level is reached; and so is one whose document would not fit the
+// import's memory.
+bool CheckEvents(const std::string& bytes, std::string& error) {
+    Parser parser(bytes);
+    if (!parser.Ready()) {
+        error = ParserError(*parser.Get());
+        return false;
+    }
+    int depth = 0;
+    uint64_t document = 0;
+    for (;;) {
+        Event event;
+        if (!event.Parse(parser)) {
+            error = ParserError(*parser.Get());
+            return false;
+        }
+        const yaml_event_t& got = event.Get();
+        switch (got.type) {
+        case YAML_STREAM_END_EVENT:
+            return true;
+        case YAML_SEQUENCE_START_EVENT:
+        case YAML_MAPPING_START_EVENT:
+            if (++depth > kMaxNesting) {
+                error = "line " + std::to_string(got.start_mark.line + 1) +
+                        ": nested deeper than " + std::to_string(kMaxNesting) + " levels";
+                return false;
+            }
+            document += kNodeBytes;
+            break;
+        case YAML_SEQUENCE_END_EVENT:
+        case YAML_MAPPING_END_EVENT:
+            --depth;
+            break;
+        case YAML_SCALAR_EVENT:
+            document += kNodeBytes + got.data.scalar.length;
+            break;
+        default:
+            break;
+        }
+        if (document > kMaxImportTree) {
+            error = "too big to read: its values would take more than " +
+                    MegabytesText(kMaxImportTree) + " of memory";
+            return false;
+        }
+    }
+}
 
 std::string Line(const yaml_node_t& node) {
     return "line " + std::to_string(node.start_mark.line + 1);
@@ -113,13 +201,12 @@ bool ReadRedNotebookMonth(const std::string& bytes, int year, int month, DayColl
         error = "UTF-16 text: save it as UTF-8 first";
         return false;
     }
+    if (!CheckEvents(bytes, error))
+        return false;
     Parser parser(bytes);
     Document document;
     if (!parser.Ready() || !document.Load(parser)) {
-        const yaml_parser_t& state = *parser.Get();
-        error = std::string("not valid YAML at line ") +
-                std::to_string(state.problem_mark.line + 1) + ": " +
-                (state.problem ? state.problem : "cannot be read");
+        error = ParserError(*parser.Get());
         return false;
     }
     yaml_document_t* const doc = document.Get();
@@ -131,9 +218,10 @@ bool ReadRedNotebookMonth(const std::string& bytes, int year, int month, DayColl
         return false;
     }
     // Aliases repeat a text without repeating its bytes; past ten times the
-    // file's size that is no diary but an attempt to fill the memory.
-    const size_t budget = bytes.size() * 10;
-    size_t made = 0;
+    // file's size that is no diary but an attempt to fill the memory, and
+    // past what an import reads at most no diary either.
+    const uint64_t budget = std::min<uint64_t>(uint64_t{bytes.size()} * 10, kMaxImportBytes);
+    uint64_t made = 0;
     for (const yaml_node_pair_t* pair = root->data.mapping.pairs.start;
          pair < root->data.mapping.pairs.top; ++pair) {
         const yaml_node_t* const key = yaml_document_get_node(doc, pair->key);
@@ -163,8 +251,9 @@ bool ReadRedNotebookMonth(const std::string& bytes, int year, int month, DayColl
             }
             made += text->data.scalar.length;
             if (made > budget) {
-                error =
-                    Line(*text) + ": its aliases repeat more text than ten times the file's size";
+                error = Line(*text) +
+                        ": its aliases repeat more text than ten times the file's size (" +
+                        MegabytesText(kMaxImportBytes) + " at most)";
                 return false;
             }
             char where[16];

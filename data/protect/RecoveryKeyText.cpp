@@ -33,22 +33,30 @@ SecureBuffer RecoveryKeyText(const SecureBuffer& key) {
 }
 
 RecoveryKeyParse ParseRecoveryKey(std::string_view text, SecureBuffer& key, int& group) {
-    unsigned long values[kRecoveryGroups] = {};
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // The whole text is judged before a digit is kept: what it refuses never
+    // reaches the groups.
     size_t digits = 0;
     for (const char c : text) {
         if (c == '-' || c == ' ' || c == '\t' || c == '\r' || c == '\n')
             continue;
-        if (c < '0' || c > '9') {
-            sodium_memzero(values, sizeof values);
+        if (!isDigit(c))
             return RecoveryKeyParse::kNotDigits;
-        }
-        if (digits < kRecoveryGroups * kGroupDigits)
-            values[digits / kGroupDigits] = values[digits / kGroupDigits] * 10 + (c - '0');
         ++digits;
     }
-    RecoveryKeyParse result = RecoveryKeyParse::kOk;
     if (digits != kRecoveryGroups * kGroupDigits)
-        result = RecoveryKeyParse::kWrongLength;
+        return RecoveryKeyParse::kWrongLength;
+    unsigned long values[kRecoveryGroups] = {};
+    size_t kept = 0;
+    for (const char c : text) {
+        if (kept == kRecoveryGroups * kGroupDigits)
+            break;
+        if (isDigit(c)) {
+            values[kept / kGroupDigits] = values[kept / kGroupDigits] * 10 + (c - '0');
+            ++kept;
+        }
+    }
+    RecoveryKeyParse result = RecoveryKeyParse::kOk;
     for (size_t i = 0; result == RecoveryKeyParse::kOk && i < kRecoveryGroups; ++i) {
         if (values[i] % 11 != 0 || values[i] / 11 > 0xFFFF) {
             group = static_cast<int>(i) + 1;

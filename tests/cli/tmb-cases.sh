@@ -190,6 +190,24 @@ finish() {
     cp term.txt out.txt
 }
 
+# A diary to read back: the same date in two earlier years, a leap day and
+# a 28 February of a year without one, tags in any script, two days in a
+# row up to yesterday (today not written yet), and the to-do list, which is
+# no day. 18 words on 6 days.
+reading_diary() {
+    local ago2 ago1
+    ago2=$(date -d '2 days ago' '+%Y-%m-%d')
+    ago1=$(date -d yesterday '+%Y-%m-%d')
+    printf '{"format": "tamsel-diary", "version": 1, "entries": [
+        {"date": "2015-12-15", "text": "Snow #dawn"},
+        {"date": "2016-02-29", "text": "leap #workshop"},
+        {"date": "2019-02-28", "text": "nor this #\u65e5\u8a18"},
+        {"date": "2020-12-15", "text": "Harbour at #Dawn\\nsecond line"},
+        {"date": "%s", "text": "day two"},
+        {"date": "%s", "text": "day one #work"}], "todo": "#todo milk"}' "$ago2" "$ago1" >r.json
+    "${tmb[@]}" import r.json "$1" </dev/null >out.txt 2>&1 || fail "cannot import the diary to read"
+}
+
 case $case_name in
 version) expect 0 '^tmb 3\.0\.0\.1$' "${tmb[@]}" --version ;;
 help)
@@ -197,7 +215,8 @@ help)
     expect 0 '5 wrong password' "${tmb[@]}" --help
     ;;
 command_help)
-    for command in check repair export import search encrypt decrypt merge versions; do
+    for command in check repair export import search encrypt decrypt merge versions stats tags \
+        onthisday; do
         expect 0 'Exit codes' "${tmb[@]}" $command --help
     done
     expect 0 'html, md, txt or json' "${tmb[@]}" export --help
@@ -432,6 +451,57 @@ import_bad_zip)
     expect 4 'locked.zip: the entry "inside.txt" is encrypted' "${tmb[@]}" import locked.zip new.tmb
     [ ! -e new.tmb ] || fail "a diary was written"
     ;;
+import_hostile)
+    # Each hostile file alone, in a folder or a ZIP, through import and
+    # import --into: exit 4 and its message, nothing written, the diary
+    # imported into untouched.
+    cp sound.tmb before.tmb
+    mkdir deep texts
+    { printf '14: '; head -c 60000 /dev/zero | tr '\0' '['; head -c 60000 /dev/zero | tr '\0' ']'
+      echo; } >deep/2026-12.txt
+    printf 'fine' >texts/2026-12-13.txt
+    truncate -s 3G texts/2026-12-14.txt
+    # Journal.json of 900 MB of blanks, as the ZIP's directory says: its
+    # sizes (at 22 in the local header, at 24 in the directory) made so.
+    printf '   ' >Journal.json
+    zip -q -0 -X blanks.zip Journal.json
+    directory=$(LC_ALL=C grep -obUaP 'PK\x01\x02' blanks.zip | cut -d: -f1)
+    for at in 22 $((directory + 24)); do
+        printf '\x00\x00\x40\x38' | dd of=blanks.zip bs=1 seek="$at" conv=notrunc status=none
+    done
+    for into in "" "--into sound.tmb"; do
+        # shellcheck disable=SC2086
+        expect 4 '^tmb: deep/2026-12.txt: line 1: nested deeper than 64 levels$' \
+            "${tmb[@]}" import deep/2026-12.txt out.tmb $into
+        # shellcheck disable=SC2086
+        expect 4 '^tmb: deep: 2026-12.txt: line 1: nested deeper than 64 levels$' \
+            "${tmb[@]}" import deep out.tmb $into
+        # shellcheck disable=SC2086
+        expect 4 '^tmb: texts: 2026-12-14.txt: more than 256 MB: no diary export is that big$' \
+            "${tmb[@]}" import texts out.tmb $into
+        # shellcheck disable=SC2086
+        expect 4 '^tmb: blanks.zip: the entry "Journal.json" unpacks to more than 256 MB with the others$' \
+            "${tmb[@]}" import blanks.zip out.tmb $into
+        [ ! -e out.tmb ] || fail "a diary was written: $into"
+        cmp sound.tmb before.tmb >>out.txt || fail "the diary imported into was written"
+    done
+    # 1,000 entries on one day: that day is left out and named, the next
+    # day is imported.
+    {
+        printf '{"metadata": {}, "entries": ['
+        for i in $(seq 1000); do
+            printf '{"creationDate": "2026-12-14T10:%02d:%02dZ", "text": "Entry %d of the day"},' \
+                $((i / 60 % 60)) $((i % 60)) "$i"
+        done
+        printf '{"creationDate": "2026-12-15T10:00:00Z", "text": "Next"}]}'
+    } >many.json
+    expect 0 "^tmb: many.json: 2026-12-14: longer than the 4095 characters a day's entry holds$" \
+        "${tmb[@]}" import many.json one.tmb
+    grep -q 'importing 1 day from Day One: 1 new' out.txt || fail "the next day is not imported"
+    expect 0 "^tmb: many.json: 2026-12-14: longer than the 4095 characters a day's entry holds$" \
+        "${tmb[@]}" import many.json two.tmb --into sound.tmb
+    grep -q 'importing 1 day from Day One: 1 new' out.txt || fail "the next day is not imported"
+    ;;
 search_found)
     expect 0 '^2002-03-05: second line$' "${tmb[@]}" search sound.tmb SECOND Line
     ;;
@@ -578,6 +648,8 @@ protect_header_damage)
     cp p.tmb passes.tmb && put_byte passes.tmb 13 0b && reseal passes.tmb
     cp p.tmb memory.tmb && put_byte memory.tmb 20 80 && reseal memory.tmb
     cp p.tmb nomemory.tmb && put_byte nomemory.tmb 20 00 && reseal nomemory.tmb
+    # 1 GiB and one byte: a KiB begun counts whole.
+    cp p.tmb over.tmb && put_byte over.tmb 17 01 && put_byte over.tmb 20 40 && reseal over.tmb
     rows=(
         "hash.tmb|its hash does not match its bytes"
         "salt.tmb|its hash does not match its bytes"
@@ -590,6 +662,7 @@ protect_header_damage)
         "passes.tmb|the key derivation.s limits \(11 passes, 65536 KiB of memory\) are outside those allowed \(1 to 10 passes, 8 KiB to 1048576 KiB\)"
         "memory.tmb|the key derivation.s limits \(3 passes, 2097152 KiB of memory\) are outside"
         "nomemory.tmb|the key derivation.s limits \(3 passes, 0 KiB of memory\) are outside"
+        "over.tmb|the key derivation.s limits \(3 passes, 1048577 KiB of memory\) are outside"
     )
     for row in "${rows[@]}"; do
         file=${row%%|*} problem=${row#*|}
@@ -1046,7 +1119,13 @@ versions_list)
         '2026-12-13 09:00:00  15 bytes  1 entry  not protected' \
         '2026-01-02 03:04:05  38 bytes  entries unknown (damaged)  not protected' >want.txt
     diff want.txt out.txt >>out.txt || fail "the list differs"
+    cp sound.tmb other.tmb
     expect 0 'no earlier versions of other.tmb are kept' "${tmb[@]}" versions other.tmb
+    # The versions of a diary that cannot be opened are not listed as none.
+    expect 3 '^tmb: none.tmb: cannot open' "${tmb[@]}" versions none.tmb
+    expect 3 '^tmb: none.tmb: cannot open' "${tmb[@]}" versions none.tmb --day 2026-12-14
+    mv "My Diary.tmb" gone.tmb
+    expect 3 '^tmb: My Diary.tmb: cannot open' "${tmb[@]}" versions "My Diary.tmb"
     ;;
 versions_day)
     # The history of one day: the diary's text, then each version's where it
@@ -1140,6 +1219,92 @@ recovery_key_refusals)
     expect 3 '^tmb: key.txt: already exists' \
         "${tmb[@]}" encrypt sound.tmb e.tmb --password-file pw.txt --recovery-key-file key.txt
     [ ! -e e.tmb ] || fail "encrypt wrote over a key file"
+    ;;
+stats_figures)
+    reading_diary r.tmb
+    expect 0 '^Days written: 6$' "${tmb[@]}" stats r.tmb
+    for line in 'Words: 18' 'First day written: Tuesday 15 December 2015' \
+        "Last day written: $(LC_ALL=C date -d yesterday '+%A %-d %B %Y')" \
+        "Current streak: 2 days: $(LC_ALL=C date -d '2 days ago' '+%-d %B %Y') to $(LC_ALL=C date -d yesterday '+%-d %B %Y')" \
+        "Longest streak: 2 days: $(LC_ALL=C date -d '2 days ago' '+%-d %B %Y') to $(LC_ALL=C date -d yesterday '+%-d %B %Y')" \
+        'Average words per day written: 3.0'; do
+        grep -qxF "$line" out.txt || fail "no line \"$line\""
+    done
+    # A year's months and days.
+    expect 0 '^December: 5$' "${tmb[@]}" stats r.tmb --year 2020
+    grep -qx 'January: 0' out.txt && grep -qx '2020-12-15: 5' out.txt || fail "the year's table"
+    [ "$(grep -c '^2020-' out.txt)" -eq 1 ] || fail "days not written are listed"
+    expect 0 '"days_written": 6' "${tmb[@]}" stats r.tmb --json --year 2016
+    grep -q '"first_day": "2015-12-15"' out.txt && grep -q '"date": "2016-02-29"' out.txt ||
+        fail "the JSON's figures"
+    # Nothing written: every figure 0 or "-".
+    printf '0\x80' >empty.tmb
+    expect 0 '^First day written: -$' "${tmb[@]}" stats empty.tmb
+    grep -qx 'Average words per day written: 0' out.txt && grep -qx 'Current streak: 0 days' out.txt &&
+        grep -qx 'Weekday written most: -' out.txt || fail "the empty diary's figures"
+    expect 0 '"first_day": null' "${tmb[@]}" stats empty.tmb --json
+    # A recovery copy is read past its header; damage and a wrong year refused.
+    expect 0 '^Days written: 1$' "${tmb[@]}" stats copy.tmb
+    expect 4 'cut.tmb: damaged at byte 38' "${tmb[@]}" stats cut.tmb
+    for year in 20x6 0000 12345; do
+        expect 2 "^tmb: --year $year: give the year as YYYY" "${tmb[@]}" stats r.tmb --year $year
+    done
+    ;;
+tags_list)
+    reading_diary r.tmb
+    expect 0 '' "${tmb[@]}" tags r.tmb
+    # Most days first, then by name; spelt as first written; the to-do
+    # list's tag is on no day.
+    printf '%s\n' '#dawn: 2 days' '#work: 1 day' '#workshop: 1 day' \
+        "$(printf '#\xe6\x97\xa5\xe8\xa8\x98'): 1 day" >want.txt
+    diff want.txt out.txt >>out.txt || fail "the tags differ"
+    expect 0 '"tag": "#dawn",' "${tmb[@]}" tags r.tmb --json
+    grep -q '"days": 2' out.txt || fail "the JSON's days"
+    expect 1 'sound.tmb holds no tags' "${tmb[@]}" tags sound.tmb
+    # Search, as Find, takes a single tag whole.
+    expect 0 '' "${tmb[@]}" search r.tmb '#WORK'
+    [ "$(wc -l <out.txt)" -eq 1 ] && grep -q ': day one #work$' out.txt || fail "#work found #workshop"
+    expect 0 '^2016-02-29: leap #workshop$' "${tmb[@]}" search r.tmb '#workshop'
+    ;;
+onthisday_list)
+    reading_diary r.tmb
+    expect 0 '' "${tmb[@]}" onthisday r.tmb --date 2021-12-15
+    printf '%s\n' '2020-12-15 (1 year ago): Harbour at #Dawn' '2015-12-15 (6 years ago): Snow #dawn' >want.txt
+    diff want.txt out.txt >>out.txt || fail "the earlier years differ"
+    expect 0 '' "${tmb[@]}" onthisday r.tmb --date 2020-02-29
+    printf '%s\n' "$(printf '2019-02-28 (1 year ago) (28 Feb): nor this #\xe6\x97\xa5\xe8\xa8\x98')" \
+        '2016-02-29 (4 years ago): leap #workshop' >want.txt
+    diff want.txt out.txt >>out.txt || fail "29 February's years differ"
+    expect 1 '^tmb: nothing was written on 1 June in the years before 2021$' \
+        "${tmb[@]}" onthisday r.tmb --date 2021-06-01
+    # The week and the month before are the window's, not the earlier years'.
+    printf '2\x808\x8012\x802021\x80a week before\x8015\x8011\x802021\x80a month before\x80' >week.tmb
+    expect 1 'nothing was written on 15 December' "${tmb[@]}" onthisday week.tmb --date 2021-12-15
+    expect 0 '^2015-12-15 \(7984 years ago\): Snow #dawn$' "${tmb[@]}" onthisday r.tmb --date 9999-12-15
+    expect 1 'nothing was written' "${tmb[@]}" onthisday r.tmb --date 0001-12-15
+    for date in 2021-02-29 2021-13-01 21-12-15 2021-12-1; do
+        expect 2 "^tmb: --date $date: give a day of the calendar as YYYY-MM-DD" \
+            "${tmb[@]}" onthisday r.tmb --date $date
+    done
+    # Today, without --date: an entry of today's date a year ago.
+    printf "1\\x80$(date -d '1 year ago' '+%-d\x80%-m\x80%Y')\\x80a year ago today\\x80" >ago.tmb
+    expect 0 '\(1 year ago\): a year ago today$' "${tmb[@]}" onthisday ago.tmb
+    ;;
+reading_protected)
+    # Protected diaries ask as the other commands do, and read the same.
+    reading_diary r.tmb
+    protect r.tmb p.tmb
+    for command in "stats r.tmb --year 2020" "tags r.tmb" "onthisday r.tmb --date 2021-12-15"; do
+        "${tmb[@]}" $command </dev/null >plain.txt 2>&1
+        set -- $command
+        name=$1
+        shift 2
+        expect 0 '' "${tmb[@]}" "$name" p.tmb "$@" --password-file pw.txt
+        diff plain.txt out.txt >>out.txt || fail "$name reads the protected diary otherwise"
+        expect 5 '^tmb: p.tmb: wrong password$' "${tmb[@]}" "$name" p.tmb "$@" --password-file wrong.txt
+        expect 2 '^tmb: p.tmb is protected by a password: give the password with --password-file' \
+            "${tmb[@]}" "$name" p.tmb "$@"
+    done
     ;;
 *) echo "unknown case $case_name"; exit 1 ;;
 esac

@@ -5,7 +5,7 @@
 # under "Last" the diary opens by it, the save question shows it whole, and
 # Yes saves there.
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 
 WINDOW_TEXT="$(dirname "$1")/window_text.exe"
 name='Дневник 日記 😀'

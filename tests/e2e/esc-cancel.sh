@@ -3,7 +3,7 @@
 # was cancelled. Type, press Esc, answer Yes, cancel Save As: the program
 # still runs; then Esc, Yes and a file name save the very text.
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 
 e2e_begin
 

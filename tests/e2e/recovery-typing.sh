@@ -5,7 +5,7 @@
 # more than 5 seconds before the kill (and a little more, for the keys'
 # way through X and Wine).
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 
 e2e_fixture '2\x805\x803\x802002\x80Hi\x8098\x8098\x809999\x80milk\x80'
 recovery_folders() {

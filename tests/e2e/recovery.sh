@@ -4,7 +4,7 @@
 # save; the next start offers the recovery copy, Yes opens it unsaved, and
 # Save writes it into the original file.
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 
 WINDOW_TEXT="$(dirname "$1")/window_text.exe"
 e2e_fixture '2\x805\x803\x802002\x80Hi\x8098\x8098\x809999\x80milk\x80'

@@ -2,11 +2,10 @@
 # End to end: the real diary.exe starts under Wine, its window "A Tamsel
 # Diary" appears, and Esc closes it.
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 
-key='HKCU\Software\Corvane\Tamsel Diary\Settings'
-wine reg add "$key" /v SplashScreen /t REG_SZ /d FALSE /f </dev/null >/dev/null 2>&1
-wine reg delete "$key" /v LoadPath /f </dev/null >/dev/null 2>&1
+wine reg add "$SETTINGS_KEY" /v SplashScreen /t REG_SZ /d FALSE /f </dev/null >/dev/null 2>&1
+wine reg delete "$SETTINGS_KEY" /v LoadPath /f </dev/null >/dev/null 2>&1
 
 start_diary "$1"
 if [ -z "$DIARY_WINDOW" ]; then

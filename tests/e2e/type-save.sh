@@ -3,7 +3,7 @@
 # today's entry is typed from the keyboard, Save is pressed, the program is
 # closed, and the file's bytes are checked.
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 
 e2e_fixture '2\x805\x803\x802002\x80Hi\x8098\x8098\x809999\x80milk\x80'
 

@@ -3,7 +3,7 @@
 # emoji from the keyboard, saves it, and after a restart shows it again; the
 # file holds it as UTF-8 behind its marker.
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 
 text='Ωμέγα 日本 Жук é 😀'
 # Its characters as key symbols. xdotool would map each character it cannot

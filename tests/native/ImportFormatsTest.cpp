@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/exchange/ImportSource.h"
+#include "data/exchange/RedNotebookImport.h"
 #include "data/exchange/TimeZones.h"
 #include "tests/native/ImportTestUtil.h"
 
@@ -20,6 +21,7 @@ struct Read {
     std::string days;
     std::string notes;
     std::string error;
+    std::string format;
 };
 
 Read ImportFrom(const std::string& path) {
@@ -27,7 +29,7 @@ Read ImportFrom(const std::string& path) {
     ImportedDays days;
     std::string error;
     const bool ok = ReadImport(path, zones, days, error);
-    return {ok, DaysText(days), NotesText(days.notes), error};
+    return {ok, DaysText(days), NotesText(days.notes), error, days.format};
 }
 
 std::string DayOne(const std::string& entries) {
@@ -109,6 +111,18 @@ TEST(ImportDayOne, DaysComeFromTheZoneOfEachEntry) {
             {"an entry without text is left out and named",
              DayOne(R"({"creationDate": "2026-02-28T10:00:00Z", "timeZone": "UTC"})"), "",
              "entry 1 (2026-02-28T10:00:00Z): no text, left out"},
+            {"a leap second stays in the day it ends",
+             DayOne(DayOneEntry("2016-12-31T23:59:60Z", "UTC", R"("Leap")")), "2016-12-31: Leap\n",
+             ""},
+            {"a 60th second anywhere else is no time",
+             DayOne(DayOneEntry("2016-12-31T12:00:60Z", "UTC", R"("No")")), "",
+             "entry 1 (2016-12-31T12:00:60Z): no such time in UTC"},
+            {"before 1970, west of UTC",
+             DayOne(DayOneEntry("1969-12-31T12:00:00Z", "Etc/GMT+5", R"("Noon")")),
+             "1969-12-31: Noon\n", ""},
+            {"just after 1970 began, west of UTC still the day before",
+             DayOne(DayOneEntry("1970-01-01T00:30:00Z", "Etc/GMT+5", R"("Evening")")),
+             "1969-12-31: Evening\n", ""},
         },
         "Journal.json");
 }
@@ -202,6 +216,32 @@ TEST(ImportRedNotebook, MonthFilesGiveTheirDays) {
                 "2026-02.txt");
 }
 
+// Only a month the calendar has names a month file; any other name is left
+// to the dated text files.
+TEST(ImportRedNotebook, MonthFileNames) {
+    const struct {
+        const char* name;
+        bool month;
+        int year, number;
+    } cases[] = {
+        {"2026-12.txt", true, 2026, 12}, {"2026-01.txt", true, 2026, 1},
+        {"0001-06.txt", true, 1, 6},     {"2026-00.txt", false, 0, 0},
+        {"2026-13.txt", false, 0, 0},    {"2026-99.txt", false, 0, 0},
+        {"0000-06.txt", false, 0, 0},    {"2026-1.txt", false, 0, 0},
+        {"2026-123.txt", false, 0, 0},   {"2026_12.txt", false, 0, 0},
+        {"2026-12.md", false, 0, 0},     {"2026-12.txt.bak", false, 0, 0},
+        {"2O26-12.txt", false, 0, 0},    {"2026-1x.txt", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int year = 0, month = 0;
+        EXPECT_EQ(IsMonthFileName(c.name, year, month), c.month) << c.name;
+        if (c.month) {
+            EXPECT_EQ(year, c.year) << c.name;
+            EXPECT_EQ(month, c.number) << c.name;
+        }
+    }
+}
+
 TEST(ImportRedNotebook, BrokenFormsAreRefusedWithThePlace) {
     // 31 days of one 1,000-byte text: 31,000 bytes of text from 1,500.
     std::string bomb = "1: {text: &t \"" + std::string(1000, 'x') + "\"}\n";
@@ -234,7 +274,7 @@ TEST(ImportRedNotebook, ADataFolderReadsEveryMonthFile) {
     folder.Write("data/2026-11.txt", "30: {text: November}\n");
     folder.Write("data/2026-12.txt", "1: {text: December}\n");
     folder.Write("data/notes.txt", "not a month");
-    const Read read = ImportFrom(folder.Path().string());
+    const Read read = ImportFrom(folder.Path());
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.days, "2026-11-30: November\n2026-12-01: December\n");
 }
@@ -248,6 +288,7 @@ TEST(ImportTextFiles, EveryFormOfADatedName) {
     for (const Named& c : std::vector<Named>{
              {"2026-12-14.txt", "Dashes", "2026-12-14: Dashes\n"},
              {"2026/12/14.md", "# Folders\n", "2026-12-14: # Folders\n"},
+             {"journal/2026/12/14.md", "Deeper", "2026-12-14: Deeper\n"},
              {"deep/down/20261214.TXT", "Digits", "2026-12-14: Digits\n"},
              {"2026-12-14.txt",
               "\xEF\xBB\xBF"
@@ -259,7 +300,7 @@ TEST(ImportTextFiles, EveryFormOfADatedName) {
         SCOPED_TRACE(c.name);
         const TempFolder folder;
         folder.Write(c.name, c.bytes);
-        const Read read = ImportFrom(folder.Path().string());
+        const Read read = ImportFrom(folder.Path());
         ASSERT_TRUE(read.ok) << read.error;
         EXPECT_EQ(read.days, c.days);
     }
@@ -273,7 +314,7 @@ TEST(ImportTextFiles, AFolderNamesWhatItLeavesOutAndRefusesBadText) {
         folder.Write("2026-02-30.txt", "never");
         folder.Write("todo.md", "undated");
         folder.Write("photo.jpg", "\xFF\xD8");
-        const Read read = ImportFrom(folder.Path().string());
+        const Read read = ImportFrom(folder.Path());
         ASSERT_TRUE(read.ok) << read.error;
         EXPECT_EQ(read.days, "2026-12-14: two\n\none\n");
         EXPECT_EQ(read.notes, "2026-02-30.txt: no such day in the calendar\n"
@@ -287,7 +328,7 @@ TEST(ImportTextFiles, AFolderNamesWhatItLeavesOutAndRefusesBadText) {
         const TempFolder folder;
         folder.Write("2026-12-13.txt", "fine");
         folder.Write("2026-12-14.txt", c.bytes);
-        const Read read = ImportFrom(folder.Path().string());
+        const Read read = ImportFrom(folder.Path());
         EXPECT_FALSE(read.ok);
         EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
         EXPECT_EQ(read.days, "");
@@ -297,8 +338,8 @@ TEST(ImportTextFiles, AFolderNamesWhatItLeavesOutAndRefusesBadText) {
 TEST(ImportTextFiles, ALinkLoopIsNotWalked) {
     const TempFolder folder;
     folder.Write("2026/12/14.txt", "once");
-    std::filesystem::create_directory_symlink(folder.Path(), folder.Path() / "2026" / "loop");
-    const Read read = ImportFrom(folder.Path().string());
+    std::filesystem::create_directory_symlink(folder.Path(), folder.File("2026/loop"));
+    const Read read = ImportFrom(folder.Path());
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.days, "2026-12-14: once\n");
 }
@@ -324,10 +365,17 @@ TEST(ImportZip, DayOneAndRedNotebookArchives) {
               {{"2026-12.txt", "14: {text: Backup}\n"}},
               "2026-12-14: Backup\n"},
              {"dated text files", {{"2026/12/14.md", "Zipped"}}, "2026-12-14: Zipped\n"},
+             // Windows archivers may write '\' between the folders.
+             {"a RedNotebook data folder with backslashes",
+              {{"data\\2026-12.txt", "14: {text: Backslash}\n"}},
+              "2026-12-14: Backslash\n"},
+             {"dated files with backslashes",
+              {{"journal\\2026\\12\\14.md", "Folders"}, {"journal\\2026-12-15.txt", "Dashes"}},
+              "2026-12-14: Folders\n2026-12-15: Dashes\n"},
          }) {
         SCOPED_TRACE(c.name);
         const TempFolder folder;
-        const std::string path = (folder.Path() / "export.bin").string();
+        const std::string path = folder.File("export.bin");
         ASSERT_TRUE(WriteZip(path, c.entries));
         const Read read = ImportFrom(path);
         ASSERT_TRUE(read.ok) << read.error;
@@ -346,18 +394,22 @@ TEST(ImportZip, DangerousOrDamagedArchivesAreRefused) {
              {"climbs out", {{"../2026-12-14.txt", "x"}}, "\"../2026-12-14.txt\" points out"},
              {"climbs out deeper", {{"a/../../2026-12-14.txt", "x"}}, "points out"},
              {"from the root", {{"/2026-12-14.txt", "x"}}, "points out"},
+             {"from the root, with a backslash", {{"\\2026-12-14.txt", "x"}}, "points out"},
+             {"climbs out with backslashes", {{"a\\..\\..\\2026-12-14.txt", "x"}}, "points out"},
+             {"on a drive", {{"C:2026-12-14.txt", "x"}}, "\"C:2026-12-14.txt\" points out"},
+             {"at a drive's root", {{"C:\\2026-12-14.txt", "x"}}, "points out"},
              {"encrypted", {{"2026-12-14.txt", "secret", "password"}}, "is encrypted"},
              {"an archive inside", {{"inner.zip", "PK\x03\x04"}}, "another ZIP archive"},
              {"an archive inside under another name",
               {{"2026-12-14.txt", "PK\x03\x04rest"}},
               "another ZIP archive"},
-             {"claims more than 1 GB unpacked",
-              {{"2026-12-14.txt", "x", nullptr, (1ULL << 30) + 1}},
-              "more than 1 GB"},
+             {"claims more than 256 MB unpacked",
+              {{"2026-12-14.txt", "x", nullptr, (256ULL << 20) + 1}},
+              "more than 256 MB"},
          }) {
         SCOPED_TRACE(c.name);
         const TempFolder folder;
-        const std::string path = (folder.Path() / "export.zip").string();
+        const std::string path = folder.File("export.zip");
         ASSERT_TRUE(WriteZip(path, c.entries));
         const Read read = ImportFrom(path);
         EXPECT_FALSE(read.ok);
@@ -365,7 +417,7 @@ TEST(ImportZip, DangerousOrDamagedArchivesAreRefused) {
     }
     // A flipped byte in the packed text: the entry's check sum tells.
     const TempFolder folder;
-    const std::string path = (folder.Path() / "export.zip").string();
+    const std::string path = folder.File("export.zip");
     ASSERT_TRUE(WriteZip(path, {{"2026-12-14.txt", text}}));
     std::string bytes;
     {
@@ -384,15 +436,43 @@ TEST(ImportZip, DangerousOrDamagedArchivesAreRefused) {
     EXPECT_NE(read.error.find("damaged ZIP archive"), std::string::npos) << read.error;
 }
 
+// The format is told by what the file holds, an empty export's too.
+TEST(ImportSource, TheFormatIsToldByWhatTheFileHolds) {
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        const char* format;
+    } cases[] = {
+        {"own JSON", "a.json", R"({"format": "tamsel-diary", "version": 1, "entries": []})",
+         "Tamsel Diary JSON"},
+        {"jrnl", "a.json",
+         R"({"tags": {}, "entries": [{"date": "2026-12-14", "title": "T", "body": ""}]})", "jrnl"},
+        {"jrnl, nothing written", "a.json", R"({"tags": {}, "entries": []})", "jrnl"},
+        {"Day One", "a.json", DayOne(DayOneEntry("2026-12-14T10:00:00Z", "UTC", R"("D")")),
+         "Day One"},
+        {"Day One, nothing written", "a.json", DayOne(""), "Day One"},
+        {"Mini Diary", "a.json", R"({"entries": {}})", "Mini Diary"},
+        {"RedNotebook", "2026-12.txt", "14: {text: R}\n", "RedNotebook"},
+        {"a dated text file", "2026-12-14.txt", "T", "text files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder;
+        const Read read = ImportFrom(folder.Write(c.file, c.bytes));
+        EXPECT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.format, c.format);
+    }
+}
+
 TEST(ImportSource, UnknownFilesAreRefused) {
     const TempFolder folder;
     EXPECT_NE(ImportFrom(folder.Write("notes.txt", "plain words")).error.find("not a diary export"),
               std::string::npos);
-    EXPECT_NE(ImportFrom((folder.Path() / "missing.json").string()).error.find("cannot be read"),
+    EXPECT_NE(ImportFrom(folder.File("missing.json")).error.find("cannot be read"),
               std::string::npos);
     const TempFolder empty;
-    EXPECT_NE(ImportFrom(empty.Path().string()).error.find("holds no diary files"),
-              std::string::npos);
+    EXPECT_NE(ImportFrom(empty.Path()).error.find("holds no diary files"), std::string::npos);
 }
 
 TEST(TimeZoneFiles, ZoneNamesStayBelowTheFolder) {
@@ -401,6 +481,56 @@ TEST(TimeZoneFiles, ZoneNamesStayBelowTheFolder) {
     for (const char* name : {"", "/etc/passwd", "../x", "Europe/../UTC", "Europe//Berlin",
                              "Europe/Berlin/", "a b", "Europe/.", "C:\\x"})
         EXPECT_FALSE(IsZoneName(name)) << name;
+}
+
+// A zone file of the tz database's form, version 1: two transitions, the
+// first into summer time, of a zone whose standard time before them is
+// another type than the one after.
+std::string SmallZoneFile(int64_t first, int64_t second) {
+    const auto be32 = [](uint32_t value) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+        return bytes;
+    };
+    std::string file = "TZif";
+    file += std::string(16, '\0');
+    // isutcnt, isstdcnt, leapcnt, timecnt, typecnt, charcnt
+    for (const uint32_t count : {0u, 0u, 0u, 2u, 3u, 12u})
+        file += be32(count);
+    file += be32(static_cast<uint32_t>(first)) + be32(static_cast<uint32_t>(second));
+    file += std::string("\0\2", 2); // the types taken at each
+    // +2:00 summer, +1:00 standard, +0:00 standard: offset, is-dst, name.
+    file += be32(7200) + std::string("\1\0", 2);
+    file += be32(3600) + std::string("\0\4", 2);
+    file += be32(0) + std::string("\0\x08", 2);
+    file += std::string("SUM\0STD\0UTC\0", 12);
+    return file;
+}
+
+TEST(TimeZoneFiles, AnOffsetHoldsFromItsTransitionsSecondOn) {
+    const int64_t first = 1000000000, second = 1100000000;
+    const TempFolder folder;
+    folder.Write("Test/Zone", SmallZoneFile(first, second));
+    ZoneInfoFiles zones(folder.Path());
+    const struct {
+        const char* when;
+        int64_t utc;
+        int offset;
+    } cases[] = {
+        {"long before the first transition: the first standard time", first - 86400 * 365, 3600},
+        {"a second before the first", first - 1, 3600},
+        {"at the first", first, 7200},
+        {"a second after it", first + 1, 7200},
+        {"a second before the second", second - 1, 7200},
+        {"at the second", second, 0},
+        {"after the last", second + 86400 * 365, 0},
+    };
+    for (const auto& c : cases) {
+        int offset = -1;
+        EXPECT_TRUE(zones.Offset("Test/Zone", c.utc, offset)) << c.when;
+        EXPECT_EQ(offset, c.offset) << c.when;
+    }
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(ImportIntoDiary, ReadingAnyFormatLeavesTheOpenDiaryWhole) {
         const TempFolder folder;
         std::string path = folder.Write(c.name, c.bytes);
         if (std::string(c.format) == "dated folder")
-            path = (folder.Path() / "texts").string();
+            path = folder.File("texts");
 
         CDiaryData diary;
         diary.ResetEntries();

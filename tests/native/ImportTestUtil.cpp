@@ -3,30 +3,7 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <random>
-
 #include "data/diary/Dates.h"
-
-namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-    std::random_device random;
-    m_path = fs::temp_directory_path() / ("tamsel-import-" + std::to_string(random()));
-    fs::create_directories(m_path);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code code;
-    fs::remove_all(m_path, code);
-}
-
-std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
-    const fs::path path = m_path / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-}
 
 bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);

@@ -1,28 +1,14 @@
-// Fixtures of the import tests: a folder that goes with the test, files
-// written into it, ZIP archives made with minizip's writer, and the days an
+// Fixtures of the import tests: a folder that goes with the test (the one
+// all tests take), ZIP archives made with minizip's writer, and the days an
 // import gave, as one line each.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "data/exchange/ImportedDays.h"
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-    // Writes the bytes to the relative name, making its folders.
-    std::string Write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::filesystem::path m_path;
-};
+#include "tests/common/TempFolder.h"
 
 struct ZipEntry {
     std::string name;

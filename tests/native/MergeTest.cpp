@@ -131,6 +131,9 @@ TEST(MergeRules, EveryCombinationForDaysTodoAndAlarm) {
                     ASSERT_TRUE(base.Restore(earlierRun, entries));
                 }
                 DiaryBase next;
+                // Told before the merge: a day here that the merge takes away.
+                const int deletes = CountMergeDeletions(diary, MakeRecords(kind.key, row.theirs),
+                                                        row.withBase ? &base : nullptr);
                 const MergeSummary summary =
                     MergeIntoDiary(diary, MakeRecords(kind.key, row.theirs),
                                    row.withBase ? &base : nullptr, withNext ? &next : nullptr);
@@ -150,6 +153,7 @@ TEST(MergeRules, EveryCombinationForDaysTodoAndAlarm) {
                 EXPECT_EQ("before", diary.GetEntry(1, 1, 2001).Str());
                 EXPECT_EQ("after", diary.GetEntry(1, 1, 2003).Str());
                 EXPECT_EQ("", ListFault(diary));
+                EXPECT_EQ(kind.isDay && row.mine && !expected ? 1 : 0, deletes);
                 EXPECT_EQ(kind.isDay ? row.taken : 0, summary.daysTaken);
                 const bool joined = want == Want::Joined;
                 EXPECT_EQ(kind.isDay && joined ? 1 : 0, summary.daysJoined);
@@ -171,6 +175,8 @@ TEST(MergeRules, JoinPutsTheMarkerOnALineOfItsOwn) {
         // A text that ends its last line gets no blank line before the marker.
         {"mine\r\n", "theirs\r\n",
          "mine\r\n----- Also Written On The Other Copy -----\r\ntheirs\r\n"},
+        // A bare line feed breaks no line in the text box.
+        {"mine\n", "theirs", "mine\n\r\n----- Also Written On The Other Copy -----\r\ntheirs"},
         // Euro sign, Ctrl-Z and other scripts pass as they are.
         {"\xE2\x82\xAC \x1A", "\xD0\x94\xD0\xB5\xD0\xBD\xD1\x8C \xF0\x9F\x98\x80",
          "\xE2\x82\xAC \x1A\r\n----- Also Written On The Other Copy -----\r\n"

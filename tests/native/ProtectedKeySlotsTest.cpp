@@ -383,14 +383,74 @@ TEST_F(KeySlotsTest, ADiaryWithoutARecoveryKeyRefusesEveryRecoveryKey) {
     EXPECT_FALSE(CheckHeader(plainKey->Header()).recovery);
     EXPECT_TRUE(plainKey->KeepsRecoveryKey());
     EXPECT_EQ(OpenWithRecovery(plainKey->Header(), recovery), OpenResult::WrongPassword);
-    // A password change keeps it without one; an empty slot with a stray
-    // byte is not one the program writes.
+    // A password change keeps it without one.
     const std::unique_ptr<DiaryKey> changed = plainKey->WithPassword("new one", kFast);
     ASSERT_TRUE(changed);
     EXPECT_FALSE(CheckHeader(changed->Header()).recovery);
-    std::string stray = plainKey->Header();
-    stray[kRecoveryPublicKeyAt] = 1;
-    EXPECT_EQ(CheckHeader(Rehashed(stray)).state, HeaderState::kBadSlots);
+    // An empty slot with a stray byte anywhere in it is not one the program
+    // writes.
+    const struct {
+        const char* field;
+        size_t at;
+    } strays[] = {
+        {"kind", kRecoveryKindAt},
+        {"derivation", kRecoveryDerivationAt},
+        {"public key", kRecoveryPublicKeyAt},
+        {"public key's last byte", kRecoverySealedAt - 1},
+        {"sealed key", kRecoverySealedAt},
+        {"sealed key's last byte", kMacAt - 1},
+    };
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(stray.field);
+        std::string header = plainKey->Header();
+        header[stray.at] = 1;
+        header = Rehashed(header);
+        EXPECT_EQ(CheckHeader(header).state, HeaderState::kBadSlots);
+        EXPECT_EQ(OpenWithPassword(header), OpenResult::DamagedHeader);
+    }
+}
+
+// The file sealed anew by one who holds the data key, as a later build
+// that allows other limits would write it: the header's mac under the data
+// key, its hash, and the body under the stream key that mac gives.
+std::string Resealed(std::string header, const unsigned char* dataKey, const std::string& plain) {
+    unsigned char* h = reinterpret_cast<unsigned char*>(&header[0]);
+    unsigned char macKey[32], streamSubkey[32], streamKey[32];
+    crypto_kdf_derive_from_key(macKey, sizeof macKey, 1, "tmbheadr", dataKey);
+    crypto_generichash(h + kMacAt, kHashAt - kMacAt, h, kMacAt, macKey, sizeof macKey);
+    crypto_kdf_derive_from_key(streamSubkey, sizeof streamSubkey, 2, "tmbstrem", dataKey);
+    crypto_generichash(streamKey, sizeof streamKey, h + kMacAt, kHashAt - kMacAt, streamSubkey,
+                       sizeof streamSubkey);
+    crypto_secretstream_xchacha20poly1305_state state;
+    std::string stream(kStreamHeaderSize + plain.size() + kChunkOverhead, '\0');
+    unsigned char* s = reinterpret_cast<unsigned char*>(&stream[0]);
+    crypto_secretstream_xchacha20poly1305_init_push(&state, s, streamKey);
+    crypto_secretstream_xchacha20poly1305_push(&state, s + kStreamHeaderSize, nullptr,
+                                               reinterpret_cast<const unsigned char*>(plain.data()),
+                                               plain.size(), nullptr, 0,
+                                               crypto_secretstream_xchacha20poly1305_TAG_FINAL);
+    return Rehashed(header) + stream;
+}
+
+// Password limits this build refuses to derive with (more memory than it
+// allows) do not lock out the recovery key, whose slot needs no derivation.
+TEST_F(KeySlotsTest, LimitsThePasswordCannotUseLeaveTheRecoveryKeyOpening) {
+    // The data key was the first draw of the fixed random source.
+    unsigned char dataKey[32];
+    unsigned char seed[randombytes_SEEDBYTES] = {};
+    randombytes_buf_deterministic(dataKey, sizeof dataKey, seed);
+    std::string header = key->Header();
+    const uint64_t memLimit = kMaxMemLimit + 1024;
+    for (size_t i = 0; i < 8; ++i)
+        header[kMemLimitAt + i] = static_cast<char>(memLimit >> (8 * i));
+    const std::string sealed = Resealed(header, dataKey, kPlain);
+    // The crafted header is whole: the recovery key's mac check passes it.
+    ASSERT_EQ(CheckHeader(sealed).state, HeaderState::kLimitsRefused);
+    EXPECT_EQ(CheckHeader(sealed).limits.memLimit, memLimit);
+    EXPECT_EQ(OpenWithPassword(sealed), OpenResult::LimitsRefused);
+    std::unique_ptr<DiaryKey> opened;
+    ASSERT_EQ(DiaryKey::OpenWithRecoveryKey(sealed, recovery, opened), OpenResult::Opened);
+    EXPECT_EQ(Unprotect(sealed, *opened), kPlain);
 }
 
 // Two headers of one data key (a version 2 file opened twice makes two):
@@ -521,6 +581,8 @@ TEST(RecoveryKeyText, TypedKeysAreReadOrRefusedBeforeAnyKeyWork) {
          RecoveryKeyParse::kOk, 0},
         {"a digit short", good.substr(0, good.size() - 1), RecoveryKeyParse::kWrongLength, 0},
         {"a digit more", good + "0", RecoveryKeyParse::kWrongLength, 0},
+        {"a whole key more", good + good, RecoveryKeyParse::kWrongLength, 0},
+        {"a digit more, then a letter", good + "0x", RecoveryKeyParse::kNotDigits, 0},
         {"empty", "", RecoveryKeyParse::kWrongLength, 0},
         {"a letter", "72088S-005665-011319-016973-022627-028281-033935-039589",
          RecoveryKeyParse::kNotDigits, 0},
@@ -606,6 +668,39 @@ TEST(EarlierLayout, OpensAndItsKeyWritesTheCurrentLayout) {
     EXPECT_EQ(OpenWithRecovery(withRecovery, recovery), OpenResult::Opened);
     EXPECT_EQ(OpenWithPassword(withRecovery), OpenResult::Opened);
     EXPECT_EQ(Unprotect(withRecovery, *key), "damage");
+}
+
+std::string FixtureBytes(const char* name) {
+    std::ifstream in(std::string(DIARY_FIXTURES_DIR "/") + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A diary that tmb encrypt wrote with its recovery key, kept as it came out
+// (tests/common/fixtures/protected-v2.tmb, its plain bytes beside it as
+// protected-v2-plain.tmb): every other test writes and reads with one build,
+// so a drift in how a slot's key is made would go unseen there. Password
+// "stored diary password", recovery key
+// 379456-225599-655919-344960-616088-153153-609059-337348.
+TEST(StoredDiary, KeepsOpeningWithItsPasswordAndItsRecoveryKey) {
+    const std::string stored = FixtureBytes("protected-v2.tmb");
+    const std::string plain = FixtureBytes("protected-v2-plain.tmb");
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(CheckHeader(stored).state, HeaderState::kSound);
+    EXPECT_TRUE(CheckHeader(stored).recovery);
+
+    std::unique_ptr<DiaryKey> byPassword;
+    ASSERT_EQ(DiaryKey::Open(stored, "stored diary password", byPassword), OpenResult::Opened);
+    EXPECT_EQ(Unprotect(stored, *byPassword), plain);
+
+    SecureBuffer recovery;
+    int group = 0;
+    ASSERT_EQ(ParseRecoveryKey("379456-225599-655919-344960-616088-153153-609059-337348", recovery,
+                               group),
+              RecoveryKeyParse::kOk);
+    std::unique_ptr<DiaryKey> byRecovery;
+    ASSERT_EQ(DiaryKey::OpenWithRecoveryKey(stored, recovery, byRecovery), OpenResult::Opened);
+    EXPECT_EQ(Unprotect(stored, *byRecovery), plain);
 }
 
 } // namespace

@@ -199,6 +199,26 @@ TEST(VersionPruning, SavesOverTwoYearsLeaveWhatTheRuleKeeps) {
         cases.push_back(c);
     }
     {
+        // Saves at 9:00 and 17:00 from Tuesday 1 to Wednesday 16 December
+        // 2026, then one more: the 20 newest hold 7 to 16 December, the day
+        // rule the 17:00 ones of 3 to 6 December, its 14th day back. 2
+        // December, the 15th, goes: its week's newest is 6 December, its
+        // month's the last.
+        Case c{"more than 20 in the last 14 days", {}, {}};
+        for (VersionTime t = At(2026, 12, 1); Key(t) <= Key(At(2026, 12, 16)); t = NextDay(t)) {
+            c.saves.push_back(At(t.year, t.month, t.day, 9));
+            c.saves.push_back(At(t.year, t.month, t.day, 17));
+            if (t.day >= 7) {
+                c.expected.push_back(Version(At(t.year, t.month, t.day, 9)));
+                c.expected.push_back(Version(At(t.year, t.month, t.day, 17)));
+            } else if (t.day >= 3) {
+                c.expected.push_back(Version(At(t.year, t.month, t.day, 17)));
+            }
+        }
+        c.saves.push_back(At(2026, 12, 16, 18));
+        cases.push_back(c);
+    }
+    {
         // Ten saves a day through June 2025, then quiet, then a burst in
         // December 2026: the burst's 20, and June's newest, its month being
         // within the last 24.

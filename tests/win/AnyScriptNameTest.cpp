@@ -13,7 +13,7 @@ namespace {
 class AnyScriptName : public FileCommands {
 protected:
     // The diary "Дневник 日記 😀.tmb" in a folder of the same name.
-    const std::string diaryFolder = folder.Folder(kAnyScriptName.c_str());
+    const std::string diaryFolder = folder.Folder(kAnyScriptName);
     const std::string path = diaryFolder + "\\" + kAnyScriptName + ".tmb";
 };
 
@@ -103,8 +103,7 @@ TEST_F(AnyScriptName, AStartUpPathTypedInTheSettingsDialogIsStoredAndOpened) {
 
 // Beyond MAX_PATH: the file dialog's buffer and the full path hold it whole.
 TEST_F(AnyScriptName, LoadTakesAPathLongerThanMaxPath) {
-    const std::string longFolder =
-        folder.Folder((kAnyScriptName + "\\" + std::string(200, 'd')).c_str());
+    const std::string longFolder = folder.Folder(kAnyScriptName + "\\" + std::string(200, 'd'));
     const std::string longPath = longFolder + "\\" + std::string(150, 'f') + ".tmb";
     ASSERT_GT(WideFromUtf8(longPath).size(), static_cast<size_t>(MAX_PATH));
     WriteFileBytes(longPath, kDiaryBytes);
@@ -120,8 +119,7 @@ TEST_F(AnyScriptName, LoadTakesAPathLongerThanMaxPath) {
 // Save As to such a path, then Save: the file is written, and written again
 // in place, with no temporary file left beside it.
 TEST_F(AnyScriptName, SaveAsAndSaveWriteAPathLongerThanMaxPath) {
-    const std::string longFolder =
-        folder.Folder((kAnyScriptName + "\\" + std::string(200, 'd')).c_str());
+    const std::string longFolder = folder.Folder(kAnyScriptName + "\\" + std::string(200, 'd'));
     const std::string longPath = longFolder + "\\" + std::string(150, 'f') + ".tmb";
     ASSERT_GT(WideFromUtf8(longPath).size(), static_cast<size_t>(MAX_PATH));
     Open();

@@ -13,6 +13,7 @@
 #include <sodium.h>
 
 #include "base/SecureBuffer.h"
+#include "data/diary/Dates.h"
 #include "data/diary/DiarySearch.h"
 #include "data/protect/RecoveryKeyText.h"
 #include "dialogs/AboutDlg.h"
@@ -21,6 +22,7 @@
 #include "dialogs/RecoveryKeyDlg.h"
 #include "dialogs/ShowRecoveryKeyDlg.h"
 #include "dialogs/SplashDlg.h"
+#include "dialogs/StatisticsDlg.h"
 #include "framework/DpiLayout.h"
 #include "platform/WideText.h"
 #include "tests/win/DiaryWindowFixture.h"
@@ -134,7 +136,22 @@ HWND PictureOf(HWND dialog) {
     return nullptr;
 }
 
+// Goes nowhere: the statistics shown alone.
+class NoDays : public CStatisticsTarget {
+public:
+    void GoToDay(short, short, short) override {}
+};
+
+reading::DiaryStatistics SomeStatistics() {
+    CDiaryData diary;
+    diary.ResetEntries();
+    diary.SetEntry(3, 3, 2026, "a few words #work");
+    diary.SetEntry(4, 3, 2026, "and more of them");
+    return reading::GatherStatistics(diary, DayNumber(4, 3, 2026), [](char32_t c) { return c; });
+}
+
 TEST(DialogDpi, EachOfTheProgramsDialogsTakesTheSuggestedPlaceAndScales) {
+    NoDays noDays;
     struct Case {
         const char* name;
         std::function<std::unique_ptr<CDialog>()> make;
@@ -163,6 +180,11 @@ TEST(DialogDpi, EachOfTheProgramsDialogsTakesTheSuggestedPlaceAndScales) {
          [] {
              return std::make_unique<CRecoveryKeyDlg>("Recovery key for C:\\diaries\\mine.tdy:");
          }},
+        {"Diary Statistics",
+         [&noDays] {
+             return std::make_unique<CStatisticsDlg>(SomeStatistics(), 4, 3, 2026,
+                                                     DayNumber(4, 3, 2026), noDays);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +193,28 @@ TEST(DialogDpi, EachOfTheProgramsDialogsTakesTheSuggestedPlaceAndScales) {
         ExpectFollowsTheScale(dialog->m_hWnd);
         dialog->DestroyWindow();
     }
+}
+
+// The heat map's squares, and the tips over them, grow with the scale.
+TEST(DialogDpi, TheHeatMapsSquaresFollowTheScale) {
+    NoDays noDays;
+    CStatisticsDlg dialog(SomeStatistics(), 4, 3, 2026, DayNumber(4, 3, 2026), noDays);
+    ASSERT_TRUE(OpenModeless(dialog)) << "no window, error " << GetLastError();
+    const UINT dpi = WindowDpi(dialog.m_hWnd);
+    const RECT before = dialog.DayCell(100);
+    RECT suggested;
+    GetWindowRect(dialog.m_hWnd, &suggested);
+    suggested.right += suggested.right - suggested.left;
+    suggested.bottom += suggested.bottom - suggested.top;
+    ChangeDpi(dialog.m_hWnd, dpi * 2, &suggested);
+    const RECT after = dialog.DayCell(100);
+    EXPECT_NEAR(after.right - after.left, (before.right - before.left) * 2, 2);
+    // Whole pixels per square: the rows and columns round a little.
+    EXPECT_NEAR(after.left, before.left * 2, before.left * 2 * 0.03);
+    ChangeDpi(dialog.m_hWnd, dpi, nullptr);
+    const RECT back = dialog.DayCell(100);
+    EXPECT_TRUE(SameRect(back, before));
+    dialog.DestroyWindow();
 }
 
 // The picture is drawn at the scale, so that it fills its place as at 100%

@@ -81,13 +81,13 @@ TEST_F(ExportCommand, EachFilterWritesItsFormatAsTheToolDoes) {
                  {3, "txt", "To-do list\r\nmilk\r\neggs\r\n"},
                  {4, "json", "\"text\": \"one\\rtwo\""}};
     for (const auto& c : cases) {
-        chosen = folder.File((std::string("window.") + c.format).c_str());
+        chosen = folder.File(std::string("window.") + c.format);
         fake::chosenFilterIndex = c.filter;
         Export();
         const std::string written = ReadFileBytes(chosen);
         EXPECT_NE(written.find(c.piece), std::string::npos) << c.format << ":\n" << written;
 
-        const std::string byTool = folder.File((std::string("tool.") + c.format).c_str());
+        const std::string byTool = folder.File(std::string("tool.") + c.format);
         ASSERT_EQ(
             RunTool("export \"" + diaryPath + "\" --format " + c.format + " -o \"" + byTool + "\""),
             0u);
@@ -113,7 +113,7 @@ TEST_F(ExportCommand, EachFilterWritesItsFormatAsTheToolDoes) {
 // name: the window and tmb.exe (given the names on its command line) write
 // the same file, titled with the name.
 TEST_F(ExportCommand, NamesInAnyScriptAsTheToolDoes) {
-    const std::string named = folder.Folder(kAnyScriptName.c_str());
+    const std::string named = folder.Folder(kAnyScriptName);
     diaryPath = named + "\\" + kAnyScriptName + ".tmb";
     OpenFixture();
     chosen = named + "\\\xC3\x84rger-\xE6\x97\xA5\xE8\xA8\x98.html"; // "Ärger-日記.html"

@@ -1,5 +1,7 @@
 #include "tests/win/FakeSeams.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,10 @@ std::map<HWND, std::string> accessibleNames;
 bool refuseAccessibleNames = false;
 bool failHardLink = false;
 std::vector<RecordedWrite> recordedWrites;
+std::vector<WindowAttributeCall> windowAttributes;
+std::vector<DWORD> acceptedAttributes;
+std::optional<COLORREF> accentColour;
+bool highContrast = false;
 
 bool NamesFile(const std::string& name, const std::string& written) {
     if (name.empty() || written == name)
@@ -138,6 +144,10 @@ void Reset() {
     accessibleNames.clear();
     refuseAccessibleNames = false;
     failHardLink = false;
+    windowAttributes.clear();
+    acceptedAttributes = {20, 19};
+    accentColour.reset();
+    highContrast = false;
 }
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -195,11 +205,60 @@ BOOL AfxKillTimer(HWND window, UINT_PTR id) {
     return ::KillTimer(window, id) || faked;
 }
 
+namespace {
+
+// The same box this many times in a row, nothing else between, is a loop
+// that would ask for ever with the same answer: the row fails, and from then
+// on the box is answered by its way out, so that the test goes on. One that
+// keeps coming even so ends the program, never the test run's timeout.
+constexpr size_t kMostRepeats = 5;
+constexpr size_t kRepeatsBeforeTheEnd = 50;
+
+// How many boxes at the end of those shown are the last one again.
+size_t Repeats() {
+    const std::vector<fake::MessageBoxCall>& boxes = fake::messageBoxes;
+    size_t count = 0;
+    for (size_t i = boxes.size();
+         i-- > 0 && boxes[i].text == boxes.back().text && boxes[i].type == boxes.back().type;)
+        ++count;
+    return count;
+}
+
+// The answer that leaves whatever keeps asking.
+int WayOut(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_YESNOCANCEL:
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
+} // namespace
+
 int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     const fake::MessageBoxCall call{owner, text ? text : "", caption ? caption : "", type};
     fake::messageBoxes.push_back(call);
     // Seen by death tests, whose process ends before the test can look.
     std::fprintf(stderr, "message box: %s\n", call.text.c_str());
+    const size_t repeats = Repeats();
+    if (repeats > kMostRepeats) {
+        const std::string loop = "the message box \"" + call.text + "\" came " +
+                                 std::to_string(repeats) +
+                                 " times in a row: a loop that asks it for ever";
+        if (repeats == kMostRepeats + 1)
+            ADD_FAILURE() << loop;
+        if (repeats >= kRepeatsBeforeTheEnd) {
+            std::fprintf(stderr, "win_tests: ending the program: %s\n", loop.c_str());
+            std::fflush(nullptr);
+            ::TerminateProcess(::GetCurrentProcess(), 3);
+        }
+        return WayOut(type);
+    }
     if (fake::answerMessageBox)
         return fake::answerMessageBox(call);
     return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
@@ -281,4 +340,25 @@ bool AfxSetAccessibleName(HWND control, const char* name) {
         return false;
     fake::accessibleNames[control] = name;
     return true;
+}
+
+HRESULT AfxDwmSetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size) {
+    BOOL on = FALSE;
+    if (value && size == sizeof on)
+        std::memcpy(&on, value, sizeof on);
+    fake::windowAttributes.push_back({window, attribute, on, ::IsWindowVisible(window) != FALSE});
+    const auto& accepted = fake::acceptedAttributes;
+    return std::find(accepted.begin(), accepted.end(), attribute) != accepted.end() ? S_OK
+                                                                                    : E_INVALIDARG;
+}
+
+bool AfxGetAccentColour(COLORREF* colour) {
+    if (!fake::accentColour)
+        return false;
+    *colour = *fake::accentColour;
+    return true;
+}
+
+bool AfxIsHighContrastOn() {
+    return fake::highContrast;
 }

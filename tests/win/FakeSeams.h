@@ -123,8 +123,26 @@ void ClearRecoveryFolder();
 extern std::map<HWND, std::string> accessibleNames;
 extern bool refuseAccessibleNames;
 
+// Each title bar attribute asked of the window manager (DwmSetWindowAttribute),
+// with its value and whether the window showed at the time.
+struct WindowAttributeCall {
+    HWND window;
+    DWORD attribute;
+    BOOL value;
+    bool visible;
+};
+extern std::vector<WindowAttributeCall> windowAttributes;
+// The attributes the window manager takes; any other fails. Each test starts
+// with those of Windows 11 (20 and 19).
+extern std::vector<DWORD> acceptedAttributes;
+// The system's accent colour; none (the default accent) unless a test sets one.
+extern std::optional<COLORREF> accentColour;
+// Whether a high-contrast theme is on, which Wine cannot switch; off at each start.
+extern bool highContrast;
+
 // Back to the fixed day, the system's tick count and timers, no recorded calls or names, no
-// faults, the default answers and an empty recovery folder.
+// faults, the default answers, an empty recovery folder, and Windows 11's window manager
+// without high contrast.
 void Reset();
 
 SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour = 12, WORD minute = 0,

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,31 @@ protected:
             IDOK);
     }
 
+    // Answers the "Open Diary" dialogs to come, one answer each: the password
+    // typed and OK, or nullopt for Cancel. Each dialog's prompt is added to
+    // prompts; asked, when given, runs as each comes, with its number from 0,
+    // before the answer. The answers end with the object returned: keep it
+    // for the row.
+    std::unique_ptr<DialogAnswers>
+    AnswerOpenDiary(const std::vector<std::optional<std::string>>& answers,
+                    const std::function<void(size_t)>& asked = nullptr) {
+        std::vector<DialogAnswers::Answer> steps;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            steps.push_back([this, answer = answers[i], i, asked](HWND dialog) {
+                prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
+                if (asked)
+                    asked(i);
+                if (answer) {
+                    SetDlgItemTextW(dialog, IDC_OPEN_PASSWORD, WideFromUtf8(*answer).c_str());
+                    SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+                } else {
+                    SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
+                }
+            });
+        }
+        return std::make_unique<DialogAnswers>("Open Diary", std::move(steps));
+    }
+
     // The texts of the message boxes shown, in order.
     std::vector<std::string> Boxes() const {
         std::vector<std::string> texts;
@@ -108,5 +135,6 @@ protected:
     TempFolder folder;
     std::vector<std::string> events;
     int answer = IDNO;
-    std::string chosen; // the file dialog's answer; empty cancels
+    std::string chosen;               // the file dialog's answer; empty cancels
+    std::vector<std::string> prompts; // those of the Open Diary dialogs answered
 };

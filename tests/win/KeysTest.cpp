@@ -158,6 +158,15 @@ const KeyCase kKeys[] = {
          EXPECT_EQ(t.Questions(), 0);
          EXPECT_TRUE(t.dlg.m_bModified);
      }},
+    {"CtrlShiftD_StoresTheTextAndListsOnThisDay", 'D', true,
+     [](Keys& t) { t.dlg.SetEntry(5, 3, 2001, "a year before"); },
+     [](Keys& t) {
+         EXPECT_EQ(t.dlg.GetEntry(5, 3, 2002), "typed just now");
+         const HWND find = FindOwnWindow("On This Day: 5 March");
+         ASSERT_NE(find, nullptr);
+         EXPECT_EQ(WindowText(GetDlgItem(find, IDC_FIND_COUNT)), "1 day found");
+         EXPECT_EQ(t.Questions(), 0);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, KeyTable, ::testing::ValuesIn(kKeys),

@@ -344,9 +344,11 @@ TEST_F(LeaveSafely, SaveAsksBeforeWritingOverAFileChangedSinceItWasRead) {
         answer = c.answer;
         Click(IDC_SAVE);
         ASSERT_EQ(fake::messageBoxes.size(), 1u);
+        // Theirs holds none of the fixture's days: the merge would delete one.
         EXPECT_EQ(fake::messageBoxes[0].text,
                   "File " + path +
-                      " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
+                      " Has Changed Since It Was Opened. Merge Its Changes With Yours ?" +
+                      (c.sameSize ? "" : " The Merge Deletes 1 Days."));
         EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_ICONWARNING | MB_YESNOCANCEL));
         if (c.answer == IDCANCEL) {
             EXPECT_EQ(ReadFileBytes(path), theirs);
@@ -402,8 +404,10 @@ TEST_F(LeaveSafely, SaveAfterSaveAsAsksOnlyWhenTheNewFileChanged) {
         Click(IDC_SAVE);
         std::vector<std::string> expected = {"save dialog"};
         if (c.changed)
-            expected.push_back("box: File " + copy +
-                               " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
+            expected.push_back(
+                "box: File " + copy +
+                " Has Changed Since It Was Opened. Merge Its Changes With Yours ?" +
+                (c.named ? " The Merge Deletes 2 Days." : " The Merge Deletes 1 Days."));
         EXPECT_EQ(events, expected);
         if (c.changed) {
             EXPECT_EQ(ReadFileBytes(copy), kTheirs);

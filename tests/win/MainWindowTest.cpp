@@ -176,18 +176,24 @@ TEST_F(MainWindow, EscAndEnterEndTheWindowAfterTheLastCommit) {
     }
 }
 
-TEST_F(MainWindow, SystemMenuEndsWithFindExportImportVersionsPasswordAndAboutUnderASeparator) {
+TEST_F(MainWindow, SystemMenuEndsWithOurCommandsAndAboutUnderASeparator) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 7);
+    ASSERT_GE(count, 10);
     struct Item {
         const char* text;
         UINT id;
     };
     // From the last item up: About stays last.
-    const Item items[] = {{"&About Diary...", IDM_ABOUTBOX}, {"&Password...", IDM_PASSWORD},
-                          {"&Versions...", IDM_VERSIONS},    {"&Import...", IDM_IMPORT},
-                          {"&Export...", IDM_EXPORT},        {"&Find...\tCtrl+F", IDM_FIND}};
+    const Item items[] = {{"&About Diary...", IDM_ABOUTBOX},
+                          {"T&heme", static_cast<UINT>(-1)}, // a submenu
+                          {"&Password...", IDM_PASSWORD},
+                          {"&Versions...", IDM_VERSIONS},
+                          {"&Import...", IDM_IMPORT},
+                          {"&Export...", IDM_EXPORT},
+                          {"S&tatistics...", IDM_STATISTICS},
+                          {"On This &Day...\tCtrl+Shift+D", IDM_ON_THIS_DAY},
+                          {"&Find...\tCtrl+F", IDM_FIND}};
     int position = count - 1;
     for (const Item& item : items) {
         char text[64] = "";
@@ -213,7 +219,9 @@ TEST_F(MainWindow, ExportAndFindHaveLettersOfTheirOwnOnTheSystemMenu) {
     const HMENU menu = GetSystemMenu(dlg.m_hWnd, FALSE);
     const int count = GetMenuItemCount(menu);
     for (const UINT id : {static_cast<UINT>(IDM_EXPORT), static_cast<UINT>(IDM_FIND),
-                          static_cast<UINT>(IDM_VERSIONS)}) {
+                          static_cast<UINT>(IDM_VERSIONS), static_cast<UINT>(IDM_ON_THIS_DAY),
+                          static_cast<UINT>(IDM_STATISTICS), static_cast<UINT>(IDM_IMPORT),
+                          static_cast<UINT>(IDM_PASSWORD)}) {
         int ours = -1;
         for (int i = 0; i < count; ++i)
             if (GetMenuItemID(menu, i) == id)

@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "base/CodePage.h"
+#include "base/SecureBuffer.h"
 #include "data/copies/DiaryMerge.h"
 #include "data/diary/AlarmRecord.h"
 #include "data/protect/DiaryKey.h"
+#include "data/protect/ProtectedLayout.h"
 #include "data/protect/ProtectedStream.h"
 #include "tests/win/FakeSeams.h"
 #include "tests/win/FileCommandsFixture.h"
@@ -25,13 +27,32 @@ std::string DiaryFile(const DiaryRecords& records) {
     return bytes;
 }
 
-std::string Protect(const std::string& plain, const std::string& password) {
-    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create(password);
+std::string ProtectWith(const protect::DiaryKey& key, const std::string& plain) {
     std::string bytes;
     StringSink sink(bytes);
-    protect::ProtectedSink protectedSink(sink, *key);
+    protect::ProtectedSink protectedSink(sink, key);
     EXPECT_TRUE(protectedSink.Write(plain) && protectedSink.Finish());
     return bytes;
+}
+
+std::string Protect(const std::string& plain, const std::string& password) {
+    return ProtectWith(*protect::DiaryKey::Create(password), plain);
+}
+
+// The records of a protected diary's bytes, read with the password.
+DiaryRecords ReadBackProtected(const std::string& bytes, const std::string& password) {
+    DiaryRecords records;
+    std::unique_ptr<protect::DiaryKey> key;
+    EXPECT_EQ(protect::DiaryKey::Open(bytes, password, key), protect::OpenResult::Opened);
+    if (!key)
+        return records;
+    StringSource source(bytes);
+    protect::ProtectedSource plain(source, *key);
+    DiaryStream stream(plain);
+    const CodePage1252 codePage;
+    DiaryReader reader(stream, codePage);
+    EXPECT_TRUE(ReadDiaryRecords(reader, records));
+    return records;
 }
 
 // The records of a plain diary file as the loader would keep them.
@@ -119,13 +140,14 @@ protected:
         return lines;
     }
 
-    // Answers the Open Diary dialog to come with the password, or cancels it.
-    void AnswerOpenDiary(std::optional<std::string> password, int tries = 0) {
+    // Answers the Open Diary dialog to come with the password, or cancels it,
+    // counting it in openDiaryAnswered; a row that may see none uses this.
+    void AnswerOpenDiaryLater(std::optional<std::string> password, int tries = 0) {
         RunInModalLoop([this, password, tries] {
             const HWND dialog = FindOwnWindow(kOpenCaption);
             if (!dialog || !IsWindowVisible(dialog)) {
                 if (tries < 500)
-                    AnswerOpenDiary(password, tries + 1);
+                    AnswerOpenDiaryLater(password, tries + 1);
                 return;
             }
             ++openDiaryAnswered;
@@ -257,28 +279,85 @@ TEST_F(MergeAtSave, DamageAndAFailedWriteLoseNothing) {
     EXPECT_FALSE(dlg.m_bModified);
 }
 
-// The other copy of a protected diary is read with its password; Cancel at
-// the password saves nothing.
-TEST_F(MergeAtSave, AProtectedOtherCopyAsksItsPassword) {
-    for (const bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "password cancelled" : "password given");
-        const std::string path = OpenFixture();
-        const std::string locked = Protect(DiaryFile(theirs), "laptop pw");
+// A plain window whose file another machine protected meanwhile: the other
+// copy is read with its password and the merge is written under its key and
+// slots, the recovery key's too; Cancel at the password saves nothing. No
+// (write over) asks before the diary goes back to disk without a password.
+TEST_F(MergeAtSave, AProtectedOtherCopyAsksItsPasswordAndTheMergeKeepsIt) {
+    enum class Then { Merged, PasswordCancelled, WrittenOverNo, WrittenOverYes };
+    const struct {
+        const char* name;
+        int merge;     // the answer to the merge question
+        int overwrite; // to the question before the password is dropped
+        bool cancel;   // the password is not given
+        Then then;
+    } rows[] = {
+        {"merged with the password", IDYES, IDNO, false, Then::Merged},
+        {"password cancelled", IDYES, IDNO, true, Then::PasswordCancelled},
+        {"written over, No", IDNO, IDNO, false, Then::WrittenOverNo},
+        {"written over, Yes", IDNO, IDYES, false, Then::WrittenOverYes},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A folder of its own: no version nor name of the row before.
+        TempFolder here;
+        const std::string path = here.File("fixture.tmb");
+        WriteFileBytes(path, kDiaryBytes);
+        Open();
+        chosen = path;
+        Click(IDC_LOAD);
+        ASSERT_EQ(g_strFileName, path.c_str());
+        SecureBuffer recovery;
+        const std::unique_ptr<protect::DiaryKey> laptop =
+            protect::DiaryKey::Create("laptop pw", protect::kDefaultLimits, &recovery);
+        const std::string locked = ProtectWith(*laptop, DiaryFile(theirs));
         WriteAt(path, locked, 5);
+        fake::messageBoxes.clear();
+        const std::string overwriteQuestion =
+            "File " + path + " Is Protected On Disk. Save It Without A Password ?";
+        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
+            if (call.text == Question(path))
+                return row.merge;
+            return call.text == overwriteQuestion ? row.overwrite : IDOK;
+        };
         openDiaryAnswered = 0;
-        AnswerOpenDiary(cancel ? std::nullopt : std::optional<std::string>("laptop pw"));
-        WriteMineAndClickSave(IDYES);
-        EXPECT_EQ(openDiaryAnswered, 1);
-        if (cancel) {
-            EXPECT_EQ(Boxes(), std::vector<std::string>{Question(path)});
-            EXPECT_EQ(ReadFileBytes(path), locked);
-            EXPECT_TRUE(dlg.m_bModified);
-        } else {
+        if (row.merge == IDYES)
+            AnswerOpenDiaryLater(row.cancel ? std::nullopt
+                                            : std::optional<std::string>("laptop pw"));
+        const std::string typed = WriteMineAndClickSave(row.merge);
+        EXPECT_EQ(openDiaryAnswered, row.merge == IDYES ? 1 : 0);
+        const std::string saved = ReadFileBytes(path);
+        switch (row.then) {
+        case Then::Merged: {
             EXPECT_EQ(Boxes(), (std::vector<std::string>{Question(path), Summary(1, 1)}));
-            EXPECT_EQ(Text(ReadBack(path), 7, 3, 2002), "laptop day");
+            ASSERT_TRUE(protect::IsProtected(saved));
+            EXPECT_EQ(saved.substr(0, protect::KeyHeaderSize(saved)), laptop->Header());
+            const DiaryRecords merged = ReadBackProtected(saved, "laptop pw");
+            EXPECT_EQ(Text(merged, 7, 3, 2002), "laptop day");
+            EXPECT_EQ(Text(merged, 6, 3, 2002), "desktop day");
+            std::unique_ptr<protect::DiaryKey> byRecovery;
+            EXPECT_EQ(protect::DiaryKey::OpenWithRecoveryKey(saved, recovery, byRecovery),
+                      protect::OpenResult::Opened);
             EXPECT_FALSE(dlg.m_bModified);
+            break;
         }
-        answer = IDNO; // to the question on the way out
+        case Then::PasswordCancelled:
+        case Then::WrittenOverNo:
+            EXPECT_EQ(saved, locked);
+            EXPECT_TRUE(dlg.m_bModified);
+            break;
+        case Then::WrittenOverYes:
+            EXPECT_FALSE(protect::IsProtected(saved));
+            EXPECT_EQ(Text(ReadBack(path), 5, 3, 2002), typed);
+            EXPECT_EQ(Text(ReadBack(path), 7, 3, 2002), "(none)");
+            break;
+        }
+        if (row.merge == IDNO) {
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{Question(path), overwriteQuestion}));
+            ASSERT_EQ(fake::messageBoxes.size(), 2u);
+            EXPECT_EQ(fake::messageBoxes[1].type, UINT{MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2});
+        }
+        fake::answerMessageBox = nullptr;
         dlg.DestroyWindow();
         fake::messageBoxes.clear();
     }
@@ -286,6 +365,175 @@ TEST_F(MergeAtSave, AProtectedOtherCopyAsksItsPassword) {
 
 std::string AskToMerge(const std::string& copy) {
     return "A Conflicted Copy Of This Diary Was Found: " + copy + ". Merge It In ?";
+}
+
+std::string NotProtected(const std::string& copy) {
+    return "File " + copy +
+           " Is Not Protected By This Diary's Password. Merge Its Changes Anyway ?";
+}
+
+// A copy that the diary's key did not write (a plain one, or one under
+// another key) changes a protected diary only when the user agrees, at Save
+// and as a conflicted copy; No saves nothing, or leaves the copy unmerged
+// where it is, without asking any password. One its key wrote asks nothing.
+TEST_F(MergeAtSave, ACopyWithoutTheDiarysKeyAsksBeforeChangingAProtectedDiary) {
+    enum class Copy { Plain, OtherKey, DiarysKey };
+    const struct {
+        const char* name;
+        bool conflict; // a conflicted copy at Load; else the file changed at Save
+        Copy copy;
+        int agree; // the answer to NotProtected
+    } rows[] = {
+        {"Save, a plain file, No", false, Copy::Plain, IDNO},
+        {"Save, a plain file, Yes", false, Copy::Plain, IDYES},
+        {"Save, a file under another key, No", false, Copy::OtherKey, IDNO},
+        {"Save, a file under the diary's key", false, Copy::DiarysKey, IDNO},
+        {"conflicted copy, plain, No", true, Copy::Plain, IDNO},
+        {"conflicted copy, plain, Yes", true, Copy::Plain, IDYES},
+        {"conflicted copy under another key, No", true, Copy::OtherKey, IDNO},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder here;
+        const std::string path = here.File("fixture.tmb");
+        const std::string conflicted = here.File("fixture (Laptop's conflicted copy 1).tmb");
+        const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
+        WriteFileBytes(path, ProtectWith(*key, kDiaryBytes));
+        const std::string copyPath = row.conflict ? conflicted : path;
+        const DiaryRecords copyRecords =
+            row.conflict ? DiaryRecords{{5, 3, 2002, "Hi"}, {9, 3, 2002, "laptop day"}} : theirs;
+        const std::string copy = row.copy == Copy::Plain ? DiaryFile(copyRecords)
+                                 : row.copy == Copy::OtherKey
+                                     ? Protect(DiaryFile(copyRecords), "laptop pw")
+                                     : ProtectWith(*key, DiaryFile(copyRecords));
+        if (row.conflict)
+            WriteAt(conflicted, copy, -10);
+        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
+            if (call.text == NotProtected(copyPath))
+                return row.agree;
+            return (call.type & MB_TYPEMASK) == MB_OK ? IDOK : IDYES;
+        };
+        Open();
+        chosen = path;
+        openDiaryAnswered = 0;
+        AnswerOpenDiaryLater(std::string("pw"));
+        Click(IDC_LOAD);
+        ASSERT_EQ(openDiaryAnswered, 1);
+        ASSERT_EQ(g_strFileName, path.c_str());
+        openDiaryAnswered = 0;
+        std::vector<std::string> expected;
+        const bool asks = row.copy != Copy::DiarysKey;
+        const bool merges = !asks || row.agree == IDYES;
+        if (row.conflict) {
+            expected = {AskToMerge(conflicted), NotProtected(conflicted)};
+            if (merges)
+                expected.push_back(Summary(1, 0));
+            EXPECT_EQ(Boxes(), expected);
+            EXPECT_EQ(dlg.GetEntry(9, 3, 2002), merges ? "laptop day" : "");
+            EXPECT_EQ(dlg.m_bModified != FALSE, merges);
+            // The Save after a merge sets the copy aside; one left unmerged stays.
+            dlg.SetEntry(6, 3, 2002, "desktop day");
+            dlg.m_bModified = TRUE;
+            Click(IDC_SAVE);
+            EXPECT_EQ(FileExists(conflicted), !merges);
+            EXPECT_EQ(FileExists(conflicted + ".merged"), merges);
+        } else {
+            WriteAt(path, copy, 5);
+            fake::messageBoxes.clear();
+            WriteMineAndClickSave(IDYES);
+            expected = {Question(path)};
+            if (asks)
+                expected.push_back(NotProtected(path));
+            if (merges)
+                expected.push_back(Summary(1, 1));
+            EXPECT_EQ(Boxes(), expected);
+            const std::string saved = ReadFileBytes(path);
+            if (merges) {
+                // Still under the diary's own password.
+                EXPECT_EQ(Text(ReadBackProtected(saved, "pw"), 7, 3, 2002), "laptop day");
+                EXPECT_FALSE(dlg.m_bModified);
+            } else {
+                EXPECT_EQ(saved, copy);
+                EXPECT_TRUE(dlg.m_bModified);
+            }
+        }
+        // The diary's key wrote it, or the user declined first: no password.
+        EXPECT_EQ(openDiaryAnswered, 0);
+        for (const fake::MessageBoxCall& call : fake::messageBoxes) {
+            if (call.text.find("Not Protected By") != std::string::npos) {
+                EXPECT_EQ(call.type, UINT{MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2});
+            }
+        }
+        DropPendingModalActions();
+        fake::answerMessageBox = nullptr;
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+        fake::messageBoxes.clear();
+    }
+}
+
+// Before a merge deletes days that were not deleted here, its question says
+// how many: at once when the file needs no password, and once more after
+// the password when only that let it be read.
+TEST_F(MergeAtSave, TheMergeQuestionNamesTheDaysItDeletes) {
+    enum class File { Plain, DiarysKey, OtherKey };
+    const struct {
+        const char* name;
+        File file;
+    } rows[] = {
+        {"a plain diary", File::Plain},
+        {"a protected diary, the file under its key", File::DiarysKey},
+        {"a protected diary, the file under another key", File::OtherKey},
+    };
+    const DiaryRecords opened = {
+        {5, 3, 2002, "Hi"}, {6, 3, 2002, "six"}, {kTodoKey, kTodoKey, kPseudoYear, "milk"}};
+    // 6 March deleted there, 7 March added; the to-do list is no day.
+    const DiaryRecords laptop = {{5, 3, 2002, "Hi"}, {7, 3, 2002, "laptop day"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder here;
+        const std::string path = here.File("fixture.tmb");
+        const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
+        const bool locked = row.file != File::Plain;
+        WriteFileBytes(path, locked ? ProtectWith(*key, DiaryFile(opened)) : DiaryFile(opened));
+        fake::answerMessageBox = [](const fake::MessageBoxCall& call) {
+            return (call.type & MB_TYPEMASK) == MB_OK ? IDOK : IDYES;
+        };
+        Open();
+        chosen = path;
+        openDiaryAnswered = 0;
+        if (locked)
+            AnswerOpenDiaryLater(std::string("pw"));
+        Click(IDC_LOAD);
+        ASSERT_EQ(g_strFileName, path.c_str());
+        const std::string other = row.file == File::Plain ? DiaryFile(laptop)
+                                  : row.file == File::DiarysKey
+                                      ? ProtectWith(*key, DiaryFile(laptop))
+                                      : Protect(DiaryFile(laptop), "laptop pw");
+        WriteAt(path, other, 5);
+        dlg.SetEntry(8, 3, 2002, "typed here");
+        dlg.m_bModified = TRUE;
+        fake::messageBoxes.clear();
+        openDiaryAnswered = 0;
+        if (row.file == File::OtherKey)
+            AnswerOpenDiaryLater(std::string("laptop pw"));
+        Click(IDC_SAVE);
+        const std::string counted = Question(path) + " The Merge Deletes 1 Days.";
+        const std::vector<std::string> expected =
+            row.file == File::OtherKey
+                ? std::vector<std::string>{Question(path), NotProtected(path), counted,
+                                           Summary(2, 0)}
+                : std::vector<std::string>{counted, Summary(2, 0)};
+        EXPECT_EQ(Boxes(), expected);
+        EXPECT_EQ(openDiaryAnswered, row.file == File::OtherKey ? 1 : 0);
+        EXPECT_EQ(dlg.GetEntry(6, 3, 2002), "");
+        EXPECT_EQ(dlg.GetEntry(8, 3, 2002), "typed here");
+        EXPECT_FALSE(dlg.m_bModified);
+        DropPendingModalActions();
+        fake::answerMessageBox = nullptr;
+        dlg.DestroyWindow();
+        fake::messageBoxes.clear();
+    }
 }
 
 // Copies that Dropbox, Syncthing and OneDrive left beside the diary are
@@ -440,6 +688,43 @@ TEST_F(MergeAtSave, AMergedCopyIsSetAsideOnlyByTheSaveThatStoresIt) {
     }
 }
 
+// A copy merged in whose ".merged" name an earlier merge took goes to the
+// next free name, without a word: nothing was lost to tell.
+TEST_F(MergeAtSave, AMergedCopyWhoseNameIsTakenGoesToTheNextOne) {
+    const struct {
+        const char* name;
+        std::vector<std::string> taken; // the names set aside before
+        std::string next;
+    } cases[] = {
+        {".merged taken", {".merged"}, ".merged-2"},
+        {".merged and -2 taken", {".merged", ".merged-2"}, ".merged-3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder here;
+        const std::string path = here.File("fixture.tmb");
+        const std::string copy = here.File("fixture-LAPTOP.tmb");
+        WriteFileBytes(path, kDiaryBytes);
+        WriteAt(copy, DiaryFile({{9, 3, 2002, "laptop day"}}), -10);
+        for (const std::string& taken : c.taken)
+            WriteFileBytes(copy + taken, "merged before");
+        Open();
+        answer = IDYES;
+        chosen = path;
+        Click(IDC_LOAD);
+        ASSERT_EQ(dlg.GetEntry(9, 3, 2002), "laptop day");
+        fake::messageBoxes.clear();
+        Click(IDC_SAVE);
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_FALSE(FileExists(copy));
+        EXPECT_EQ(Text(ReadBack(copy + c.next), 9, 3, 2002), "laptop day");
+        for (const std::string& taken : c.taken)
+            EXPECT_EQ(ReadFileBytes(copy + taken), "merged before") << taken;
+        dlg.DestroyWindow();
+        fake::messageBoxes.clear();
+    }
+}
+
 // A copy that is damaged, not a diary, or behind a password not given is
 // skipped with a message and left where it is; the diary is not touched.
 TEST_F(MergeAtSave, ABadConflictedCopyIsSkipped) {
@@ -455,7 +740,7 @@ TEST_F(MergeAtSave, ABadConflictedCopyIsSkipped) {
     Open();
     answer = IDYES;
     chosen = path;
-    AnswerOpenDiary(std::nullopt);
+    const auto opening = AnswerOpenDiary({std::nullopt});
     Click(IDC_LOAD);
     const auto ask = AskToMerge;
     const auto bad = [](const std::string& copy) {
@@ -463,7 +748,7 @@ TEST_F(MergeAtSave, ABadConflictedCopyIsSkipped) {
     };
     EXPECT_EQ(Boxes(), (std::vector<std::string>{ask(damaged), bad(damaged), ask(notDiary),
                                                  bad(notDiary), ask(locked)}));
-    EXPECT_EQ(openDiaryAnswered, 1);
+    EXPECT_EQ(opening->Came(), 1);
     EXPECT_FALSE(dlg.m_bModified);
     EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi");
     for (const std::string& copy : {damaged, notDiary, locked})

@@ -1,7 +1,8 @@
 // Password protection through the real window and its dialogs: setting,
-// changing and removing the password, opening a protected diary at Load,
-// at the start and from a recovery copy, the files written while a diary is
-// protected, and the Export question.
+// changing and removing the password, opening a protected diary at Load
+// and at the start, the files written while a diary is protected, the
+// earlier plain copies offered for deletion, and the Export question. The
+// recovery copy's key has tests of its own (RecoveryCopyKeyTest.cpp).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,195 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "base/ByteStreams.h"
-#include "data/copies/DiaryMerge.h"
-#include "data/copies/RecoveryCopy.h"
-#include "data/protect/DiaryKey.h"
-#include "data/protect/ProtectedLayout.h"
-#include "data/protect/ProtectedStream.h"
-#include "platform/WideText.h"
-#include "tests/win/FileCommandsFixture.h"
+#include "base/SecureBuffer.h"
+#include "files/DiaryVersions.h"
+#include "tests/win/PasswordFixture.h"
 
 namespace {
 
-const char* const kPasswordCaption = "Diary Password";
 const char* const kOpenCaption = "Open Diary";
-const std::string kMarker = "MARKER-7d1e";
-
-// The fixture's diary with another text on 5 March 2002.
-const std::string kRecoveredBytes = "2\x80"
-                                    "5\x80"
-                                    "3\x80"
-                                    "2002\x80"
-                                    "Hi from the copy\x80"
-                                    "98\x80"
-                                    "98\x80"
-                                    "9999\x80"
-                                    "milk\x80";
-
-std::string ProtectWith(const protect::DiaryKey& key, const std::string& plain,
-                        const std::string& additionalData = "") {
-    std::string out;
-    StringSink sink(out);
-    protect::ProtectedSink protectedSink(sink, key, additionalData);
-    protectedSink.Write(plain);
-    protectedSink.Finish();
-    return out;
-}
-
-std::string Protect(const std::string& plain, const std::string& password) {
-    return ProtectWith(*protect::DiaryKey::Create(password), plain);
-}
-
-// The plain bytes of a protected file, or "" when the password does not open it.
-std::string Unprotect(const std::string& bytes, const std::string& password,
-                      const std::string& additionalData = "") {
-    std::unique_ptr<protect::DiaryKey> key;
-    if (protect::DiaryKey::Open(bytes, password, key) != protect::OpenResult::Opened)
-        return "";
-    StringSource source(bytes);
-    protect::ProtectedSource plain(source, *key, additionalData);
-    std::string out;
-    char buffer[4096];
-    for (size_t got; (got = plain.Read(buffer, sizeof buffer)) != 0;)
-        out.append(buffer, got);
-    return plain.Finish() ? out : "";
-}
-
-RecoveryHeader HeaderOf(const std::string& diaryPath) {
-    RecoveryHeader header;
-    header.path = diaryPath;
-    header.copyTime = 130000000000000000ull;
-    return header;
-}
-
-// A recovery copy as the window writes it: the header, then an empty base
-// and the diary's bytes, under the key and bound to the header when a key is
-// given.
-std::string CopyOf(const RecoveryHeader& header, const std::string& plain,
-                   const protect::DiaryKey* key) {
-    const std::string headerBytes = RecoveryHeaderBytes(header);
-    std::string stream;
-    StringSink sink(stream);
-    if (header.withBase)
-        WriteRecoveryBase(sink, nullptr);
-    stream += plain;
-    return headerBytes + (key ? ProtectWith(*key, stream, headerBytes) : stream);
-}
-
-struct ReadCopy {
-    bool isCopy = false;
-    RecoveryHeader header;
-    std::string diary; // the stream behind the header: the base and the diary
-};
-ReadCopy ParseCopy(const std::string& bytes) {
-    ReadCopy copy;
-    StringSource source(bytes);
-    std::string problem;
-    copy.isCopy = ReadRecoveryHeader(source, copy.header, problem) == RecoveryRead::kCopy;
-    if (copy.isCopy)
-        copy.diary = bytes.substr(RecoveryHeaderSize(copy.header));
-    return copy;
-}
-
-std::string PlantFile(const std::string& path, const std::string& bytes) {
-    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder).c_str(), nullptr);
-    CreateDirectoryW(WideFromUtf8(fake::recoveryFolder + "\\Discarded").c_str(), nullptr);
-    WriteFileBytes(path, bytes);
-    return path;
-}
-std::string PlantOrphan(const std::string& name, const std::string& bytes) {
-    return PlantFile(fake::recoveryFolder + "\\" + name, bytes);
-}
-
-// Whether the text matches the pattern, where each '*' stands for any run
-// of characters.
-bool Matches(const std::string& pattern, const std::string& text) {
-    const size_t star = pattern.find('*');
-    if (star == std::string::npos)
-        return pattern == text;
-    if (text.compare(0, star, pattern, 0, star) != 0)
-        return false;
-    for (size_t from = star; from <= text.size(); ++from) {
-        if (Matches(pattern.substr(star + 1), text.substr(from)))
-            return true;
-    }
-    return false;
-}
-
-void SetEdit(HWND dialog, int id, const std::string& utf8) {
-    SetDlgItemTextW(dialog, id, WideFromUtf8(utf8).c_str());
-}
-
-// While set, no key can be derived, and so no recovery key is shown.
-bool g_derivationFails = false;
-
-class Password : public FileCommands {
-protected:
-    // Fills the Diary Password dialog and presses OK; a dialog still open
-    // after that is cancelled. True when the dialog stayed open after OK. A
-    // first password shows the recovery key, kept in shownKey.
-    bool UsePasswordDialog(const std::string& current, const std::string& typed,
-                           const std::string& again) {
-        bool stayed = false;
-        std::unique_ptr<DialogAnswers> keyShown;
-        const DialogAnswers answers(
-            kPasswordCaption, {[&](HWND dialog) {
-                currentEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PASSWORD_CURRENT)) != FALSE;
-                if (!currentEnabled && !typed.empty() && typed == again && !g_derivationFails)
-                    keyShown = AnswerRecoveryKeyShown(&shownKey);
-                SetEdit(dialog, IDC_PASSWORD_CURRENT, current);
-                SetEdit(dialog, IDC_PASSWORD_NEW, typed);
-                SetEdit(dialog, IDC_PASSWORD_AGAIN, again);
-                SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-                stayed = IsWindow(dialog) && IsWindowVisible(dialog);
-            }});
-        SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_PASSWORD, 0);
-        EXPECT_TRUE(answers.AllTaken());
-        if (keyShown) {
-            EXPECT_TRUE(keyShown->AllTaken());
-        }
-        return stayed;
-    }
-
-    // Answers the Open Diary dialogs to come, one answer each: a password,
-    // or nullopt for Cancel. The prompts they showed are kept; beforeAnswer
-    // runs as each comes, with its number from 0. The answers end with the
-    // object returned: keep it for the row.
-    std::unique_ptr<DialogAnswers>
-    AnswerOpenDiary(const std::vector<std::optional<std::string>>& answers) {
-        std::vector<DialogAnswers::Answer> steps;
-        for (size_t i = 0; i < answers.size(); ++i) {
-            const std::optional<std::string> answer = answers[i];
-            steps.push_back([this, answer, i](HWND dialog) {
-                prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
-                if (beforeAnswer)
-                    beforeAnswer(i);
-                if (answer) {
-                    SetEdit(dialog, IDC_OPEN_PASSWORD, *answer);
-                    SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-                } else {
-                    SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
-                }
-            });
-        }
-        return std::make_unique<DialogAnswers>(kOpenCaption, std::move(steps));
-    }
-
-    // Whether any byte written since recording began holds the marker.
-    bool MarkerWritten() const {
-        for (const fake::RecordedWrite& write : fake::recordedWrites) {
-            if (write.bytes.find(kMarker) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
-    bool currentEnabled = false;
-    std::string shownKey;
-    std::vector<std::string> prompts;
-    std::function<void(size_t)> beforeAnswer;
-};
 
 // Set, change and remove, each reaching the file with the next Save; while
 // protected, no file the program writes holds the diary's text in plain.
@@ -365,55 +184,6 @@ TEST_F(Password, OpeningAProtectedDiaryAsksItsPassword) {
     }
 }
 
-// A protected diary's recovery copy is offered from its plain header, then
-// opens with the password alone, and its text is what the next Save writes,
-// protected; Cancel leaves it for a later start.
-TEST_F(Password, AProtectedRecoveryCopyOpensWithThePassword) {
-    const std::string path = folder.File("locked.tmb");
-    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
-    WriteFileBytes(path, ProtectWith(*key, kDiaryBytes));
-    const std::string bytes = CopyOf(HeaderOf(path), kRecoveredBytes, key.get());
-
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "Cancel" : "the password");
-        PlantOrphan("Window 1-00000001.tmbr", bytes);
-        prompts.clear();
-        fake::messageBoxes.clear();
-        answer = IDYES;
-        const auto answering =
-            AnswerOpenDiary({cancel ? std::nullopt : std::optional<std::string>("pw")});
-        LiveMainWindow::Open();
-        ASSERT_FALSE(Boxes().empty());
-        EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);
-        ASSERT_EQ(prompts.size(), 1u);
-        // Under the file's own password: one line.
-        EXPECT_EQ(prompts[0], "Password for the unsaved changes to " + path + ":");
-        if (cancel) {
-            EXPECT_FALSE(dlg.m_bModified);
-            // Kept under a name no window holds, for a later start.
-            std::vector<std::string> copies;
-            for (const std::string& name : FolderFiles(fake::recoveryFolder)) {
-                if (name.size() > 5 && name.compare(name.size() - 5, 5, ".tmbr") == 0)
-                    copies.push_back(name);
-            }
-            ASSERT_EQ(copies.size(), 1u);
-            EXPECT_EQ(copies[0].rfind("Kept ", 0), 0u);
-        } else {
-            EXPECT_TRUE(dlg.m_bModified);
-            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
-            Click(IDC_SAVE);
-            // The recovered text reached the file, protected.
-            const std::string saved = ReadFileBytes(path);
-            EXPECT_TRUE(protect::IsProtected(saved));
-            EXPECT_EQ(saved.find("Hi from the copy"), std::string::npos);
-            EXPECT_EQ(Unprotect(saved, "pw"), kRecoveredBytes);
-        }
-        dlg.m_bModified = FALSE;
-        dlg.DestroyWindow();
-        fake::ClearRecoveryFolder();
-    }
-}
-
 // The file is read again once the password is typed: another window may
 // have changed the password and saved while the question waited, and then
 // the old password is wrong and the new one opens what that window saved.
@@ -424,12 +194,12 @@ TEST_F(Password, TheFileIsReadAgainAfterThePasswordIsTyped) {
     changed.replace(changed.find("Hi"), 2, "Ho");
     const std::string saved = Protect(changed, "new");
     Open();
-    beforeAnswer = [&](size_t question) {
-        if (question == 0)
-            WriteFileBytes(path, saved);
-    };
     chosen = path;
-    const auto answering = AnswerOpenDiary({std::string("old"), std::string("new")});
+    const auto answering =
+        AnswerOpenDiary({std::string("old"), std::string("new")}, [&](size_t question) {
+            if (question == 0)
+                WriteFileBytes(path, saved);
+        });
     Click(IDC_LOAD);
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Wrong Password"});
@@ -440,6 +210,243 @@ TEST_F(Password, TheFileIsReadAgainAfterThePasswordIsTyped) {
     LeaveEdit();
     Click(IDC_SAVE);
     EXPECT_NE(Unprotect(ReadFileBytes(path), "new").find("Hop"), std::string::npos);
+}
+
+// Two windows on one protected diary: the other one changed the password
+// or made a new recovery key and saved; this one's Save merges, and the file
+// keeps the other's password, key and slots, never this window's older
+// ones. When this window changed its password too, it asks which to keep.
+TEST_F(Password, AMergeKeepsThePasswordSetInAnotherWindow) {
+    // 7 March added there.
+    const std::string theirs = "3\x80"
+                               "5\x80"
+                               "3\x80"
+                               "2002\x80"
+                               "Hi\x80"
+                               "7\x80"
+                               "3\x80"
+                               "2002\x80"
+                               "from there\x80"
+                               "98\x80"
+                               "98\x80"
+                               "9999\x80"
+                               "milk\x80";
+    const struct {
+        const char* name;
+        const char* there;     // the password the other window saved with
+        const char* here;      // the one set in this window too, if any
+        int keepTheirs;        // the answer to the question, when asked
+        const char* opens;     // the password the merged file opens with
+        const char* refused;   // and one it refuses
+        bool theirRecoveryKey; // whose recovery key opens it
+    } rows[] = {
+        {"a password changed there", "new", nullptr, IDNO, "new", "old", true},
+        {"a recovery key made anew there", "old", nullptr, IDNO, "old", "new", true},
+        {"changed here too, theirs kept", "new", "mine", IDYES, "new", "mine", true},
+        {"changed here too, ours kept", "new", "mine", IDNO, "mine", "new", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder here;
+        const std::string path = here.File("shared.tmb");
+        SecureBuffer ourRecovery;
+        WriteFileBytes(path, ProtectWith(*protect::DiaryKey::Create("old", protect::kDefaultLimits,
+                                                                    &ourRecovery),
+                                         kDiaryBytes));
+        g_strFileName.Empty();
+        WriteRawSetting("LoadPath", "");
+        Open();
+        chosen = path;
+        {
+            const auto answering = AnswerOpenDiary({std::string("old")});
+            Click(IDC_LOAD);
+        }
+        ASSERT_EQ(g_strFileName, path.c_str());
+        if (row.here) {
+            EXPECT_FALSE(UsePasswordDialog("old", row.here, row.here));
+        }
+        // The other window's Save: a new key under its password, with a
+        // recovery key of its own.
+        SecureBuffer theirRecovery;
+        const std::unique_ptr<protect::DiaryKey> other =
+            protect::DiaryKey::Create(row.there, protect::kDefaultLimits, &theirRecovery);
+        WriteFileBytes(path, ProtectWith(*other, theirs));
+        TypeInEdit(kMarker);
+        LeaveEdit();
+        const std::string elsewhere =
+            "The Password Of " + path + " Was Changed Elsewhere. Keep That Password ?";
+        std::vector<UINT> types;
+        fake::messageBoxes.clear();
+        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
+            types.push_back(call.type);
+            if (call.text == elsewhere)
+                return row.keepTheirs;
+            return (call.type & MB_TYPEMASK) == MB_OK ? IDOK : IDYES;
+        };
+        {
+            const auto answering = AnswerOpenDiary({std::string(row.there)});
+            Click(IDC_SAVE);
+            EXPECT_TRUE(answering->AllTaken());
+        }
+        std::vector<std::string> expected = {
+            "File " + path + " Has Changed Since It Was Opened. Merge Its Changes With Yours ?",
+            "File " + path +
+                " Is Not Protected By This Diary's Password. Merge Its Changes Anyway ?"};
+        if (row.here)
+            expected.push_back(elsewhere);
+        expected.push_back(
+            "Merged The Other Copy: 1 Days Taken From It, 0 Days Changed On Both Kept Both Texts.");
+        EXPECT_EQ(Boxes(), expected);
+        if (row.here) {
+            ASSERT_EQ(types.size(), expected.size());
+            EXPECT_EQ(types[2], UINT{MB_ICONQUESTION | MB_YESNO});
+        }
+        EXPECT_FALSE(dlg.m_bModified);
+        const std::string saved = ReadFileBytes(path);
+        const std::string plain = Unprotect(saved, row.opens);
+        EXPECT_NE(plain.find(kMarker), std::string::npos);
+        EXPECT_NE(plain.find("from there"), std::string::npos);
+        EXPECT_EQ(Unprotect(saved, row.refused), "");
+        std::unique_ptr<protect::DiaryKey> opened;
+        EXPECT_EQ(protect::DiaryKey::OpenWithRecoveryKey(saved, theirRecovery, opened) ==
+                      protect::OpenResult::Opened,
+                  row.theirRecoveryKey);
+        EXPECT_EQ(protect::DiaryKey::OpenWithRecoveryKey(saved, ourRecovery, opened) ==
+                      protect::OpenResult::Opened,
+                  !row.theirRecoveryKey);
+        fake::answerMessageBox = nullptr;
+        dlg.DestroyWindow();
+        fake::messageBoxes.clear();
+        fake::ClearRecoveryFolder();
+    }
+}
+
+// A plain file where a protected diary was saved last (its newest kept
+// version is protected) is opened only when the user agrees, at Load, at
+// the start and as the version offered for a damaged file; the window that
+// holds the diary's key keeps it, so that the next Save protects it again.
+TEST_F(Password, APlainFileInAProtectedDiarysPlaceAsksBeforeItOpens) {
+    const std::string question =
+        "This Diary Was Protected When It Was Last Saved. Open It Without A Password ?";
+    enum class Way { Load, Start, VersionAtLoad, VersionAtStart };
+    const struct {
+        const char* name;
+        Way way;
+        int agree;
+        bool asked;    // a window that holds the key, or was given it, is not asked for a version
+        bool protects; // the next Save is protected
+    } rows[] = {
+        {"Load, No", Way::Load, IDNO, true, false},
+        {"Load, Yes: the window keeps the key", Way::Load, IDYES, true, true},
+        {"start, No", Way::Start, IDNO, true, false},
+        {"start, Yes", Way::Start, IDYES, true, false},
+        {"a plain version at Load: the window keeps the key", Way::VersionAtLoad, IDYES, false,
+         true},
+        // The damaged diary's password was given: its key stays the diary's.
+        {"a plain version at the start: the damaged diary's key is kept", Way::VersionAtStart,
+         IDYES, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder here;
+        const std::string path = here.File("diary.tmb");
+        const bool byVersion = row.way == Way::VersionAtLoad || row.way == Way::VersionAtStart;
+        // Plain first, then protected by the window and saved: the plain
+        // file is kept as a version.
+        WriteFileBytes(path, kDiaryBytes);
+        g_strFileName.Empty();
+        WriteRawSetting("LoadPath", "");
+        fake::now = fake::MakeTime(2002, 3, 5, 9, 0);
+        Open();
+        chosen = path;
+        Click(IDC_LOAD);
+        EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+        TypeInEdit("Secret ");
+        LeaveEdit();
+        answer = IDNO;
+        Click(IDC_SAVE);
+        const std::string locked = ReadFileBytes(path);
+        ASSERT_TRUE(protect::IsProtected(locked));
+        if (byVersion) {
+            // The protected file damaged: the version offered is the plain one.
+            std::string damaged = locked;
+            damaged[damaged.size() - 3] ^= 0x01;
+            WriteFileBytes(path, damaged);
+        } else {
+            // Protected again and saved a minute on, so that the newest
+            // version is protected; then another program puts a plain file there.
+            fake::now = fake::MakeTime(2002, 3, 5, 9, 1);
+            TypeInEdit("more ");
+            LeaveEdit();
+            Click(IDC_SAVE);
+            WriteFileBytes(path, kRecoveredBytes);
+        }
+        const std::string onDisk = ReadFileBytes(path);
+        const bool atStart = row.way == Way::Start || row.way == Way::VersionAtStart;
+        if (atStart) {
+            dlg.DestroyWindow();
+            g_strFileName.Empty(); // as a new window's constructor leaves it
+            WriteRawSetting("LoadPath", path);
+        }
+        fake::messageBoxes.clear();
+        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
+            if (call.text == question)
+                return row.agree;
+            return (call.type & MB_TYPEMASK) == MB_OK ? IDOK : IDYES;
+        };
+        {
+            // The damaged file asks its password before its damage shows.
+            const auto answering =
+                AnswerOpenDiary(byVersion ? std::vector<std::optional<std::string>>{"pw"}
+                                          : std::vector<std::optional<std::string>>{});
+            if (atStart) {
+                LiveMainWindow::Open();
+            } else {
+                chosen = path;
+                Click(IDC_LOAD);
+            }
+        }
+        std::vector<std::string> boxes = Boxes();
+        const bool wasAsked = std::find(boxes.begin(), boxes.end(), question) != boxes.end();
+        EXPECT_EQ(wasAsked, row.asked);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i] == question) {
+                EXPECT_EQ(fake::messageBoxes[i].type, UINT{MB_ICONWARNING | MB_YESNO});
+            }
+        }
+        const bool opened = !row.asked || row.agree == IDYES;
+        EXPECT_EQ(ReadFileBytes(path), onDisk);
+        if (!opened) {
+            // Nothing opened: the window as it was, the setting kept.
+            if (atStart) {
+                EXPECT_EQ(g_strFileName, "");
+                EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "");
+                if (row.way == Way::Start) {
+                    EXPECT_EQ(Setting("LoadPath"), CString(path.c_str()));
+                }
+            } else {
+                EXPECT_NE(dlg.GetEntry(5, 3, 2002).Str().find("Secret"), std::string::npos);
+            }
+        } else {
+            EXPECT_EQ(g_strFileName, path.c_str());
+            const std::string shown = byVersion ? "Hi" : "Hi from the copy";
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), shown.c_str());
+            // Saved as it stands: protected only when the window kept the key.
+            dlg.m_bModified = TRUE;
+            fake::now = fake::MakeTime(2002, 3, 5, 9, 2);
+            Click(IDC_SAVE);
+            const std::string saved = ReadFileBytes(path);
+            EXPECT_EQ(protect::IsProtected(saved), row.protects);
+            if (row.protects) {
+                EXPECT_NE(Unprotect(saved, "pw").find(shown), std::string::npos);
+            }
+        }
+        fake::answerMessageBox = nullptr;
+        dlg.m_bModified = FALSE;
+        dlg.DestroyWindow();
+        fake::messageBoxes.clear();
+        fake::ClearRecoveryFolder();
+    }
 }
 
 // What was opened decides how the next Save writes: the key of a protected
@@ -621,8 +628,8 @@ TEST_F(Password, AKeyThatCannotBeDerivedIsSaidAndChangesNothing) {
     }
 }
 
-// No typed password stays in an edit's memory once a dialog is gone,
-// whether OK or Cancel closed it.
+// No typed password or recovery key stays in an edit's memory once a
+// dialog is gone, whether OK or Cancel closed it.
 TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
     const std::string path = folder.File("locked.tmb");
     WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
@@ -688,215 +695,51 @@ TEST_F(Password, PasswordFieldsAreEmptiedOnOkAndOnCancel) {
         EXPECT_TRUE(asked);
         EXPECT_EQ(g_strFileName == path.c_str(), button == IDOK);
         EXPECT_EQ(LengthsAtDestroy(), std::vector<int>{0});
+
+        // A recovery key typed in its own dialog, "Use Recovery Key..." from
+        // "Open Diary": this diary has none, so OK is told a wrong key and
+        // "Open Diary" comes again, to be cancelled.
+        LengthsAtDestroy().clear();
+        std::vector<DialogAnswers::Answer> opens = {
+            [](HWND dialog) { SendDlgItemMessageA(dialog, IDC_OPEN_RECOVERY, BM_CLICK, 0, 0); }};
+        if (button == IDOK)
+            opens.push_back(
+                [](HWND dialog) { SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0); });
+        {
+            const DialogAnswers opening(kOpenCaption, opens);
+            const DialogAnswers typing(
+                "Recovery Key", {[button](HWND dialog) {
+                    const HWND key = GetDlgItem(dialog, IDC_RECOVERY_KEY);
+                    WatchLengthAtDestroy(key);
+                    SetEdit(dialog, IDC_RECOVERY_KEY,
+                            "720885-005665-011319-016973-022627-028281-033935-039589");
+                    SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
+                }});
+            chosen = path;
+            Click(IDC_LOAD);
+            EXPECT_TRUE(opening.AllTaken());
+            EXPECT_TRUE(typing.AllTaken());
+        }
+        EXPECT_EQ(LengthsAtDestroy(), std::vector<int>{0}) << "the typed key is left in its edit";
         dlg.m_bModified = FALSE;
         dlg.DestroyWindow();
     }
 }
 
-// The copy's prompt says whose changes it holds, and says when the
-// password it needs is not the one the file on disk opens with.
-TEST_F(Password, ACopysPromptTellsWhenItsPasswordIsNotTheFiles) {
-    const std::string path = folder.File("locked.tmb");
-    const std::unique_ptr<protect::DiaryKey> copyKey = protect::DiaryKey::Create("new");
-    const std::unique_ptr<protect::DiaryKey> fileKey = protect::DiaryKey::Create("old");
-    const std::string oneLine = "Password for the unsaved changes to " + path + ":";
-    const std::string twoLines = oneLine + "\r\nThe password set last, even if it was not saved.";
-    const struct {
-        const char* name;
-        std::string file;
-        std::string prompt;
-    } rows[] = {
-        {"the file under the copy's key", ProtectWith(*copyKey, kDiaryBytes), oneLine},
-        {"the file under the password before", ProtectWith(*fileKey, kDiaryBytes), twoLines},
-        {"the file plain", kDiaryBytes, twoLines},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        WriteFileBytes(path, row.file);
-        PlantOrphan("Window 1-00000001.tmbr",
-                    CopyOf(HeaderOf(path), kRecoveredBytes, copyKey.get()));
-        prompts.clear();
-        answer = IDYES;
-        const auto answering = AnswerOpenDiary({"new"});
-        LiveMainWindow::Open();
-        ASSERT_EQ(prompts.size(), 1u);
-        EXPECT_EQ(prompts[0], row.prompt);
-        EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
-        dlg.m_bModified = FALSE;
-        dlg.DestroyWindow();
-        fake::ClearRecoveryFolder();
-    }
-}
-
-// Until the removal of a password is saved, the copy stays protected under
-// the key of the file on disk; the Save then writes the diary plain.
-TEST_F(Password, ARemovedPasswordKeepsTheCopyProtectedUntilSaved) {
-    const std::string path = folder.File("locked.tmb");
-    const struct {
-        const char* name;
-        const char* changedTo; // a password set before the removal, or none
-    } rows[] = {{"removed", nullptr}, {"changed, then removed", "other"}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        WriteFileBytes(path, Protect(kDiaryBytes, "pw"));
-        // As a new window finds them, not as the row before left them.
-        g_strFileName.Empty();
-        WriteRawSetting("LoadPath", "");
-        fake::messageBoxes.clear();
-        Open();
-        chosen = path;
-        const auto answering = AnswerOpenDiary({"pw"});
-        Click(IDC_LOAD);
-        ASSERT_EQ(g_strFileName, path.c_str());
-        TypeInEdit(kMarker);
-        LeaveEdit();
-        std::string current = "pw";
-        if (row.changedTo) {
-            EXPECT_FALSE(UsePasswordDialog(current, row.changedTo, row.changedTo));
-            current = row.changedTo;
-        }
-        answer = IDYES;
-        EXPECT_FALSE(UsePasswordDialog(current, "", ""));
-        SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_RECOVERY, 0);
-        const std::string bytes = ReadFileBytes(dlg.RecoveryCopyPath().Str());
-        const ReadCopy copy = ParseCopy(bytes);
-        ASSERT_TRUE(copy.isCopy);
-        EXPECT_EQ(bytes.find(kMarker), std::string::npos);
-        EXPECT_TRUE(protect::IsProtected(copy.diary));
-        // Under the file's password, whatever was set in between.
-        const std::string stream = Unprotect(copy.diary, "pw", RecoveryHeaderBytes(copy.header));
-        EXPECT_NE(stream.find(kMarker), std::string::npos);
-        // So is the base of the next merge: its hashes and their key.
-        const RecordHash milk = HashRecordText("milk");
-        const std::string hash(milk.begin(), milk.end());
-        const std::string key(ProcessHashKey().begin(), ProcessHashKey().end());
-        for (const std::string& secret : {hash, key}) {
-            EXPECT_EQ(bytes.find(secret), std::string::npos);
-            EXPECT_NE(stream.find(secret), std::string::npos);
-        }
-
-        Click(IDC_SAVE);
-        const std::string saved = ReadFileBytes(path);
-        EXPECT_FALSE(protect::IsProtected(saved));
-        EXPECT_NE(saved.find(kMarker), std::string::npos);
-        EXPECT_FALSE(FileExists(dlg.RecoveryCopyPath().Str()));
-        // Saved: the next copy is plain, as the file is.
-        TypeInEdit(" more");
-        LeaveEdit();
-        SendMessageA(dlg.m_hWnd, WM_TIMER, IDT_RECOVERY, 0);
-        EXPECT_FALSE(
-            protect::IsProtected(ParseCopy(ReadFileBytes(dlg.RecoveryCopyPath().Str())).diary));
-        dlg.m_bModified = FALSE;
-        dlg.DestroyWindow();
-        fake::ClearRecoveryFolder();
-    }
-}
-
-// A copy whose header was changed is set aside as damaged, unopened; a
-// plain copy of a diary that is protected on disk is opened only when the
-// user agrees.
-TEST_F(Password, ACopysHeaderIsCheckedBeforeItIsOpened) {
-    const std::string path = folder.File("hdra.tmb");
-    const std::string other = folder.File("hdrb.tmb");
-    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
-    const std::string protectedFile = ProtectWith(*key, kDiaryBytes);
-    std::string flipped = CopyOf(HeaderOf(path), kRecoveredBytes, nullptr);
-    flipped[flipped.find("hdra") + 3] = 'b';
-    // Version 1: the same fields, no hash.
-    std::string version1 = RecoveryHeaderBytes(HeaderOf(path));
-    version1 = version1.substr(0, version1.size() - 32) + kRecoveredBytes;
-    version1[24] = 1;
-    // A stream bound to the header of hdra.tmb behind a sound one for hdrb.tmb.
-    const std::string forged =
-        RecoveryHeaderBytes(HeaderOf(other)) +
-        ProtectWith(*key, kRecoveredBytes, RecoveryHeaderBytes(HeaderOf(path)));
-    const std::string plainCopy = CopyOf(HeaderOf(path), kRecoveredBytes, nullptr);
-    const std::string warning =
-        "The Recovery Copy Of " + path + " Is Not Protected, But The Diary Is. Open It Anyway ?";
-    const std::string damaged = "The Recovery File *Discarded* Is Damaged And Was Set Aside";
-    const struct {
-        const char* name;
-        std::string file; // of hdra.tmb and hdrb.tmb
-        std::string copy;
-        int openAnyway;
-        std::vector<std::string> boxes; // each a pattern
-        bool opened;
-    } rows[] = {
-        {"a letter of the path changed", kDiaryBytes, flipped, IDNO, {damaged}, false},
-        {"a copy without a hash", kDiaryBytes, version1, IDNO, {damaged}, false},
-        {"a header put before another copy's stream",
-         protectedFile,
-         forged,
-         IDNO,
-         {"Recover Unsaved Changes To *hdrb.tmb From *", damaged},
-         false},
-        {"a plain copy of a protected diary, No",
-         protectedFile,
-         plainCopy,
-         IDNO,
-         {"Recover Unsaved Changes To *hdra.tmb From *", warning},
-         false},
-        {"a plain copy of a protected diary, Yes",
-         protectedFile,
-         plainCopy,
-         IDYES,
-         {"Recover Unsaved Changes To *", warning},
-         true},
-        {"a plain copy of a plain diary",
-         kDiaryBytes,
-         plainCopy,
-         IDNO,
-         {"Recover Unsaved Changes To *"},
-         true},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        WriteFileBytes(path, row.file);
-        WriteFileBytes(other, row.file);
-        PlantOrphan("Window 1-00000001.tmbr", row.copy);
-        fake::messageBoxes.clear();
-        std::vector<UINT> types;
-        fake::answerMessageBox = [&](const fake::MessageBoxCall& call) {
-            types.push_back(call.type);
-            if (call.text.rfind("Recover Unsaved", 0) == 0)
-                return IDYES;
-            return (call.type & MB_TYPEMASK) == MB_YESNO ? row.openAnyway : IDOK;
-        };
-        prompts.clear();
-        WriteRawSetting("LoadPath", "");
-        // Only a protected copy asks; an answer waiting for no dialog would
-        // outlive its row.
-        std::unique_ptr<DialogAnswers> answering;
-        if (protect::IsProtected(ParseCopy(row.copy).diary))
-            answering = AnswerOpenDiary({"pw"});
-        g_strFileName.Empty();
-        LiveMainWindow::Open();
-        const std::vector<std::string> boxes = Boxes();
-        ASSERT_EQ(boxes.size(), row.boxes.size());
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            EXPECT_TRUE(Matches(row.boxes[i], boxes[i])) << boxes[i];
-            if (boxes[i] == warning) {
-                EXPECT_EQ(types[i], UINT{MB_ICONWARNING | MB_YESNO});
-            }
-        }
-        EXPECT_EQ(dlg.m_bModified != FALSE, row.opened);
-        if (row.opened) {
-            EXPECT_EQ(g_strFileName, path.c_str());
-            EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
-        } else {
-            EXPECT_EQ(g_strFileName, "");
-            // Set aside, never deleted.
-            EXPECT_EQ(FolderFiles(fake::recoveryFolder + "\\Discarded").size(), 1u);
-        }
-        fake::answerMessageBox = nullptr;
-        dlg.m_bModified = FALSE;
-        dlg.DestroyWindow();
-        fake::ClearRecoveryFolder();
-    }
+// The last write time of a file, as the copies offered are ordered by it.
+ULONGLONG LastWriteOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
 }
 
 // Once a password is set, the plain copies of the diary from before are
-// offered for deletion: at once, and again at the first protected Save.
+// offered for deletion, counted by kind: at once, and again at the first
+// protected Save. Another window's crash copy that no start has offered yet
+// is neither counted nor deleted: it is written under the password at once,
+// keeps its place among the copies, and the next start offers it.
 TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
     const std::string path = OpenFixture();
     std::string upper = path;
@@ -904,11 +747,23 @@ TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
     const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Create("pw");
     const std::string discarded = fake::recoveryFolder + "\\Discarded\\";
     const std::vector<std::string> plainOnes = {
-        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr)),
         PlantFile(discarded + "20020305-090000-00.tmbr",
                   CopyOf(HeaderOf(upper), kDiaryBytes, nullptr)),
+        PlantOrphan("20020305-090000-00.tmbr.aside", CopyOf(HeaderOf(path), kDiaryBytes, nullptr)),
         PlantFile(path + ".1a2b.tmp", kDiaryBytes),
     };
+    // The crash copy of another window of this diary, waiting for a start,
+    // from a while ago.
+    const std::string waiting =
+        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kRecoveredBytes, nullptr));
+    {
+        const HANDLE file = CreateFileW(WideFromUtf8(waiting).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        const FILETIME longAgo = {0x12345678, 0x01c00000};
+        SetFileTime(file, nullptr, nullptr, &longAgo);
+        CloseHandle(file);
+    }
+    const ULONGLONG waitingSince = LastWriteOf(waiting);
     const std::vector<std::string> others = {
         PlantOrphan("Window 9-00000002.tmbr",
                     CopyOf(HeaderOf(folder.File("other.tmb")), kDiaryBytes, nullptr)),
@@ -916,45 +771,102 @@ TEST_F(Password, SettingAPasswordOffersToDeleteThePlainCopiesFromBefore) {
         PlantFile(discarded + "20020305-090000-01.tmbr", "damaged"),
         PlantFile(path + ".zz.tmp", kDiaryBytes),
     };
+    std::vector<std::string> othersBytes;
+    for (const std::string& file : others)
+        othersBytes.push_back(ReadFileBytes(file));
     // Protected, so not counted; the Save below removes it as a leftover.
     PlantFile(path + ".2b3c.tmp", ProtectWith(*key, kDiaryBytes));
-    const std::string question = "Delete The 3 Earlier Unprotected Copies Of This Diary ?";
+    const auto question = [](int versions, int setAside, int leftovers) {
+        return "Delete The " + std::to_string(versions + setAside + leftovers) +
+               " Earlier Unprotected Copies Of This Diary (" + std::to_string(versions) +
+               " Versions, " + std::to_string(setAside) + " Set-Aside Copies, " +
+               std::to_string(leftovers) + " Leftover Files) ?";
+    };
     const auto allThere = [](const std::vector<std::string>& files) {
         return std::all_of(files.begin(), files.end(), FileExists);
+    };
+    const auto othersUntouched = [&] {
+        for (size_t i = 0; i < others.size(); ++i)
+            EXPECT_EQ(ReadFileBytes(others[i]), othersBytes[i]) << others[i];
     };
 
     // No at the setting keeps them, and the first protected Save asks again.
     answer = IDNO;
     EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question(0, 2, 1)});
     EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONQUESTION | MB_YESNO});
     EXPECT_TRUE(allThere(plainOnes));
-    // The window's own copy was protected before the question.
+    // The window's own copy was protected before the question, and so was
+    // the waiting one, its header and time as they were.
     EXPECT_TRUE(protect::IsProtected(ParseCopy(ReadFileBytes(dlg.RecoveryCopyPath().Str())).diary));
+    const ReadCopy protectedCopy = ParseCopy(ReadFileBytes(waiting));
+    ASSERT_TRUE(protectedCopy.isCopy);
+    EXPECT_EQ(protectedCopy.header, HeaderOf(path));
+    EXPECT_TRUE(protect::IsProtected(protectedCopy.diary));
+    EXPECT_EQ(ReadFileBytes(waiting).find("Hi from the copy"), std::string::npos);
+    EXPECT_NE(Unprotect(protectedCopy.diary, "pw", RecoveryHeaderBytes(protectedCopy.header))
+                  .find("Hi from the copy"),
+              std::string::npos);
+    EXPECT_EQ(LastWriteOf(waiting), waitingSince);
+    othersUntouched();
+
+    // The Save keeps the plain file as a version and removes the leftovers.
     fake::messageBoxes.clear();
     answer = IDYES;
     Click(IDC_SAVE);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question(1, 2, 0)});
     for (const std::string& file : plainOnes)
         EXPECT_FALSE(FileExists(file)) << file;
+    EXPECT_TRUE(UnprotectedVersionsOf(path.c_str()).empty());
+    EXPECT_TRUE(FileExists(waiting));
     EXPECT_TRUE(allThere(others));
+    othersUntouched();
 
     // Asked once: a later Save does not ask.
     fake::messageBoxes.clear();
-    PlantOrphan("Window 9-00000004.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
+    PlantFile(discarded + "20020305-090000-02.tmbr", CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
     TypeInEdit(" more");
     LeaveEdit();
     Click(IDC_SAVE);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    dlg.DestroyWindow();
 
-    // Further files given are counted and deleted with them.
-    const std::string kept = PlantFile(folder.File("kept version.tmb"), kDiaryBytes);
-    dlg.OfferToDeletePlainCopies({kept});
-    EXPECT_EQ(Boxes(),
-              std::vector<std::string>{"Delete The 2 Earlier Unprotected Copies Of This Diary ?"});
-    EXPECT_FALSE(FileExists(kept));
-    EXPECT_FALSE(FileExists(fake::recoveryFolder + "\\Window 9-00000004.tmbr"));
-    EXPECT_TRUE(allThere(others));
+    // The next start offers the waiting copy, which the password opens.
+    for (const std::string& orphan : {others[0], others[1]})
+        DeleteFileW(WideFromUtf8(orphan).c_str());
+    fake::messageBoxes.clear();
+    prompts.clear();
+    answer = IDYES;
+    WriteRawSetting("LoadPath", "");
+    {
+        const auto answering = AnswerOpenDiary({std::string("pw")});
+        LiveMainWindow::Open();
+    }
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes()[0].rfind("Recover Unsaved Changes To " + path, 0), 0u);
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(dlg.GetEntry(5, 3, 2002), "Hi from the copy");
+}
+
+// A waiting crash copy that cannot be written under the password (the disk
+// refuses) is still never counted nor deleted: it stays as it was, for the
+// next start to offer.
+TEST_F(Password, AWaitingCrashCopyThatCannotBeProtectedIsKeptAsItWas) {
+    const std::string path = OpenFixture();
+    const std::string waiting =
+        PlantOrphan("Window 9-00000001.tmbr", CopyOf(HeaderOf(path), kRecoveredBytes, nullptr));
+    const std::string bytes = ReadFileBytes(waiting);
+    const std::string setAside = PlantFile(fake::recoveryFolder + "\\Discarded\\1.tmbr",
+                                           CopyOf(HeaderOf(path), kDiaryBytes, nullptr));
+    fake::failWrite = fake::FailWrite{"Window 9-00000001.tmbr", 0};
+    answer = IDYES;
+    EXPECT_FALSE(UsePasswordDialog("", "pw", "pw"));
+    fake::failWrite.reset();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Delete The 1 Earlier Unprotected Copies Of This "
+                                                "Diary (0 Versions, 1 Set-Aside Copies, 0 "
+                                                "Leftover Files) ?"});
+    EXPECT_FALSE(FileExists(setAside));
+    EXPECT_EQ(ReadFileBytes(waiting), bytes);
 }
 
 // Export of a protected diary asks before the file dialog.

@@ -136,13 +136,10 @@ protected:
 
     // The file at path loaded by Load, "Open Diary" given the password.
     void LoadByPassword(const std::string& path, const std::string& password) {
-        const DialogAnswers opening(kOpenCaption, {[password](HWND dialog) {
-                                        SetEdit(dialog, IDC_OPEN_PASSWORD, password);
-                                        SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-                                    }});
+        const auto opening = AnswerOpenDiary({password});
         chosen = path;
         Click(IDC_LOAD);
-        ASSERT_TRUE(opening.AllTaken());
+        ASSERT_TRUE(opening->AllTaken());
     }
 
     // "Open Diary" answered by "Use Recovery Key...".

@@ -11,6 +11,7 @@
 #include "data/copies/RecoveryCopy.h"
 #include "data/diary/Dates.h"
 #include "files/RecoveryFiles.h"
+#include "platform/LeftoverFiles.h"
 #include "platform/FileIo.h"
 #include "tests/win/FileCommandsFixture.h"
 
@@ -364,6 +365,28 @@ TEST_F(RecoveryTimes, RetriesAfterAFailureAreThrottledAndToldOnce) {
     EXPECT_FALSE(CopyIsCurrent());
 }
 
+// A copy asked for with no change waiting for one (the end of the session
+// asks it even right after a copy) that cannot be written is tried again 30 s
+// later, and written once the folder takes it.
+TEST_F(RecoveryTimes, AFailedCopyAskedForWithNothingWaitingIsTriedAgain) {
+    OpenFixture();
+    // A change the schedule was not told of: nothing waits for a copy.
+    dlg.SetEntry(6, 3, 2002, "never copied");
+    dlg.m_bModified = TRUE;
+    fake::failWrite = fake::FailWrite{"", 10};
+    answer = IDNO; // to "Save Changes To ... ?"
+    SendMessageA(dlg.m_hWnd, WM_QUERYENDSESSION, 0, 0);
+    SendMessageA(dlg.m_hWnd, WM_ENDSESSION, FALSE, 0); // another program refused the end
+    ASSERT_EQ(FailedTries(), 1u);
+    fake::AdvanceTicks(29000);
+    EXPECT_EQ(FailedTries(), 1u) << "tried again before 30 s";
+    fake::failWrite.reset();
+    fake::AdvanceTicks(1000);
+    EXPECT_NE(ReadCopy().diary.find("never copied"), std::string::npos)
+        << "not written once the folder took it";
+    EXPECT_EQ(Boxes().size(), 1u) << "only the question at the end of the session";
+}
+
 // Every way the changes stop needing a copy removes it; a Load that did not
 // replace the diary keeps it.
 TEST_F(Recovery, TheCopyGoesWhenNothingIsLeftToRecover) {
@@ -651,9 +674,11 @@ TEST_F(Recovery, ARecoveredDiaryMergesAgainstTheFileItWasTypedOver) {
         EXPECT_EQ(EditText(), typed);
         Click(IDC_SAVE);
         ASSERT_EQ(Boxes().size(), 3u);
+        // With the base, the question names the day deleted there.
         EXPECT_EQ(Boxes()[1],
                   "File " + path +
-                      " Has Changed Since It Was Opened. Merge Its Changes With Yours ?");
+                      " Has Changed Since It Was Opened. Merge Its Changes With Yours ?" +
+                      (row.based ? " The Merge Deletes 1 Days." : ""));
         EXPECT_EQ(Boxes()[2], row.summary);
         const DiaryRecords saved = RecordsOfFile(path);
         const auto text = [&saved](short day, short month, short year) -> std::string {
@@ -855,7 +880,7 @@ TEST_F(Recovery, ASavesLeftoverTemporaryFilesGoWhenTheDiaryIsOpenedOrSaved) {
         const std::string orphan = target + ".a07d.tmp";
         const std::string writing = target + ".e9da.tmp";
         const std::vector<std::string> others = {target + ".zz12.tmp", target + "x.0de2.tmp",
-                                                 target + ".0de2.tmp.old",
+                                                 target + "_0de2.tmp", target + ".0de2.tmp.old",
                                                  folder.File("other.tmb.0de2.tmp")};
         WriteFileBytes(orphan, "half a save");
         WriteFileBytes(writing, "a save under way");
@@ -882,6 +907,25 @@ TEST_F(Recovery, ASavesLeftoverTemporaryFilesGoWhenTheDiaryIsOpenedOrSaved) {
         WriteRawSetting("LoadPath", "");
         answer = IDNO;
     }
+}
+
+// Only the names a save of the target makes are its leftovers: the
+// target's name, a dot, four hex digits and ".tmp"; anything near it stays.
+TEST(LeftoverFiles, OnlyASavesOwnTemporaryNamesAreLeftovers) {
+    const struct {
+        const wchar_t* name;
+        bool leftover;
+    } cases[] = {
+        {L"fixture.tmb.a07d.tmp", true},   {L"fixture.tmb.A07D.tmp", true},
+        {L"fixture.tmb_0de2.tmp", false},  {L"fixture.tmbx0de2.tmp", false},
+        {L"fixture.tmb.zz12.tmp", false},  {L"fixture.tmb.0de.tmp", false},
+        {L"fixture.tmb.0de22.tmp", false}, {L"fixture.tmb.0de2.tmp.old", false},
+        {L"fixture.tmb.0de2_tmp", false},  {L"other.tmb.0de2.tmp", false},
+        {L"fixture.tmb", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTemporaryNameOf(L"fixture.tmb", c.name), c.leftover) << Utf8FromWide(c.name);
+    EXPECT_TRUE(IsTemporaryNameOf(L"fixture.tmb", TemporaryPathOf(L"fixture.tmb", 0xbeef)));
 }
 
 // At the end of the session an open to-do list is stored as its OK would

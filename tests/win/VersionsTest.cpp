@@ -3,6 +3,7 @@
 // that cannot be kept never stops the Save; the "Diary Versions" dialog
 // restores a day or opens a whole version; a damaged diary offers its newest
 // readable version; protected versions open with the held key or ask.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,6 @@
 namespace {
 
 const char* const kVersionsCaption = "Diary Versions";
-const char* const kOpenCaption = "Open Diary";
 
 // A diary file with one entry on 5 March 2002 and nothing else.
 std::string DiaryWith(const std::string& text) {
@@ -29,6 +29,15 @@ std::string DiaryWith(const std::string& text) {
            text + "\x80";
 }
 const std::string kNoEntries = "0\x80";
+// 5 March of 2001 and 2003 around the text of 5 March 2002, when given.
+std::string DiaryWithOtherYears(const std::optional<std::string>& text) {
+    const auto record = [](const std::string& year, const std::string& entry) {
+        const std::string end = "\x80";
+        return "5" + end + "3" + end + year + end + entry + end;
+    };
+    return (text ? "3\x80" : "2\x80") + record("2001", "The year before") +
+           (text ? record("2002", *text) : "") + record("2003", "The year after");
+}
 
 std::string Protect(const std::string& plain, const protect::DiaryKey& key) {
     std::string out;
@@ -161,32 +170,6 @@ protected:
         EXPECT_EQ(FindOwnWindow(kVersionsCaption), nullptr);
         return shown;
     }
-
-    // Answers the Open Diary dialogs to come, in order; the prompts are kept.
-    void AnswerOpenDiary(std::vector<std::string> answers) {
-        pendingPasswords = std::move(answers);
-        QueuePassword(0);
-    }
-    void QueuePassword(int tries) {
-        RunInModalLoop([this, tries] {
-            const HWND dialog = FindOwnWindow(kOpenCaption);
-            if (!dialog || !IsWindowVisible(dialog)) {
-                if (tries < 500)
-                    QueuePassword(tries + 1);
-                return;
-            }
-            prompts.push_back(WindowText(GetDlgItem(dialog, IDC_OPEN_PROMPT)));
-            SetDlgItemTextW(dialog, IDC_OPEN_PASSWORD,
-                            WideFromUtf8(pendingPasswords.front()).c_str());
-            pendingPasswords.erase(pendingPasswords.begin());
-            SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
-            if (!pendingPasswords.empty())
-                QueuePassword(0);
-        });
-    }
-
-    std::vector<std::string> pendingPasswords;
-    std::vector<std::string> prompts;
 };
 
 // Save over a file keeps it byte for byte under its last write's name: the
@@ -220,43 +203,61 @@ TEST_F(Versions, SaveKeepsTheFileItReplaces) {
     }
 }
 
-// A version that cannot be kept leaves the Save whole and says nothing.
-TEST_F(Versions, AVersionThatCannotBeKeptLeavesTheSaveWhole) {
-    struct Case {
-        const char* what;
-        bool folderIsAFile;
-        bool copyFails;
-    };
-    const Case cases[] = {
-        {"the versions folder is a file", true, false},
-        {"no link, and the disk fills up during the copy", false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        StartRow(c.what);
-        if (c.folderIsAFile)
-            WriteFileBytes(VersionsFolder(), "not a folder");
-        if (c.copyFails) {
-            fake::failHardLink = true;
-            fake::failWrite = fake::FailWrite{"fixture 2001-12-14 10-42-05.tmb", 3};
-        }
-        const std::string path =
-            OpenDiaryWrittenAt(kDiaryBytes, fake::MakeTime(2001, 12, 14, 10, 42, 5));
-        TypeInEdit("new ");
+// A version that cannot be kept leaves the Save whole, and the window says
+// why once: not again at the next Save, but again once a version was kept.
+TEST_F(Versions, AVersionThatCannotBeKeptIsToldOncePerWindow) {
+    const std::string told = "The Earlier Diary Could Not Be Kept As A Version: ";
+    const std::string saved = ". The Diary Was Saved.";
+    // Saves a change to the diary as it is, opened anew as last written at
+    // the local time given, which names its version.
+    const auto saveWrittenAt = [this](const std::string& typed, const SYSTEMTIME& written) {
+        const std::string path = OpenDiaryWrittenAt(ReadFileBytes(File("fixture.tmb")), written);
+        TypeInEdit(typed);
         LeaveEdit();
         Click(IDC_SAVE);
-
-        EXPECT_TRUE(Boxes().empty());
         EXPECT_FALSE(dlg.m_bModified);
-        EXPECT_NE(ReadFileBytes(path).find("new Hi"), std::string::npos);
-        if (c.folderIsAFile) {
-            EXPECT_EQ(ReadFileBytes(VersionsFolder()), "not a folder");
-        } else {
-            EXPECT_FALSE(fake::writeFaults.empty());
-            // No half version, and no temporary file left behind.
-            EXPECT_TRUE(FolderFiles(VersionsFolder()).empty());
-        }
-    }
+        EXPECT_NE(ReadFileBytes(path).find(typed), std::string::npos);
+    };
+
+    // A file where the versions folder would be.
+    WriteFileBytes(VersionsFolder(), "not a folder");
+    WriteFileBytes(File("fixture.tmb"), kDiaryBytes);
+    saveWrittenAt("a ", fake::MakeTime(2001, 12, 14, 10, 42, 5));
+    ASSERT_EQ(Boxes(), std::vector<std::string>{told + VersionsFolder() +
+                                                " Is A File, Not A Folder" + saved});
+    EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(ReadFileBytes(VersionsFolder()), "not a folder");
+
+    // Told once: the next Save that keeps none says nothing.
+    saveWrittenAt("b ", fake::MakeTime(2001, 12, 14, 11, 0, 0));
+    EXPECT_TRUE(Boxes().empty());
+
+    // With the file gone a version is kept, silently.
+    ASSERT_TRUE(DeleteFileW(WideFromUtf8(VersionsFolder()).c_str()));
+    saveWrittenAt("c ", fake::MakeTime(2001, 12, 14, 12, 0, 0));
+    EXPECT_TRUE(Boxes().empty());
+    const std::vector<std::string> kept = {"fixture 2001-12-14 12-00-00.tmb"};
+    EXPECT_EQ(FolderFiles(VersionsFolder()), kept);
+
+    // After that, a version that fails is told again: no link, and the disk
+    // fills up during the copy.
+    fake::failHardLink = true;
+    fake::failWrite = fake::FailWrite{"fixture 2001-12-14 13-00-00.tmb", 3};
+    saveWrittenAt("d ", fake::MakeTime(2001, 12, 14, 13, 0, 0));
+    EXPECT_FALSE(fake::writeFaults.empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string text = Boxes()[0];
+    EXPECT_EQ(text.substr(0, told.size()), told);
+    ASSERT_GT(text.size(), told.size() + saved.size());
+    EXPECT_EQ(text.substr(text.size() - saved.size()), saved);
+    // No half version, and no temporary file left behind.
+    EXPECT_EQ(FolderFiles(VersionsFolder()), kept);
+
+    fake::writeFaults.clear();
+    fake::failWrite = fake::FailWrite{"fixture 2001-12-14 14-00-00.tmb", 3};
+    saveWrittenAt("e ", fake::MakeTime(2001, 12, 14, 14, 0, 0));
+    EXPECT_FALSE(fake::writeFaults.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // After a Save only the versions the rule keeps remain; other files stay.
@@ -284,41 +285,95 @@ TEST_F(Versions, SavePrunesOnlyVersions) {
 }
 
 // Restore This Day puts the version's text of the selected day in the edit
-// as if typed; the next Save writes it and keeps what it replaced.
+// as if typed; the next Save writes it and keeps what it replaced. A day the
+// version has no entry for deletes today's only when the user says so.
 TEST_F(Versions, RestoreThisDayThenSave) {
+    const std::string deleteQuestion =
+        "Delete The Entry Of Tuesday 5 March 2002, As In The Version Saved Monday 4 March 2002 "
+        "09:00 ?";
     struct Case {
         const char* what;
         std::string version;
-        std::string shown;    // in the dialog's edit
-        std::string restored; // in the window's edit, and the entry
+        std::string now; // the diary's file
+        int reply;
+        std::string shown;                   // in the dialog's edit
+        std::vector<std::string> asked;      // the message boxes
+        std::optional<std::string> restored; // the day's entry after; nullopt: unchanged
     };
     const Case cases[] = {
-        {"an older text", DiaryWith("Old text"), "Old text", "Old text"},
-        {"no entry that day", kNoEntries, "No entry that day", ""},
+        {"an older text", DiaryWith("Old text"), DiaryWith("Hi"), IDNO, "Old text", {}, "Old text"},
+        {"no entry that day, Yes",
+         kNoEntries,
+         DiaryWith("Hi"),
+         IDYES,
+         "No entry that day",
+         {deleteQuestion},
+         ""},
+        {"no entry that day, No",
+         kNoEntries,
+         DiaryWith("Hi"),
+         IDNO,
+         "No entry that day",
+         {deleteQuestion},
+         std::nullopt},
+        {"no entry that day, none now",
+         kNoEntries,
+         kNoEntries,
+         IDNO,
+         "No entry that day",
+         {},
+         std::nullopt},
+        // The day is the day of its year, not that day and month of another.
+        {"that day of other years beside it",
+         DiaryWithOtherYears("Old text"),
+         DiaryWith("Hi"),
+         IDNO,
+         "Old text",
+         {},
+         "Old text"},
+        {"that day in other years only",
+         DiaryWithOtherYears(std::nullopt),
+         DiaryWith("Hi"),
+         IDNO,
+         "No entry that day",
+         {deleteQuestion},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StartRow(c.what);
         PutVersion("2002-03-04 09-00-00", c.version);
-        const std::string path =
-            OpenDiaryWrittenAt(DiaryWith("Hi"), fake::MakeTime(2002, 3, 5, 9, 30, 0));
+        const std::string path = OpenDiaryWrittenAt(c.now, fake::MakeTime(2002, 3, 5, 9, 30, 0));
+        const std::string before = EditText();
+        answer = c.reply;
         const Shown shown = UseVersions(std::nullopt, IDC_VERSIONS_RESTORE);
         EXPECT_EQ(shown.lines,
                   std::vector<std::string>{"Monday 4 March 2002 09:00\t" +
                                            std::to_string(c.version.size()) + " bytes"});
         EXPECT_EQ(shown.text, c.shown);
         EXPECT_EQ(shown.none, "");
+        EXPECT_EQ(Boxes(), c.asked);
+        if (!c.asked.empty() && !fake::messageBoxes.empty()) {
+            EXPECT_EQ(fake::messageBoxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+        }
 
-        EXPECT_EQ(EditText(), c.restored);
-        EXPECT_EQ(dlg.GetEntry(5, 3, 2002).Str(), c.restored);
+        if (!c.restored) {
+            EXPECT_EQ(EditText(), before);
+            EXPECT_EQ(dlg.GetEntry(5, 3, 2002).Str(), before);
+            EXPECT_FALSE(dlg.m_bModified);
+            EXPECT_FALSE(FileExists(dlg.RecoveryCopyPath().Str()));
+            EXPECT_EQ(ReadFileBytes(path), c.now);
+            continue;
+        }
+        EXPECT_EQ(EditText(), *c.restored);
+        EXPECT_EQ(dlg.GetEntry(5, 3, 2002).Str(), *c.restored);
         EXPECT_TRUE(dlg.m_bModified);
         EXPECT_TRUE(FileExists(dlg.RecoveryCopyPath().Str()));
-        EXPECT_EQ(ReadFileBytes(path), DiaryWith("Hi"));
+        EXPECT_EQ(ReadFileBytes(path), c.now);
 
         Click(IDC_SAVE);
-        EXPECT_EQ(ReadFileBytes(path), c.restored.empty() ? kNoEntries : DiaryWith(c.restored));
-        EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-30-00.tmb"),
-                  DiaryWith("Hi"));
+        EXPECT_EQ(ReadFileBytes(path), c.restored->empty() ? kNoEntries : DiaryWith(*c.restored));
+        EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-30-00.tmb"), c.now);
     }
 }
 
@@ -441,6 +496,105 @@ TEST_F(Versions, ADamagedDiaryOffersItsNewestReadableVersion) {
     }
 }
 
+// A damaged protected diary whose newest version is cut short too (a sound
+// header, the stream's end gone) offers the newest version that reads whole.
+// The password given for the diary opens the versions under its key; one
+// under another key is asked once for all the versions under that key. The
+// version taken is saved under the diary's own password.
+TEST_F(Versions, ADamagedProtectedDiaryOffersItsNewestWholeVersion) {
+    const std::unique_ptr<protect::DiaryKey> diarys = protect::DiaryKey::Create("pw");
+    const std::unique_ptr<protect::DiaryKey> other = protect::DiaryKey::Create("other");
+    ASSERT_TRUE(diarys && other);
+    const auto cut = [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 8); };
+    // A byte of the key header flipped, its stream whole.
+    const auto flipAt = [](size_t at) {
+        return [at](const std::string& bytes) {
+            std::string damaged = bytes;
+            damaged[at] = static_cast<char>(damaged[at] ^ 1);
+            return damaged;
+        };
+    };
+    const std::string newestName = "fixture 2002-03-04 09-00-00.tmb";
+    struct Case {
+        const char* what;
+        const protect::DiaryKey* versionsKey; // the newest's, and the older's unless plain
+        bool olderPlain;
+        std::vector<std::string> passwords; // as the Open Diary dialogs come
+        bool newestAsked;                   // the second dialog asks for the newest version
+        std::function<std::string(const std::string&)> damage; // of the newest version
+    };
+    const Case cases[] = {
+        {"every version under the diary's key", diarys.get(), false, {"pw"}, false, cut},
+        {"the versions under another key", other.get(), false, {"pw", "other"}, true, cut},
+        {"the older one from before the password", diarys.get(), true, {"pw"}, false, cut},
+        // A damaged header is no readable version, even when the diary's key
+        // still opens its slot and its stream.
+        {"the newest's header hash damaged",
+         diarys.get(),
+         false,
+         {"pw"},
+         false,
+         flipAt(protect::kHashAt)},
+        {"the newest's salt damaged", diarys.get(), false, {"pw"}, false, flipAt(protect::kSaltAt)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartRow(c.what);
+        const std::string path = File("fixture.tmb");
+        const std::string damaged = cut(Protect(DiaryWith("Now"), *diarys));
+        WriteFileBytes(path, damaged);
+        SetLocalWriteTime(path, fake::MakeTime(2002, 3, 5, 9, 0));
+        PutVersion("2002-03-04 09-00-00", c.damage(Protect(DiaryWith("Newest"), *c.versionsKey)));
+        PutVersion("2002-03-03 08-30-00",
+                   c.olderPlain ? DiaryWith("Saved") : Protect(DiaryWith("Saved"), *c.versionsKey));
+        if (!dlg.m_hWnd)
+            Open();
+        // No key held from the row before.
+        Click(IDC_NEW);
+        fake::messageBoxes.clear();
+        answer = IDYES;
+        prompts.clear();
+        {
+            const auto answering = AnswerOpenDiary(
+                std::vector<std::optional<std::string>>(c.passwords.begin(), c.passwords.end()));
+            chosen = path;
+            Click(IDC_LOAD);
+            EXPECT_TRUE(answering->AllTaken());
+        }
+        const std::vector<std::string> shownPrompts = prompts;
+        std::vector<std::string> expectedPrompts = {"Password for " + path + ":"};
+        if (c.newestAsked)
+            expectedPrompts.push_back("Password for the version saved Monday 4 March 2002 09:00:");
+        EXPECT_EQ(shownPrompts, expectedPrompts);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                               "Unexpected End Of File",
+                               "Open The Version Saved Sunday 3 March 2002 08:30 Instead ?"}));
+        EXPECT_EQ(EditText(), "Saved");
+        EXPECT_EQ(g_strFileName.Str(), path);
+        EXPECT_TRUE(dlg.m_bModified);
+        EXPECT_EQ(ReadFileBytes(path), damaged);
+
+        fake::messageBoxes.clear();
+        Click(IDC_SAVE);
+        EXPECT_TRUE(Boxes().empty());
+        const std::string saved = ReadFileBytes(path);
+        std::unique_ptr<protect::DiaryKey> opened;
+        EXPECT_EQ(protect::DiaryKey::Open(saved, "pw", opened), protect::OpenResult::Opened);
+        if (!opened)
+            continue;
+        std::string plain;
+        StringSource source(saved);
+        protect::ProtectedSource decrypted(source, *opened);
+        char buffer[256];
+        for (size_t read; (read = decrypted.Read(buffer, sizeof buffer)) != 0;)
+            plain.append(buffer, read);
+        EXPECT_TRUE(decrypted.Finish());
+        EXPECT_EQ(plain, DiaryWith("Saved"));
+        EXPECT_EQ(ReadFileBytes(VersionsFolder() + "\\fixture 2002-03-05 09-00-00.tmb").size(),
+                  damaged.size());
+    }
+}
+
 // A protected version opens with the key the window holds when it is the
 // same diary key; one under another password asks for it, and opening it
 // leaves the diary under its own password.
@@ -454,7 +608,7 @@ TEST_F(Versions, ProtectedVersionsWithTheHeldKeyAndAnotherPassword) {
     const std::string path = folder.File("fixture.tmb");
     WriteFileBytes(path, Protect(DiaryWith("Now"), *held));
     Open();
-    AnswerOpenDiary({"one"});
+    auto opening = AnswerOpenDiary({"one"});
     chosen = path;
     Click(IDC_LOAD);
     ASSERT_EQ(EditText(), "Now");
@@ -467,7 +621,7 @@ TEST_F(Versions, ProtectedVersionsWithTheHeldKeyAndAnotherPassword) {
 
     // Another password: asked, a wrong one told, then the right one.
     fake::messageBoxes.clear();
-    AnswerOpenDiary({"one", "two"});
+    opening = AnswerOpenDiary({"one", "two"});
     shown = UseVersions(1, IDC_VERSIONS_OPEN);
     EXPECT_EQ(shown.text, "Other key");
     EXPECT_EQ(prompts, std::vector<std::string>(

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 bool OpenModeless(CDialog& dialog) {
@@ -277,52 +276,6 @@ void DeleteSettingsKey() {
 
 void WriteRawSetting(const char* name, const std::string& text) {
     WriteWideValue(name, REG_SZ, WideBytes(text.c_str()) + std::string(2, '\0'));
-}
-
-namespace {
-
-// Removes the folder with everything in it.
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-} // namespace
-
-TempFolder::TempFolder() {
-    wchar_t base[MAX_PATH + 1] = L"";
-    GetTempPathW(MAX_PATH + 1, base);
-    static unsigned counter = 0;
-    std::ostringstream name;
-    name << Utf8FromWide(base) << "diarytest-" << GetCurrentProcessId() << "-" << ++counter;
-    m_path = name.str();
-    CreateDirectoryW(WideFromUtf8(m_path).c_str(), nullptr);
-}
-
-TempFolder::~TempFolder() {
-    RemoveTree(WideFromUtf8(m_path));
-}
-
-std::string TempFolder::Folder(const char* name) const {
-    const std::string path = File(name);
-    CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr);
-    return path;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/Dialog.h"
+#include "tests/common/TempFolder.h"
 
 // Makes the dialog's window without a loop of its own, shows it in front
 // and handles what that queued; false when no window could be made.
@@ -108,23 +109,6 @@ void WriteRawSetting(const char* name, const std::string& text);
 inline const std::string kAnyScriptName =
     "\xD0\x94\xD0\xBD\xD0\xB5\xD0\xB2\xD0\xBD\xD0\xB8\xD0\xBA \xE6\x97\xA5\xE8\xA8\x98 "
     "\xF0\x9F\x98\x80";
-
-// A fresh empty folder for the test's files, removed again with all it holds
-// by its owner. Paths are UTF-8, as the program's are.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string File(const char* name) const { return m_path + "\\" + name; }
-    // A folder made inside it, by its path.
-    std::string Folder(const char* name) const;
-
-private:
-    std::string m_path;
-};
 
 // The file of a UTF-8 path.
 std::string ReadFileBytes(const std::string& path);

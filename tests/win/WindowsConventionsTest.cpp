@@ -6,6 +6,7 @@
 #include <oleacc.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -197,15 +198,38 @@ TEST_F(DpiChange, AnEmptyRectangleKeepsThePlaceAndScalesTheSize) {
     EXPECT_TRUE(SameRect(now, before));
 }
 
+// Off every screen in any direction, the window comes back whole onto the
+// nearest screen's work area, at its suggested size.
 TEST_F(DpiChange, ARectangleOffEveryScreenIsBroughtOntoOne) {
-    RECT away = Scaled(1.25);
-    OffsetRect(&away, -40000 - away.left, -40000 - away.top);
-    ChangeDpi(120, &away);
-    RECT now;
-    GetWindowRect(dlg.m_hWnd, &now);
-    EXPECT_EQ(now.right - now.left, away.right - away.left);
-    EXPECT_EQ(now.bottom - now.top, away.bottom - away.top);
-    EXPECT_NE(MonitorFromRect(&now, MONITOR_DEFAULTTONULL), nullptr);
+    const struct {
+        const char* direction;
+        LONG dx, dy;
+    } cases[] = {
+        {"left", -40000, 0},         {"up", 0, -40000},
+        {"right", 40000, 0},         {"down", 0, 40000},
+        {"up-left", -40000, -40000}, {"down-right", 40000, 40000},
+        {"up-right", 40000, -40000}, {"down-left", -40000, 40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        RECT back = before;
+        ChangeDpi(96, &back);
+        RECT away = Scaled(1.25);
+        OffsetRect(&away, c.dx, c.dy);
+        ASSERT_EQ(MonitorFromRect(&away, MONITOR_DEFAULTTONULL), nullptr);
+        ChangeDpi(120, &away);
+        RECT now;
+        GetWindowRect(dlg.m_hWnd, &now);
+        EXPECT_EQ(now.right - now.left, away.right - away.left);
+        EXPECT_EQ(now.bottom - now.top, away.bottom - away.top);
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        ASSERT_TRUE(GetMonitorInfoW(MonitorFromRect(&now, MONITOR_DEFAULTTONEAREST), &monitor));
+        RECT inside;
+        IntersectRect(&inside, &now, &monitor.rcWork);
+        EXPECT_TRUE(SameRect(inside, now))
+            << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+    }
 }
 
 // The names a screen reader speaks, as given to the annotation service.
@@ -314,8 +338,8 @@ TEST(AnnotationService, ANameTakenIsReadBack) {
 }
 
 // A high-contrast theme switched on reaches the top-level window only; the
-// calendar, which draws the bold days, takes the system's colours again
-// when it is told.
+// controls (the calendar above all, which draws the bold days) take the
+// system's colours again when they are told.
 class ColourChange : public DiaryWindowTest {
 protected:
     static LRESULT CALLBACK CountColourChanges(HWND hwnd, UINT message, WPARAM wParam,
@@ -326,13 +350,23 @@ protected:
     }
 };
 
-TEST_F(ColourChange, ReachesTheCalendar) {
-    int told = 0;
-    SetWindowSubclass(calendar, CountColourChanges, 0, reinterpret_cast<DWORD_PTR>(&told));
+// Every child hears of it once, whichever comes first among them.
+TEST_F(ColourChange, ReachesEveryChild) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(dlg.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    ASSERT_GT(children.size(), 2u);
+    ASSERT_NE(std::find(children.begin(), children.end(), calendar), children.end());
+    std::vector<int> told(children.size(), 0);
+    for (size_t i = 0; i < children.size(); ++i)
+        SetWindowSubclass(children[i], CountColourChanges, 0,
+                          reinterpret_cast<DWORD_PTR>(&told[i]));
     SendMessageW(dlg.m_hWnd, WM_SYSCOLORCHANGE, 0, 0);
     Pump();
-    RemoveWindowSubclass(calendar, CountColourChanges, 0);
-    EXPECT_EQ(told, 1);
+    for (size_t i = 0; i < children.size(); ++i) {
+        RemoveWindowSubclass(children[i], CountColourChanges, 0);
+        EXPECT_EQ(told[i], 1) << "the child with id " << GetDlgCtrlID(children[i]);
+    }
 }
 
 } // namespace
