@@ -22,6 +22,7 @@
 //   DiaryDlgRecoveryCopyKey.cpp the key of the recovery copy
 //   DiaryDlgPassword.cpp        Password and the recovery key
 //   DiaryDlgPlainCopies.cpp     the unprotected copies from before a password
+//   DiaryDlgEarlierKeys.cpp     the diary's earlier keys, and its copies under them
 //   DiaryDlgLock.cpp            the lock: its idle timer, the session's lock,
 //                               suspend, its own message, a close while locked
 //   DiaryDlgVersions.cpp        Versions, and a version for a damaged diary

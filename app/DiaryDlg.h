@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/copies/DiaryMerge.h"
@@ -22,6 +23,7 @@
 #include "data/spelling/SpellEngine.h"
 #include "data/spelling/SpellSession.h"
 #include "dialogs/FindDlg.h"
+#include "files/DiaryVersions.h"
 #include "files/RecoveryFiles.h"
 #include "framework/AccessibleName.h"
 #include "framework/Afx.h"
@@ -171,11 +173,15 @@ private:
     // tell. key is set for a protected diary, and for a Damaged one whose
     // key opened but whose body did not read whole; byRecoveryKey, when
     // given, tells whether its recovery key opened it, and fileStart takes
-    // the first bytes of the reading that was kept.
+    // the first bytes of the reading that was kept. With heldKeys, a file
+    // that a key the window holds for the diary opens is read with it,
+    // unasked (key is then not set).
+    enum class HeldKeys { kAsk, kUse };
     LoadResult ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
                                   const DiaryOpener& open, const DiaryReading& read,
                                   std::unique_ptr<protect::DiaryKey>& key,
-                                  bool* byRecoveryKey = nullptr, std::string* fileStart = nullptr);
+                                  bool* byRecoveryKey = nullptr, std::string* fileStart = nullptr,
+                                  HeldKeys heldKeys = HeldKeys::kAsk);
     // The message for a diary that could not be opened: damage, a newer
     // layout or no memory for the key; nothing for the other results.
     static void TellLoadFailure(LoadResult result);
@@ -388,6 +394,18 @@ public:
     void OfferToDeletePlainCopies();
 
 private:
+    // The files that may hold this diary from before: its kept versions, its
+    // recovery copies already offered and set aside (never one still waiting
+    // to be offered) and the temporary files of its saves that a kill cut
+    // short, each of those whose diary bytes begin as wanted says (given
+    // their first bytes, past a copy's header).
+    enum class EarlierKind { kVersion, kRecoveryCopy, kLeftover };
+    struct EarlierFile {
+        std::string path;
+        EarlierKind kind;
+    };
+    std::vector<EarlierFile>
+    EarlierFilesOfDiary(const std::function<bool(const std::string& diaryStart)>& wanted) const;
     // The files of this diary that hold it unprotected, by kind: its kept
     // versions, its recovery copies set aside and the leftover files of its
     // interrupted saves.
@@ -397,8 +415,9 @@ private:
         std::vector<std::string> leftovers;
     };
     EarlierCopies EarlierPlainCopies() const;
-    // The plain crash copies of this diary that no start has offered yet go
-    // under the diary's key, in place, so that they wait protected.
+    // The crash copies of this diary that no start has offered yet, plain or
+    // under an earlier key of it, go under the diary's key, in place, so
+    // that they wait protected.
     void ProtectWaitingCopies() const;
     // After a Save: the first one that protected the file offers to delete
     // the plain copies left from before.
@@ -407,6 +426,36 @@ private:
     // A password was set: the first Save that protects the file offers to
     // delete the plain copies left from before.
     bool m_bAskPlainCopiesAtSave = false;
+
+    // --- DiaryDlgEarlierKeys.cpp: the diary's earlier keys, and its copies under them ---
+public:
+    // The key among those the window holds for this diary (its own, the
+    // file's while a change is unsaved, and every earlier one) that opens
+    // the key header at the start of fileStart; null when none does.
+    const protect::DiaryKey* HeldKeyOpening(std::string_view fileStart) const;
+
+private:
+    // Keeps a key the diary no longer writes with, so that what was saved
+    // under it stays readable while the window is open; null keeps nothing.
+    void HoldEarlierKey(std::unique_ptr<protect::DiaryKey> key);
+    // The earlier key given, out of those held.
+    std::unique_ptr<protect::DiaryKey> TakeEarlierKey(const protect::DiaryKey* key);
+    // Another diary is opened or made: the keys held are not its own.
+    void ForgetEarlierKeys();
+    // After a Save: the first under a new key offers to protect with it the
+    // versions and copies that an earlier key still opens.
+    void OfferToProtectEarlierCopies();
+    // The file, under an earlier key, written again under the diary's in
+    // its own folder through a temporary file; false when it stays as it
+    // was (it cannot be read or written, or is damaged).
+    bool ProtectWithNewKey(const EarlierFile& file) const;
+
+    // Every data key the window has held for this diary besides the two
+    // above, in guarded memory, wiped when they go.
+    std::vector<std::unique_ptr<protect::DiaryKey>> m_earlierKeys;
+    // A new key was made: the first Save under it asks about the copies
+    // still under an earlier one.
+    bool m_bAskEarlierCopiesAtSave = false;
 
     // --- DiaryDlgLock.cpp: the lock of a protected diary ---
 public:
@@ -466,25 +515,23 @@ private:
 
     // --- DiaryDlgVersions.cpp: the kept versions ---
 private:
-    // Keys opened for versions under another password, kept while the
-    // versions are looked at.
-    using VersionKeys = std::vector<std::unique_ptr<protect::DiaryKey>>;
     void OnVersions();
     // The version's plain diary bytes, decrypted whole; Loaded, Damaged,
-    // CannotOpen, or Cancelled when its password was not given. key: the one
-    // it was read through, if any. (The list is the window's own: a version
-    // is read as bytes, never into a second list.)
-    LoadResult ReadVersion(const CString& path, std::string& plain, VersionKeys& keys,
+    // CannotOpen, or Cancelled when its password was not given. A version
+    // under a key the window does not hold asks its password, and the key
+    // is then held. key: the one it was read through, if any. (The list is
+    // the window's own: a version is read as bytes, never into a second
+    // list.)
+    LoadResult ReadVersion(const DiaryVersion& version, std::string& plain,
                            const protect::DiaryKey** key);
     // The whole diary becomes the version's, unsaved; true when it was read.
     // The key it was read through becomes the diary's when takeKey says so,
     // else only when the diary has none: a version never makes the diary
     // less protected.
     enum class VersionKey { Take, KeepDiarys };
-    bool OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey);
+    bool OpenVersion(const DiaryVersion& version, VersionKey takeKey);
     // The same for a version's plain bytes already read through key.
-    bool TakeVersion(const std::string& plain, const protect::DiaryKey* key, VersionKeys& keys,
-                     VersionKey takeKey);
+    bool TakeVersion(const std::string& plain, const protect::DiaryKey* key, VersionKey takeKey);
     // The day's entry becomes the text, as if typed.
     void RestoreDay(const CString& text);
     // After a damaged diary file's message: offers its newest version that
@@ -495,6 +542,9 @@ private:
     // a version under another key asks its password, and Cancel there ends
     // the offer. The version taken is saved under diaryKey when there is one.
     bool OfferVersionInstead(const CString& diaryPath, std::unique_ptr<protect::DiaryKey> diaryKey);
+    // The offer itself, diarys the damaged diary's key among those held;
+    // sameDiary when the window holds that diary.
+    bool OfferVersionOf(const CString& diaryPath, const protect::DiaryKey* diarys, bool sameDiary);
     // After a Save that replaced a file: problem says why no version of it
     // was kept, empty when one was. The user hears of it once, and again
     // only when a version was kept in between.
@@ -511,8 +561,9 @@ private:
     ChangedFile ResolveChangedFile(const CString& path, MergeSummary& summary);
     // How another copy of the diary is protected, by its first bytes: plain,
     // under a key this window holds with the very header it holds it under,
-    // under this window's data key with another header (another password
-    // slot), or under a key this window does not have.
+    // under a data key it holds with another header (another password slot,
+    // or an earlier key of the diary), or under a key this window does not
+    // have.
     enum class CopyLock { Plain, HeldHeader, HeldKey, OtherKey };
     // Another copy of the diary (the file changed on disk, a conflict copy)
     // as read for a merge.
@@ -529,7 +580,7 @@ private:
     // Looks at the copy's first bytes; false when it cannot be opened.
     bool LookAtOtherCopy(const CString& path, OtherCopy& copy) const;
     // Reads its records, through the key the window holds for its header or
-    // else asking its password.
+    // any other key it holds for the diary, else asking its password.
     LoadResult ReadOtherCopy(const CString& path, OtherCopy& copy);
     // True when the copy was read; else tells why not (damage in the words
     // of damaged), and nothing for a password not given.

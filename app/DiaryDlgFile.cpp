@@ -20,12 +20,11 @@ const DWORD kFileDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 } // namespace
 
-CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt,
-                                                    const CString& recoveryPrompt,
-                                                    const DiaryOpener& open,
-                                                    const DiaryReading& read,
-                                                    std::unique_ptr<protect::DiaryKey>& key,
-                                                    bool* byRecoveryKey, std::string* fileStart) {
+CDiaryDlg::LoadResult
+CDiaryDlg::ReadAskingPassword(const CString& prompt, const CString& recoveryPrompt,
+                              const DiaryOpener& open, const DiaryReading& read,
+                              std::unique_ptr<protect::DiaryKey>& key, bool* byRecoveryKey,
+                              std::string* fileStart, HeldKeys heldKeys) {
     // What one reading found; the user is asked or told only once the file
     // is closed again, so that nothing holds it while a dialog waits.
     enum class Found {
@@ -58,6 +57,12 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadAskingPassword(const CString& prompt,
             }
             if (header != protect::HeaderState::kSound) {
                 found = Found::kDamaged;
+                return;
+            }
+            const protect::DiaryKey* const held =
+                heldKeys == HeldKeys::kUse ? HeldKeyOpening(start) : nullptr;
+            if (held) {
+                found = read(whole, held) ? Found::kRead : Found::kDamaged;
                 return;
             }
             if (!asked) {
@@ -220,6 +225,7 @@ void CDiaryDlg::OnNew() {
     UpdateLastFileSetting();
     m_bModified = FALSE;
     RemoveRecoveryCopy();
+    ForgetEarlierKeys();
     ArmAlarm();
 }
 
@@ -263,21 +269,27 @@ CDiaryDlg::LoadResult CDiaryDlg::LoadDiaryFile(const CString& path,
         return result;
     // A plain file of the diary this window holds under a key keeps that key:
     // the next Save protects it again.
-    const bool keepKey =
-        !key && m_pKey && !g_strFileName.IsEmpty() && SamePath(path.Str(), g_strFileName.Str());
+    const bool sameDiary = !g_strFileName.IsEmpty() && SamePath(path.Str(), g_strFileName.Str());
+    const bool keepKey = !key && m_pKey && sameDiary;
     g_strFileName = path;
     m_fileStamp = stamp;
     RememberBase();
     RememberProtection(KeyHeaderOf(start), key ? key->Header() : std::string());
-    // The key of the diary before is wiped as it goes; a plain diary has none.
-    if (!keepKey)
+    // The key of the diary before is wiped as it goes, unless it is this
+    // diary's, which then stays held; a plain diary has none.
+    if (!keepKey) {
+        HoldEarlierKey(std::move(m_pKey));
         m_pKey = std::move(key);
+    }
     // What a save killed part-way left beside the file goes now.
     RemoveLeftoverTemporaryFiles(path);
     m_bAskPlainCopiesAtSave = false;
+    m_bAskEarlierCopiesAtSave = false;
     ShowSelectedEntry();
     m_bModified = FALSE;
     RemoveRecoveryCopy();
+    if (!sameDiary)
+        ForgetEarlierKeys();
     UpdateLastFileSetting();
     ArmAlarm();
     if (keepKey) {

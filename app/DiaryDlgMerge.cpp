@@ -68,10 +68,9 @@ bool CDiaryDlg::LookAtOtherCopy(const CString& path, OtherCopy& copy) const {
             return true;
         }
     }
-    for (const protect::DiaryKey* key : {m_pKey.get(), m_pFileKey.get()}) {
-        if (key && key->Opens(start))
-            copy.lock = CopyLock::HeldKey;
-    }
+    // Any key the window holds for the diary, an earlier one too, wrote it.
+    if (HeldKeyOpening(start))
+        copy.lock = CopyLock::HeldKey;
     return true;
 }
 
@@ -99,7 +98,7 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadOtherCopy(const CString& path, OtherCopy& c
         [&copy](ByteSource& source, const protect::DiaryKey* withKey) {
             return ReadRecords(source, withKey, copy.records);
         },
-        copy.key, nullptr, &start);
+        copy.key, nullptr, &start, HeldKeys::kUse);
     // What was read is what the merge goes by, whatever was looked at first.
     copy.header = KeyHeaderOf(start);
     copy.held = nullptr;
@@ -172,7 +171,7 @@ CDiaryDlg::ChangedFile CDiaryDlg::ResolveChangedFile(const CString& path, MergeS
     LoadResult read = LoadResult::CannotOpen;
     bool wasRead = !opened;
     int deletes = 0;
-    if (opened && (theirs.lock == CopyLock::Plain || theirs.lock == CopyLock::HeldHeader)) {
+    if (opened && theirs.lock != CopyLock::OtherKey) {
         read = ReadOtherCopy(path, theirs);
         wasRead = true;
         if (read == LoadResult::Loaded)
@@ -219,7 +218,11 @@ CDiaryDlg::ChangedFile CDiaryDlg::ResolveChangedFile(const CString& path, MergeS
     const bool historyKnown = m_protectionRead.path == g_strFileName &&
                               m_protectionRead.stamp == m_fileStamp && !g_strFileName.IsEmpty();
     const protect::DiaryKey* const theirKey = theirs.key ? theirs.key.get() : theirs.held;
-    const std::string theirKeyHeader = theirKey ? theirKey->Header() : std::string();
+    // Read through an earlier key the window holds, the copy leaves the
+    // window's protection as it is.
+    const std::string theirKeyHeader = theirKey                ? theirKey->Header()
+                                       : theirs.header.empty() ? std::string()
+                                                               : WindowHeader();
     TakeProtectionOf(path, theirs, historyKnown);
     DiaryBase theirsBase;
     const MergeSummary merged =
@@ -260,18 +263,22 @@ void CDiaryDlg::TakeProtectionOf(const CString& path, OtherCopy& copy, bool hist
         if (AfxMessageBoxUtf8(question, MB_ICONQUESTION | MB_YESNO) != IDYES) {
             // This window's stays; while it has none, its copy stays under
             // the key the file on disk is now under until the Save.
-            if (!m_pKey && path == g_strFileName)
+            if (!m_pKey && path == g_strFileName) {
+                HoldEarlierKey(std::move(m_pFileKey));
                 m_pFileKey = std::move(copy.key);
+            }
             return;
         }
     }
     // Its protection, key and slots (the recovery key's too) are the newer
     // word. The file on disk is under them when it is the copy; else its own
     // key stays for the recovery copy until a Save.
+    // The keys it replaces stay held, for what was saved under them.
     if (path == g_strFileName)
-        m_pFileKey.reset();
+        HoldEarlierKey(std::move(m_pFileKey));
     else
         KeepFileKeyForCopy();
+    HoldEarlierKey(std::move(m_pKey));
     m_pKey = std::move(copy.key);
 }
 

@@ -4,8 +4,11 @@
 // its kept versions from before the password. A crash copy still waiting to
 // be offered holds words typed nowhere else: it is never counted nor
 // deleted, but written under the password at once, and offered at a later
-// start as before.
+// start as before. The same walk finds the copies still under an earlier
+// key of the diary, for the question that protects them with the new one.
 #include "app/DiaryDlg.h"
+
+#include <optional>
 
 #include "data/protect/ProtectedLayout.h"
 #include "data/protect/ProtectedStream.h"
@@ -15,29 +18,34 @@
 
 namespace {
 
-// Whether the file holds a recovery copy of the diary at the path whose
-// diary's bytes are plain. A copy whose header is damaged names no diary.
-bool IsPlainCopyOf(const std::string& copy, const std::string& diaryPath) {
-    FileSource file(copy.c_str());
-    RecoveryHeader header;
-    std::string problem;
-    if (!file.IsOpen() || ReadRecoveryHeader(file, header, problem) != RecoveryRead::kCopy ||
-        !SamePath(header.path, diaryPath))
-        return false;
-    return !protect::IsProtected(protect::ReadFileStart(file));
-}
-
-bool IsPlainFile(const std::string& path) {
+// The first bytes of the diary in the file: past the header of a recovery
+// copy of the diary at diaryPath; nothing when the file cannot be read, or
+// is no copy of that diary (a copy whose header is damaged names no diary).
+std::optional<std::string> DiaryStartOf(const std::string& path, const std::string& diaryPath,
+                                        bool recoveryCopy) {
     FileSource file(path.c_str());
-    return file.IsOpen() && !protect::IsProtected(protect::ReadFileStart(file));
+    if (!file.IsOpen())
+        return std::nullopt;
+    if (recoveryCopy) {
+        RecoveryHeader header;
+        std::string problem;
+        if (ReadRecoveryHeader(file, header, problem) != RecoveryRead::kCopy ||
+            !SamePath(header.path, diaryPath))
+            return std::nullopt;
+    }
+    return protect::ReadFileStart(file);
 }
 
-// A plain recovery copy of the diary at the path, its header as it was and
-// its stream (the base and the diary's bytes) under the key, bound to the
-// header as the window binds its own; false for any other file, and for a
-// copy without a hash, which no start opens.
+// A recovery copy of the diary at the path, plain or under an earlier key of
+// it (earlierKey gives the held key that opens a stream's first bytes), its
+// header as it was and its stream (the base and the diary's bytes) under
+// key, bound to the header as the window binds its own; false for any other
+// file, one already under key or under a key not held, and for a copy
+// without a hash, which no start opens.
 bool ProtectCopyBytes(const std::string& bytes, const std::string& diaryPath,
-                      const protect::DiaryKey& key, std::string& out) {
+                      const protect::DiaryKey& key,
+                      const std::function<const protect::DiaryKey*(std::string_view)>& earlierKey,
+                      std::string& out) {
     StringSource source(bytes);
     RecoveryHeader header;
     std::string problem;
@@ -46,43 +54,73 @@ bool ProtectCopyBytes(const std::string& bytes, const std::string& diaryPath,
         return false;
     const size_t streamAt = RecoveryHeaderSize(header);
     const std::string_view stream = std::string_view(bytes).substr(streamAt);
-    if (protect::IsProtected(stream))
-        return false;
+    const std::string bound = RecoveryAdditionalData(header);
     out = bytes.substr(0, streamAt);
     StringSink sink(out);
-    protect::ProtectedSink protectedSink(sink, key, RecoveryAdditionalData(header));
-    return protectedSink.Write(stream) && protectedSink.Finish();
+    if (!protect::IsProtected(stream)) {
+        protect::ProtectedSink protectedSink(sink, key, bound);
+        return protectedSink.Write(stream) && protectedSink.Finish();
+    }
+    const protect::DiaryKey* const earlier = earlierKey(stream);
+    if (!earlier || earlier == &key)
+        return false;
+    StringSource protectedStream(stream);
+    return protect::Reprotect(protectedStream, *earlier, sink, key, bound);
 }
 
 } // namespace
 
-CDiaryDlg::EarlierCopies CDiaryDlg::EarlierPlainCopies() const {
-    EarlierCopies files;
+std::vector<CDiaryDlg::EarlierFile> CDiaryDlg::EarlierFilesOfDiary(
+    const std::function<bool(const std::string& diaryStart)>& wanted) const {
+    std::vector<EarlierFile> files;
     const std::string diaryPath = g_strFileName.Str();
     // An unnamed diary's copies name no diary: any unnamed one may be theirs.
     if (diaryPath.empty())
         return files;
-    for (const CString& version : UnprotectedVersionsOf(g_strFileName))
-        files.versions.push_back(version.Str());
-    for (const std::string& copy : SetAsideRecoveryCopies(AfxRecoveryFolder())) {
-        if (IsPlainCopyOf(copy, diaryPath))
-            files.setAside.push_back(copy);
-    }
-    for (const std::string& temporary : SaveTemporaryFiles(diaryPath)) {
-        if (IsPlainFile(temporary))
-            files.leftovers.push_back(temporary);
-    }
+    const auto take = [&](const std::string& path, EarlierKind kind) {
+        const std::optional<std::string> start =
+            DiaryStartOf(path, diaryPath, kind == EarlierKind::kRecoveryCopy);
+        // A file that cannot be read says nothing either way: it stays.
+        if (start && wanted(*start))
+            files.push_back({path, kind});
+    };
+    for (const DiaryVersion& version : VersionsOf(g_strFileName))
+        take(version.path.Str(), EarlierKind::kVersion);
+    for (const std::string& copy : SetAsideRecoveryCopies(AfxRecoveryFolder()))
+        take(copy, EarlierKind::kRecoveryCopy);
+    for (const std::string& temporary : SaveTemporaryFiles(diaryPath))
+        take(temporary, EarlierKind::kLeftover);
     return files;
+}
+
+CDiaryDlg::EarlierCopies CDiaryDlg::EarlierPlainCopies() const {
+    EarlierCopies copies;
+    for (const EarlierFile& file : EarlierFilesOfDiary(
+             [](const std::string& start) { return !protect::IsProtected(start); })) {
+        switch (file.kind) {
+        case EarlierKind::kVersion:
+            copies.versions.push_back(file.path);
+            break;
+        case EarlierKind::kRecoveryCopy:
+            copies.setAside.push_back(file.path);
+            break;
+        case EarlierKind::kLeftover:
+            copies.leftovers.push_back(file.path);
+            break;
+        }
+    }
+    return copies;
 }
 
 void CDiaryDlg::ProtectWaitingCopies() const {
     const std::string diaryPath = g_strFileName.Str();
     if (!m_pKey || diaryPath.empty())
         return;
+    const auto earlierKey = [this](std::string_view start) { return HeldKeyOpening(start); };
     for (const std::string& copy : WaitingRecoveryCopies(AfxRecoveryFolder())) {
         // One that cannot be rewritten now stays as it is, to be offered.
         RewriteWaitingCopy(copy, [&](const std::string& bytes, std::string& out) {
-            return ProtectCopyBytes(bytes, diaryPath, *m_pKey, out);
+            return ProtectCopyBytes(bytes, diaryPath, *m_pKey, earlierKey, out);
         });
     }
 }
@@ -109,6 +147,7 @@ void CDiaryDlg::OfferToDeletePlainCopies() {
 }
 
 void CDiaryDlg::AfterSave() {
+    OfferToProtectEarlierCopies();
     if (!m_bAskPlainCopiesAtSave || !m_pKey)
         return;
     m_bAskPlainCopiesAtSave = false;

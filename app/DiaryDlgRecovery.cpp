@@ -162,8 +162,9 @@ bool CDiaryDlg::WriteRecoveryCopy() {
 }
 
 void CDiaryDlg::RemoveRecoveryCopy() {
-    // Nothing is unsaved: the file on disk is under the diary's own key.
-    m_pFileKey.reset();
+    // Nothing is unsaved: the file on disk is under the diary's own key,
+    // and the one it was under before is held for what was saved with it.
+    HoldEarlierKey(std::move(m_pFileKey));
     if (!m_pRecovery)
         return;
     KillTimer(IDT_RECOVERY);

@@ -22,6 +22,20 @@ bool FileIsProtected(const std::string& path) {
     return protect::IsProtected(FileStartOf(path));
 }
 
+// How the password's key is derived in a protected file's key header (its
+// kdf, limits and salt): the same in every header one password made, of
+// any layout, with any recovery key, and new with each new password; ""
+// when there is none.
+std::string PasswordDerivationOf(const std::string& start) {
+    if (!protect::IsProtected(start) || start.size() <= protect::kVersionAt)
+        return "";
+    const bool first =
+        static_cast<unsigned char>(start[protect::kVersionAt]) == protect::v1::kVersion;
+    const size_t at = first ? protect::v1::kKdfAt : protect::kKdfAt;
+    const size_t end = first ? protect::v1::kNonceAt : protect::kNonceAt;
+    return start.size() < end ? "" : start.substr(at, end - at);
+}
+
 } // namespace
 
 const protect::DiaryKey* CDiaryDlg::CopyKey() const {
@@ -75,12 +89,11 @@ CString CDiaryDlg::CopyPasswordPrompt(const RecoveryHeader& header,
     CString prompt;
     prompt.Format("Password for the unsaved changes to %s:",
                   header.path.empty() ? "Unnamed Diary File" : header.path.c_str());
-    // The same key header is the same password; any other (a file without
-    // one, or under another) means the copy's was set after the last Save.
-    const std::string fileStart = FileStartOf(header.path);
-    if (fileStart.compare(0, protect::kKeyHeaderSize, diaryStart, 0, protect::kKeyHeaderSize) !=
-            0 ||
-        fileStart.size() < protect::kKeyHeaderSize)
+    // The same derivation is the same password (a new recovery key, or the
+    // layout a Save writes, keeps it); any other, or a file without one,
+    // means the copy's was set after the last Save.
+    const std::string derivation = PasswordDerivationOf(FileStartOf(header.path));
+    if (derivation.empty() || derivation != PasswordDerivationOf(diaryStart))
         prompt += "\r\nThe password set last, even if it was not saved.";
     return prompt;
 }

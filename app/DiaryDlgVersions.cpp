@@ -10,7 +10,6 @@
 #include "data/diary/DiaryCheck.h"
 #include "data/protect/ProtectedLayout.h"
 #include "data/protect/ProtectedStream.h"
-#include "files/DiaryVersions.h"
 #include "dialogs/OpenDiaryDlg.h"
 #include "dialogs/VersionsDlg.h"
 #include "files/DiaryVersions.h"
@@ -70,8 +69,9 @@ private:
 
 } // namespace
 
-CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& plain,
-                                             VersionKeys& keys, const protect::DiaryKey** key) {
+CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const DiaryVersion& version, std::string& plain,
+                                             const protect::DiaryKey** key) {
+    const CString& path = version.path;
     std::string start;
     {
         FileSource file(path);
@@ -79,32 +79,30 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
             return LoadResult::CannotOpen;
         start = protect::ReadFileStart(file);
     }
-    const protect::DiaryKey* use = nullptr;
-    if (protect::IsProtected(start)) {
-        // The same diary key opens it without a question.
-        if (m_pKey && m_pKey->Opens(start))
-            use = m_pKey.get();
-        for (const std::unique_ptr<protect::DiaryKey>& held : keys)
-            if (!use && held->Opens(start))
-                use = held.get();
-        if (!use) {
-            // Another diary key: its password, read as Load reads a file.
-            std::unique_ptr<protect::DiaryKey> asked;
-            const LoadResult result = ReadAskingPassword(
-                PasswordPrompt(path), COpenDiaryDlg::RecoveryPrompt(path), FileOpener(path),
-                [&](ByteSource& source, const protect::DiaryKey* withKey) {
-                    plain.clear();
-                    return ReadPlainBytes(source, withKey, plain);
-                },
-                asked);
-            // Null for a version that lost its password meanwhile.
-            if (key)
-                *key = asked.get();
-            // Kept even for a version cut short: it may open the older ones.
-            if (asked)
-                keys.push_back(std::move(asked));
-            return result;
-        }
+    // A key the window holds for this diary opens it without a question.
+    const protect::DiaryKey* use = HeldKeyOpening(start);
+    if (protect::IsProtected(start) && !use) {
+        // A key it does not hold: its password, read as Load reads a file.
+        const std::string saved = VersionTimeText(version.name.time);
+        CString prompt, recoveryPrompt;
+        prompt.Format("Password for the version saved %s:", saved.c_str());
+        recoveryPrompt.Format("Recovery key for the version saved %s:", saved.c_str());
+        std::unique_ptr<protect::DiaryKey> asked;
+        const LoadResult result = ReadAskingPassword(
+            prompt, recoveryPrompt, FileOpener(path),
+            [&](ByteSource& source, const protect::DiaryKey* withKey) {
+                plain.clear();
+                return ReadPlainBytes(source, withKey, plain);
+            },
+            asked);
+        // Held from now on, for the other versions saved under it, even
+        // when this one was cut short; null for a version that lost its
+        // password meanwhile.
+        const bool opened = asked != nullptr;
+        HoldEarlierKey(std::move(asked));
+        if (key)
+            *key = opened ? HeldKeyOpening(start) : nullptr;
+        return result;
     }
     FileSource file(path);
     if (!file.IsOpen())
@@ -117,10 +115,10 @@ CDiaryDlg::LoadResult CDiaryDlg::ReadVersion(const CString& path, std::string& p
     return LoadResult::Loaded;
 }
 
-bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey takeKey) {
+bool CDiaryDlg::OpenVersion(const DiaryVersion& version, VersionKey takeKey) {
     const protect::DiaryKey* key = nullptr;
     std::string plain;
-    const LoadResult result = ReadVersion(path, plain, keys, &key);
+    const LoadResult result = ReadVersion(version, plain, &key);
     if (result == LoadResult::Cancelled)
         return false;
     if (result != LoadResult::Loaded) {
@@ -130,11 +128,11 @@ bool CDiaryDlg::OpenVersion(const CString& path, VersionKeys& keys, VersionKey t
             TellLoadFailure(result);
         return false;
     }
-    return TakeVersion(plain, key, keys, takeKey);
+    return TakeVersion(plain, key, takeKey);
 }
 
 bool CDiaryDlg::TakeVersion(const std::string& plain, const protect::DiaryKey* key,
-                            VersionKeys& keys, VersionKey takeKey) {
+                            VersionKey takeKey) {
     // The list is replaced only when the whole version was read.
     StringSource source(plain);
     if (!ReadDiaryBytes(source, nullptr)) {
@@ -143,9 +141,12 @@ bool CDiaryDlg::TakeVersion(const std::string& plain, const protect::DiaryKey* k
     }
     if (key != m_pKey.get() && (takeKey == VersionKey::Take || !m_pKey)) {
         std::unique_ptr<protect::DiaryKey> taken;
-        for (std::unique_ptr<protect::DiaryKey>& held : keys)
-            if (held.get() == key)
-                taken = std::move(held);
+        if (key && key == m_pFileKey.get())
+            taken = std::move(m_pFileKey);
+        else if (key)
+            taken = TakeEarlierKey(key);
+        // The diary's key before stays held, for what was saved under it.
+        HoldEarlierKey(std::move(m_pKey));
         m_pKey = std::move(taken);
     }
     // Unsaved: the next Save makes it current and keeps what it replaces.
@@ -186,12 +187,11 @@ void CDiaryDlg::OnVersions() {
     for (const DiaryVersion& version : versions)
         lines.push_back(VersionTimeText(version.name.time) + "\t" + SizeText(version.size));
 
-    VersionKeys keys;
     using DayRead = CVersionsTarget::DayRead;
     // Only the selected version's body is read, when it is selected.
     const auto readDay = [&](size_t index, CString& text) {
         std::string plain;
-        switch (ReadVersion(versions[index].path, plain, keys, nullptr)) {
+        switch (ReadVersion(versions[index], plain, nullptr)) {
         case LoadResult::Loaded:
             break;
         case LoadResult::Cancelled:
@@ -210,7 +210,7 @@ void CDiaryDlg::OnVersions() {
     const INT_PTR choice = dialog.DoModal();
     if (choice != IDC_VERSIONS_RESTORE && choice != IDC_VERSIONS_OPEN)
         return;
-    const CString& path = versions[dialog.Chosen()].path;
+    const DiaryVersion& chosen = versions[dialog.Chosen()];
     if (choice == IDC_VERSIONS_RESTORE) {
         CString text;
         const DayRead read = readDay(dialog.Chosen(), text);
@@ -232,25 +232,52 @@ void CDiaryDlg::OnVersions() {
     }
     // Held open, so that the prune after a Save at the question cannot
     // delete the version chosen.
-    const FileSource held(path);
+    const FileSource held(chosen.path);
     if (!PromptSaveChanges())
         return;
-    if (OpenVersion(path, keys, VersionKey::KeepDiarys))
+    if (OpenVersion(chosen, VersionKey::KeepDiarys))
         WriteRecoveryCopy();
 }
 
 bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath,
                                     std::unique_ptr<protect::DiaryKey> diaryKey) {
-    VersionKeys keys;
-    const protect::DiaryKey* const diarys = diaryKey.get();
-    if (diaryKey)
-        keys.push_back(std::move(diaryKey));
+    // Another diary's versions are read with its own keys alone: those the
+    // window holds for the diary it shows wait aside, and come back when no
+    // version is taken (the keys asked meanwhile then go, wiped); taken, they
+    // go with that diary.
+    const bool sameDiary =
+        !g_strFileName.IsEmpty() && SamePath(diaryPath.Str(), g_strFileName.Str());
+    std::vector<std::unique_ptr<protect::DiaryKey>> shownEarlier;
+    std::unique_ptr<protect::DiaryKey> shownKey, shownFileKey;
+    if (!sameDiary) {
+        shownEarlier.swap(m_earlierKeys);
+        shownKey = std::move(m_pKey);
+        shownFileKey = std::move(m_pFileKey);
+    }
+    // Held with the others, so that the versions under it ask nothing.
+    const protect::DiaryKey* diarys = nullptr;
+    if (diaryKey) {
+        const std::string header = diaryKey->Header();
+        HoldEarlierKey(std::move(diaryKey));
+        diarys = HeldKeyOpening(header);
+    }
+    const bool taken = OfferVersionOf(diaryPath, diarys, sameDiary);
+    if (!sameDiary && !taken) {
+        m_earlierKeys.swap(shownEarlier);
+        m_pKey = std::move(shownKey);
+        m_pFileKey = std::move(shownFileKey);
+    }
+    return taken;
+}
+
+bool CDiaryDlg::OfferVersionOf(const CString& diaryPath, const protect::DiaryKey* diarys,
+                               bool sameDiary) {
     for (const DiaryVersion& version : VersionsOf(diaryPath)) {
         // Only a version read whole, through its key, is offered: a sound
         // header says nothing of a body cut short.
         std::string plain;
         const protect::DiaryKey* key = nullptr;
-        switch (ReadVersion(version.path, plain, keys, &key)) {
+        switch (ReadVersion(version, plain, &key)) {
         case LoadResult::Loaded:
             break;
         case LoadResult::Cancelled:
@@ -277,12 +304,11 @@ bool CDiaryDlg::OfferVersionInstead(const CString& diaryPath,
         // keeps its key too: the next Save protects it again. Another diary
         // takes the version's protection, a plain one only when the user
         // agrees to lose the protection the damaged file had.
-        const bool holdsDiary =
-            m_pKey && !g_strFileName.IsEmpty() && SamePath(diaryPath.Str(), g_strFileName.Str());
+        const bool holdsDiary = m_pKey && sameDiary;
         if (!holdsDiary && !diarys && !key && IsProtectedFile(diaryPath) &&
             !AgreesToOpenWithoutPassword())
             return false;
-        if (!TakeVersion(plain, diarys ? diarys : key, keys,
+        if (!TakeVersion(plain, diarys ? diarys : key,
                          holdsDiary ? VersionKey::KeepDiarys : VersionKey::Take))
             return false;
         // Named as the damaged diary, which stays as it is until a Save

@@ -1,14 +1,20 @@
 // What a password costs. Portable, so the Windows build runs it under Wine
-// too. Three parts, each printing medians of several runs:
+// too. Four parts, each printing medians of several runs:
 //   - the key derivation under the default limits, a new password and an
-//     opening;
+//     opening, and a password change: one key derivation and one new data
+//     key, sealed under it and to the recovery key;
 //   - loading and saving the largest diary protected against the same
 //     unprotected, in memory, so that only the work of the format is timed;
 //   - the same from and to files on disk, each in a fresh process that
 //     reports its own time, the time of its key derivation and its peak
 //     memory, for the targets: the protected load and save within 1.5 times
 //     the unprotected ones plus the key derivation, and the peak within the
-//     unprotected peak plus the key derivation's memory.
+//     unprotected peak plus the key derivation's memory;
+//   - the rewrite that protects 20 kept versions of the largest diary with
+//     a new password (each read whole, moved to the new key in a file
+//     beside it, which then takes its place), per file against a protected
+//     Save of the same diary to a file, and against a protected load and
+//     Save, since a rewrite decrypts as well as encrypts.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +35,7 @@
 #endif
 
 #include "base/CodePage.h"
+#include "base/SecureBuffer.h"
 #include "bench/BenchDiary.h"
 #include "data/diary/DiaryData.h"
 #include "data/protect/DiaryKey.h"
@@ -41,6 +48,8 @@ constexpr int kRuns = 5;
 constexpr int kRecords = 9999;
 constexpr int kTextLength = 4095;
 const char* const kPassword = "a password of some length";
+const char* const kNewPassword = "another password of some length";
+constexpr int kVersions = 20;
 
 // The median time of work; -1 when a run fails, which is run no more.
 double MedianOfWork(const std::function<bool()>& work) {
@@ -207,8 +216,9 @@ bool Measure(const std::string& what, const std::string& source, const std::stri
 
 void KeyDerivation() {
     std::unique_ptr<protect::DiaryKey> key;
+    SecureBuffer recovery;
     const double create = MedianOfWork([&] {
-        key = protect::DiaryKey::Create(kPassword);
+        key = protect::DiaryKey::Create(kPassword, protect::kDefaultLimits, &recovery);
         return key != nullptr;
     });
     const std::string header = key ? key->Header() : std::string();
@@ -226,6 +236,17 @@ void KeyDerivation() {
                 static_cast<unsigned long long>(protect::kDefaultLimits.opsLimit),
                 static_cast<unsigned long long>(protect::kDefaultLimits.memLimit >> 20), create,
                 open, target, create <= target && open <= target ? "met" : "MISSED");
+    if (!key)
+        return;
+    // A change is one derivation and one new data key, sealed under the new
+    // password and to the recovery key's public half; a new recovery key
+    // alone derives nothing.
+    const double change = MedianOfWork([&] { return key->WithPassword(kNewPassword) != nullptr; });
+    SecureBuffer renewed;
+    const double newKey = MedianOfWork([&] { return key->WithNewRecoveryKey(renewed) != nullptr; });
+    std::printf("password change: %.3f s, one key derivation (an opening takes %.3f s) and a new "
+                "data key with its seals (which is all a new recovery key costs: %.1f ms)\n",
+                change, open, newKey * 1e3);
 }
 
 // The format's own work, in memory; leaves the two files' bytes behind.
@@ -329,6 +350,87 @@ int WholeProcesses(const std::string& plain, const std::string& protectedFile) {
     return 0;
 }
 
+// Puts the new file in the place of the old in one step, as the window's
+// safe replacement does.
+bool ReplaceWith(const std::string& temporary, const std::string& path) {
+#if defined(_WIN32)
+    return ::MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+#else
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+#endif
+}
+
+// One kept version protected with the new key: read whole, moved to the
+// new key into a file beside it, which then takes its place.
+bool ProtectWithNewKey(const std::string& path, const protect::DiaryKey& from,
+                       const protect::DiaryKey& to) {
+    const std::string bytes = ReadWholeFile(path);
+    const std::string temporary = path + ".new";
+    PosixFile file(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+    if (bytes.empty() || !file.IsOpen())
+        return false;
+    PosixSink sink(file);
+    StringSource source(bytes);
+    bool written = protect::Reprotect(source, from, sink, to);
+    written = file.Close() && written;
+    if (!written || !ReplaceWith(temporary, path)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The re-protect question's Yes for 20 versions of the largest diary, per
+// file against a protected Save of the same diary.
+int ProtectVersions(const protect::DiaryKey& key, const std::string& protectedFile) {
+    const std::unique_ptr<protect::DiaryKey> newKey = key.WithPassword(kNewPassword);
+    if (!newKey)
+        return 1;
+    const char* const folder = std::getenv("DIARY_BENCH_DIR");
+    const std::string base = std::string(folder && *folder ? folder : ".") + "/protected_bench_";
+    std::vector<std::string> versions;
+    for (int i = 0; i < kVersions; ++i)
+        versions.push_back(base + "version" + std::to_string(i) + ".tmb");
+    bool ok = true;
+    // Each round starts from versions under the old key, written untimed.
+    const double all = MedianSeconds(
+        TimedRounds{kRuns, 0},
+        [&] {
+            for (const std::string& version : versions)
+                ok = ok && WriteWholeFile(version, protectedFile);
+        },
+        [&] {
+            for (const std::string& version : versions)
+                ok = ok && ProtectWithNewKey(version, key, *newKey);
+        });
+    const CodePage1252 codePage;
+    CDiaryData diary;
+    MakeDiary(diary, kRecords, kTextLength);
+    const std::string saved = base + "saved.tmb";
+    // Each Save makes the file anew: a rename on Windows takes no target.
+    const double save = MedianSeconds(
+        TimedRounds{kRuns, 0}, [&] { std::remove(saved.c_str()); },
+        [&] { ok = ok && SaveProtected(diary, saved, key, codePage); });
+    // A rewrite reads each file as well as writing it: a load with the key
+    // held is the other half of its floor.
+    const double load = MedianOfWork([&] { return LoadProtected(diary, saved, key, codePage); });
+    diary.ClearEntries();
+    for (const std::string& version : versions)
+        std::remove(version.c_str());
+    std::remove(saved.c_str());
+    if (!ok) {
+        std::fprintf(stderr, "the versions could not be written or protected anew\n");
+        return 1;
+    }
+    const double perFile = all / kVersions;
+    std::printf("protecting %d kept versions of the largest diary with a new password: %.3f s, "
+                "%.1f ms a file; a protected Save of it %.1f ms (x%.2f), a protected load and "
+                "Save %.1f ms (x%.2f); target at most 1.5x the load and Save: %s\n",
+                kVersions, all, perFile * 1e3, save * 1e3, perFile / save, (load + save) * 1e3,
+                perFile / (load + save), perFile <= 1.5 * (load + save) ? "met" : "MISSED");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -343,5 +445,7 @@ int main(int argc, char** argv) {
     }
     std::string plain, protectedFile;
     InMemory(*key, plain, protectedFile);
-    return WholeProcesses(plain, protectedFile);
+    if (const int failed = WholeProcesses(plain, protectedFile))
+        return failed;
+    return ProtectVersions(*key, protectedFile);
 }

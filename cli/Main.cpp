@@ -123,14 +123,25 @@ int main(int argc, char** argv) {
 
     CLI::App* const encrypt = app.add_subcommand(
         "encrypt", "Write OUT as FILE protected by a password, asked twice on the terminal or "
-                   "read from --password-file. FILE is never written; an existing OUT is "
-                   "refused.");
+                   "read from --password-file. A FILE protected already is opened with its "
+                   "password or recovery key, and OUT is protected by the new password "
+                   "(--new-password-file, or asked twice) under a new key, so that the old "
+                   "password opens nothing of OUT; its recovery key keeps opening OUT unless "
+                   "--new-recovery-key-file makes a new one. FILE is never written; an existing "
+                   "OUT is refused.");
     encrypt->add_option("FILE", file, "the diary file, or a recovery copy of one")->required();
     encrypt->add_option("OUT", out, "the new, protected diary file")->required();
-    AddPasswordFile(encrypt, keyFiles.password, "the new password");
+    AddPasswordFile(encrypt, keyFiles.password,
+                    "the new password (of a protected FILE: its password)");
     encrypt->add_option("--recovery-key-file", keyFiles.recoveryKey,
                         "a new file for the diary's new recovery key, which opens it when the "
-                        "password is forgotten (keep it apart)");
+                        "password is forgotten (keep it apart); of a protected FILE: a file "
+                        "whose first line is its recovery key, used instead of its password");
+    encrypt->add_option("--new-password-file", keyFiles.newPassword,
+                        "a file whose first line is the new password of a protected FILE");
+    encrypt->add_option("--new-recovery-key-file", keyFiles.newRecoveryKey,
+                        "a new file for a new recovery key of a protected FILE: the one it had "
+                        "no longer opens OUT");
     encrypt->footer(kExitCodes);
 
     CLI::App* const decrypt = app.add_subcommand(
@@ -152,6 +163,10 @@ int main(int argc, char** argv) {
     merge->add_option("THEIRS", theirs, "the other copy")->required();
     merge->add_option("--base", base, "the diary both copies came from");
     merge->add_option("-o,--output", out, "the new, merged diary file")->required();
+    bool plain = false;
+    merge->add_flag("--plain", plain,
+                    "write OUT without a password even when a copy is protected (readable by "
+                    "its owner alone); without it, OUT is protected as MINE is, or as THEIRS is");
     AddKeyFiles(merge, keyFiles, "the password of the protected copies");
     AddCodePage(merge, codePage);
     merge->footer(kExitCodes);
@@ -238,7 +253,7 @@ int main(int argc, char** argv) {
     if (decrypt->parsed())
         return DecryptCommand(file, out, keyFiles, codePage1252);
     if (merge->parsed())
-        return MergeCommand(file, theirs, base, out, keyFiles, codePage1252);
+        return MergeCommand(file, theirs, base, out, plain, keyFiles, codePage1252);
     if (importer->parsed())
         return ImportCommand(json, out, into, dryRun, keyFiles, codePage1252);
     std::string phrase;

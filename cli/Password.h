@@ -34,10 +34,13 @@ PasswordGot GetPassword(const std::string& passwordFile, const std::string& prom
                         Secret& password, std::string& error);
 
 // Where the secrets of a protected diary come from: the files named on the
-// command line, either of them empty when not given.
+// command line, each empty when not given. The new ones are encrypt's for
+// a protected diary, whose password and recovery key the others are.
 struct KeyFiles {
     std::string password;
     std::string recoveryKey; // its first line: the recovery key's 48 digits
+    std::string newPassword;
+    std::string newRecoveryKey; // a new file for a new recovery key
 };
 
 // The recovery key from the first line of file, read as the window reads a

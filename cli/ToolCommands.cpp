@@ -86,7 +86,6 @@ std::string DamagedHeader(const std::string& file, const Origin& origin) {
 enum class Reading {
     kContent,       // the diary's records
     kHeaderWillDo,  // check: without a password, a protected diary's header alone
-    kPlainOnly,     // encrypt: a protected diary is refused unread
     kProtectedOnly, // decrypt: a plain diary is refused
 };
 
@@ -247,10 +246,6 @@ int Load(const std::string& file, const KeyFiles& keyFiles, Reading reading,
         return kExitOk;
     }
     loaded.isProtected = true;
-    if (reading == Reading::kPlainOnly) {
-        refused = file + ": protected by a password already";
-        return kExitContent;
-    }
     const ProtectedHeaderCheck header = CheckProtectedHeader(bytes);
     if (!header.sound) {
         refused = Named(file, loaded) + ", with a damaged header: " + header.problem;
@@ -377,6 +372,70 @@ bool WriteDiaryLike(const std::string& out, const Diary& diary, const Loaded& fr
         return false;
     }
     return true;
+}
+
+// The recovery key in plain to the new file keyOut, the owner's alone:
+// the user asked for this file. False after saying why not.
+bool WriteRecoveryKeyFile(const std::string& keyOut, const SecureBuffer& recovery) {
+    const SecureBuffer text = protect::RecoveryKeyText(recovery);
+    // Room for the line end first, so that no grown copy is left unwiped.
+    std::string line;
+    line.reserve(protect::kRecoveryTextSize + 1);
+    if (text.Valid())
+        line.assign(reinterpret_cast<const char*>(text.Data()));
+    line += '\n';
+    std::string error;
+    const bool written = text.Valid() && WriteNewFile(keyOut, line, error, Readers::kOwnerOnly);
+    sodium_memzero(&line[0], line.size());
+    if (!written)
+        Say(text.Valid() ? error : "not enough memory for the recovery key");
+    return written;
+}
+
+// A protected diary under a new password, and a new recovery key when
+// keyOut names its file: a new data key, so that the old password and the
+// old file open nothing of OUT; the recovery key is kept unless replaced.
+int ProtectAnew(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
+                const Loaded& loaded) {
+    const std::string& keyOut = keyFiles.newRecoveryKey;
+    std::string error;
+    // A recovery key of an earlier layout opens only the data key it was
+    // made for: never dropped unsaid.
+    if (keyOut.empty() && !loaded.key->KeepsRecoveryKey()) {
+        Say(file + ": its recovery key, made by an earlier version, cannot follow a new "
+                   "password: open it with --recovery-key-file instead, or give "
+                   "--new-recovery-key-file NEW for a new recovery key");
+        return kExitUsage;
+    }
+    if (!keyOut.empty() && !MayCreate(keyOut, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    Secret password;
+    if (const int code = NewPassword(out, keyFiles.newPassword, password))
+        return code;
+    SecureBuffer recovery;
+    const std::unique_ptr<protect::DiaryKey> key = protect::DiaryKey::Reseal(
+        loaded.key.get(), std::string_view(View(password)), keyOut.empty() ? nullptr : &recovery);
+    if (!key) {
+        Say("cannot derive a key from the password: not enough memory");
+        return kExitFile;
+    }
+    std::string bytes;
+    if (!Protect(loaded.plain, *key, bytes))
+        return kExitFile;
+    if (!keyOut.empty() && !WriteRecoveryKeyFile(keyOut, recovery))
+        return kExitFile;
+    if (!WriteNewFile(out, bytes, error)) {
+        Say(error);
+        return kExitFile;
+    }
+    const bool hasRecoveryKey = protect::CheckHeader(bytes).recovery;
+    Say("wrote " + out + ", protected by the new password" +
+        (!keyOut.empty()  ? "; its new recovery key is in " + keyOut
+         : hasRecoveryKey ? "; the recovery key of " + file + " opens it too"
+                          : ""));
+    return kExitOk;
 }
 
 } // namespace
@@ -552,15 +611,21 @@ int EncryptCommand(const std::string& file, const std::string& out, const KeyFil
         return kExitFile;
     }
     Loaded loaded;
-    if (const int code = LoadSound(file, keyFiles, Reading::kPlainOnly, codePage, loaded))
+    if (const int code = LoadSound(file, keyFiles, Reading::kContent, codePage, loaded))
         return code;
-    const std::string& keyOut = keyFiles.recoveryKey;
+    if (loaded.isProtected)
+        return ProtectAnew(file, out, keyFiles, loaded);
+    // A plain diary has no password yet: the new one may be named either way.
+    const std::string& passwordFile =
+        keyFiles.newPassword.empty() ? keyFiles.password : keyFiles.newPassword;
+    const std::string& keyOut =
+        keyFiles.newRecoveryKey.empty() ? keyFiles.recoveryKey : keyFiles.newRecoveryKey;
     if (!keyOut.empty() && !MayCreate(keyOut, error)) {
         Say(error);
         return kExitFile;
     }
     Secret password;
-    if (const int code = NewPassword(out, keyFiles.password, password))
+    if (const int code = NewPassword(out, passwordFile, password))
         return code;
     // The diary's bytes as they are, so that decrypt gives them back.
     std::string bytes;
@@ -573,22 +638,8 @@ int EncryptCommand(const std::string& file, const std::string& out, const KeyFil
     }
     if (!Protect(loaded.plain, *key, bytes))
         return kExitFile;
-    if (!keyOut.empty()) {
-        // The user asked for this file: the key in plain, the owner's alone.
-        const SecureBuffer text = protect::RecoveryKeyText(recovery);
-        // Room for the line end first, so that no grown copy is left unwiped.
-        std::string line;
-        line.reserve(protect::kRecoveryTextSize + 1);
-        if (text.Valid())
-            line.assign(reinterpret_cast<const char*>(text.Data()));
-        line += '\n';
-        const bool written = text.Valid() && WriteNewFile(keyOut, line, error, Readers::kOwnerOnly);
-        sodium_memzero(&line[0], line.size());
-        if (!written) {
-            Say(text.Valid() ? error : "not enough memory for the recovery key");
-            return kExitFile;
-        }
-    }
+    if (!keyOut.empty() && !WriteRecoveryKeyFile(keyOut, recovery))
+        return kExitFile;
     if (!WriteNewFile(out, bytes, error)) {
         Say(error);
         return kExitFile;
@@ -617,7 +668,8 @@ int DecryptCommand(const std::string& file, const std::string& out, const KeyFil
 }
 
 int MergeCommand(const std::string& mine, const std::string& theirs, const std::string& base,
-                 const std::string& out, const KeyFiles& keyFiles, const CodePage& codePage) {
+                 const std::string& out, bool plain, const KeyFiles& keyFiles,
+                 const CodePage& codePage) {
     // An existing OUT is refused, so neither input is ever written.
     std::string error;
     if (!MayCreate(out, error)) {
@@ -653,10 +705,27 @@ int MergeCommand(const std::string& mine, const std::string& theirs, const std::
     const MergeSummary summary =
         MergeRecords(merged, std::move(theirsRecords), baseHashes ? &*baseHashes : nullptr);
     diary.Take(merged);
-    if (!WriteDiaryLike(out, diary, mineLoaded, codePage))
+    // The days of a protected copy stay protected: under MINE's key when
+    // it has one, else under THEIRS's; in plain only when asked, and then
+    // for the owner's eyes alone.
+    const Loaded* const keyFrom = mineLoaded.isProtected     ? &mineLoaded
+                                  : theirsLoaded.isProtected ? &theirsLoaded
+                                                             : nullptr;
+    if (plain && keyFrom) {
+        if (!WriteNewFile(out, diary.Bytes(codePage), error, Readers::kOwnerOnly)) {
+            Say(error);
+            return kExitFile;
+        }
+        Say(DescribeMerge(summary));
+        Say("wrote " + out + " without a password: whoever can read it reads the diary");
+        return kExitOk;
+    }
+    if (!WriteDiaryLike(out, diary, keyFrom ? *keyFrom : mineLoaded, codePage))
         return kExitFile;
     Say(DescribeMerge(summary));
-    Say("wrote " + out + (mineLoaded.isProtected ? ", protected by the password of " + mine : ""));
+    Say("wrote " + out +
+        (keyFrom ? ", protected by the password of " + (keyFrom == &mineLoaded ? mine : theirs)
+                 : ""));
     return kExitOk;
 }
 

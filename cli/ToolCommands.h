@@ -32,15 +32,22 @@ int ImportCommand(const std::string& file, const std::string& out, const std::st
                   bool dryRun, const KeyFiles& keyFiles, const CodePage& codePage);
 int SearchCommand(const std::string& file, const std::string& words, const KeyFiles& keyFiles,
                   const CodePage& codePage);
-int EncryptCommand(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
-                   const CodePage& codePage);
 int DecryptCommand(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
+                   const CodePage& codePage);
+// Writes OUT as the plain FILE protected by a new password, or as the
+// protected FILE (opened by its password or recovery key) under a new
+// password and a new data key, its recovery key kept or, given a new file
+// for it, made anew.
+int EncryptCommand(const std::string& file, const std::string& out, const KeyFiles& keyFiles,
                    const CodePage& codePage);
 // Merges THEIRS into MINE record by record, against BASE when one is given
 // (else a record on one side only is taken and different texts are joined),
-// and writes OUT, protected as MINE is. An existing OUT is refused.
+// and writes OUT, protected when either copy is: as MINE is when it is
+// protected, else as THEIRS is; with plain, not protected and readable by
+// its owner alone. An existing OUT is refused.
 int MergeCommand(const std::string& mine, const std::string& theirs, const std::string& base,
-                 const std::string& out, const KeyFiles& keyFiles, const CodePage& codePage);
+                 const std::string& out, bool plain, const KeyFiles& keyFiles,
+                 const CodePage& codePage);
 
 // Reads the whole of FILE (a diary file, a recovery copy of one, a protected
 // diary with its password) into diary, for a command that reads it back; a

@@ -65,10 +65,10 @@ add_executable(native_tests
 )
 # The import tests write ZIP archives with minizip and zlib.
 target_link_libraries(native_tests PRIVATE diary_core diary_hunspell gtest_main z)
-# The stored files that tests read as users' disks hold them, and the
-# dictionary the spelling is checked with.
+# Diary files as earlier builds wrote them and users' disks hold them, read
+# where they are committed, and the dictionary the spelling is checked with.
 target_compile_definitions(native_tests PRIVATE
-    DIARY_FIXTURES="${CMAKE_SOURCE_DIR}/tests/native/fixtures"
+    DIARY_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/common/fixtures"
     HUNSPELL_DICTIONARY_DIR="${HUNSPELL_DICTIONARY_DIR}")
 gtest_discover_tests(native_tests DISCOVERY_MODE PRE_TEST)
 

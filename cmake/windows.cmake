@@ -162,6 +162,7 @@ add_library(diary_win STATIC
     app/DiaryDlgVersions.cpp
     app/DiaryDlgRecoveryCopyKey.cpp
     app/DiaryDlgPlainCopies.cpp
+    app/DiaryDlgEarlierKeys.cpp
     app/DiaryDlgLock.cpp
     app/DiaryDlgPassword.cpp
     app/DiaryDlgReading.cpp
@@ -251,6 +252,7 @@ add_executable(win_tests
     tests/win/PasswordTest.cpp
     tests/win/RecoveryCopyKeyTest.cpp
     tests/win/RecoveryKeyTest.cpp
+    tests/win/EarlierKeysTest.cpp
     tests/win/LockTest.cpp
     tests/win/KeysTest.cpp
     tests/win/WindowsConventionsTest.cpp
@@ -264,6 +266,10 @@ add_executable(win_tests
     ${DIARY_RC}
 )
 target_link_libraries(win_tests PRIVATE diary_win gtest shlwapi)
+# The diary files earlier builds wrote, beside the tests that open them.
+add_custom_command(TARGET win_tests POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different
+        ${CMAKE_SOURCE_DIR}/tests/common/fixtures/version2.tmb $<TARGET_FILE_DIR:win_tests>)
 
 # Executables beside win_tests.exe whose version records the About box's
 # reader is tried on: diary.exe itself, and records that lack a part.

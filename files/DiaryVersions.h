@@ -1,6 +1,6 @@
 // A diary file's kept versions on disk: kept as a Save replaces the file,
-// pruned after it, and listed for the window and for the question about
-// unprotected copies. Paths are full and UTF-8.
+// pruned after it, and listed for the window and for the questions about
+// earlier copies. Paths are full and UTF-8.
 #pragma once
 
 #include <windows.h>

@@ -18,15 +18,42 @@ static_assert(kSaltAt + crypto_pwhash_argon2id_SALTBYTES == kNonceAt, "salt size
 static_assert(v1::kSaltAt + crypto_pwhash_argon2id_SALTBYTES == v1::kNonceAt, "v1 salt size");
 static_assert(kNonceAt + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES == kWrappedKeyAt,
               "nonce size");
-static_assert(kRecoverySaltAt + crypto_generichash_KEYBYTES_MIN == kRecoveryNonceAt,
+static_assert(v2::kRecoverySaltAt + crypto_generichash_KEYBYTES_MIN == v2::kRecoveryNonceAt,
               "recovery salt size");
+static_assert(kPublicKeySize == crypto_box_PUBLICKEYBYTES, "public key size");
+static_assert(kSealedSize == kDataKeySize + crypto_box_SEALBYTES, "sealed key size");
 static_assert(kHashSize >= crypto_generichash_BYTES_MIN &&
                   kHashSize <= crypto_generichash_BYTES_MAX,
               "hash size");
 static_assert(v1::kKeyHeaderSize - v1::kHashAt == kHashSize, "v1 hash size");
+static_assert(v2::kKeyHeaderSize - v2::kHashAt == kHashSize, "v2 hash size");
+static_assert(v1::kKeyHeaderSize < kKeyHeaderSize && v2::kKeyHeaderSize < kKeyHeaderSize,
+              "a file's start holds any version's header");
 
 bool AllZero(const unsigned char* bytes, size_t size) {
     return std::all_of(bytes, bytes + size, [](unsigned char c) { return c == 0; });
+}
+
+// Whether the slots of a sound header of version 2 (second) or the current
+// one are of kinds a program writes. Version 2 wrote one kind of each; the
+// current version also carries a version 2 slot unchanged, the space it
+// leaves zero.
+bool SlotsKnown(const unsigned char* h, bool second) {
+    if (h[kSlotCountAt] != kSlotCount)
+        return false;
+    const unsigned char password = h[kPasswordKindAt];
+    if (password != kPasswordSlot && (second || password != kCarriedPasswordSlot))
+        return false;
+    const size_t macAt = second ? v2::kMacAt : kMacAt;
+    if (h[kRecoveryKindAt] == 0)
+        return AllZero(h + kRecoveryKindAt, macAt - kRecoveryKindAt);
+    if (h[kRecoveryKindAt] != kRecoverySlot)
+        return false;
+    const unsigned char derivation = h[kRecoveryDerivationAt];
+    if (second)
+        return derivation == kCarriedDerivation;
+    return derivation == kSealedDerivation ||
+           (derivation == kCarriedDerivation && AllZero(h + v2::kMacAt, kMacAt - v2::kMacAt));
 }
 
 } // namespace
@@ -58,10 +85,11 @@ void Hash(std::string_view header, size_t size, unsigned char* out) {
 using namespace layout;
 
 size_t KeyHeaderSize(std::string_view fileStart) {
-    return fileStart.size() > kVersionAt &&
-                   static_cast<unsigned char>(fileStart[kVersionAt]) == v1::kVersion
-               ? v1::kKeyHeaderSize
-               : kKeyHeaderSize;
+    const unsigned version =
+        fileStart.size() > kVersionAt ? static_cast<unsigned char>(fileStart[kVersionAt]) : 0;
+    return version == v1::kVersion   ? v1::kKeyHeaderSize
+           : version == v2::kVersion ? v2::kKeyHeaderSize
+                                     : kKeyHeaderSize;
 }
 
 std::string ReadFileStart(ByteSource& source) {
@@ -95,8 +123,9 @@ HeaderCheck CheckHeader(std::string_view fileStart) {
     check.state = HeaderState::kNewerVersion;
     if (check.version > kVersion)
         return check;
-    const bool earlier = check.version == v1::kVersion;
-    const size_t size = earlier ? v1::kKeyHeaderSize : kKeyHeaderSize;
+    const bool first = check.version == v1::kVersion;
+    const bool second = check.version == v2::kVersion;
+    const size_t size = KeyHeaderSize(fileStart);
     check.state = HeaderState::kCut;
     if (fileStart.size() < size)
         return check;
@@ -107,19 +136,15 @@ HeaderCheck CheckHeader(std::string_view fileStart) {
     check.state = HeaderState::kHashMismatch;
     if (sodium_memcmp(hash, h + size - kHashSize, kHashSize) != 0)
         return check;
-    const size_t kdfAt = earlier ? v1::kKdfAt : kKdfAt;
-    const size_t opsAt = earlier ? v1::kOpsLimitAt : kOpsLimitAt;
-    const size_t memAt = earlier ? v1::kMemLimitAt : kMemLimitAt;
+    const size_t kdfAt = first ? v1::kKdfAt : kKdfAt;
+    const size_t opsAt = first ? v1::kOpsLimitAt : kOpsLimitAt;
+    const size_t memAt = first ? v1::kMemLimitAt : kMemLimitAt;
     check.kdf = h[kdfAt];
     check.limits = {GetLittleEndian(h + opsAt, 4), GetLittleEndian(h + memAt, 8)};
-    check.recovery = !earlier && h[kRecoveryKindAt] == kRecoverySlot;
-    const bool emptyRecovery = !earlier && h[kRecoveryKindAt] == 0 &&
-                               AllZero(h + kRecoveryKindAt, kMacAt - kRecoveryKindAt);
-    if (check.version != kVersion && !earlier)
+    check.recovery = !first && h[kRecoveryKindAt] == kRecoverySlot;
+    if (check.version != kVersion && !first && !second)
         check.state = HeaderState::kUnknownVersion;
-    else if (!earlier && (h[kSlotCountAt] != kSlotCount || h[kPasswordKindAt] != kPasswordSlot ||
-                          !(emptyRecovery ||
-                            (check.recovery && h[kRecoveryDerivationAt] == kRecoveryDerivation))))
+    else if (!first && !SlotsKnown(h, second))
         check.state = HeaderState::kBadSlots;
     else if (check.kdf != crypto_pwhash_ALG_ARGON2ID13)
         check.state = HeaderState::kUnknownKdf;

@@ -3,10 +3,12 @@
 //
 //     magic        "99999999" NUL: a record count no file can hold, so a
 //                  reader of the plain layout stops at an unexpected end
-//     version      1 byte, 2
-//     slot count   1 byte, 2: one wrapped copy of the data key per way in
+//     version      1 byte, 3
+//     slot count   1 byte, 2: one sealed copy of the data key per way in
 //     password slot
-//       kind       1 byte, 1
+//       kind       1 byte, 1; or 3 for a slot carried unchanged from a
+//                  version 2 file (opened there by its recovery key), whose
+//                  associated data is as version 2 made it
 //       kdf        1 byte, crypto_pwhash_ALG_ARGON2ID13
 //       opslimit   4 bytes, little-endian
 //       memlimit   8 bytes, little-endian, in bytes
@@ -18,23 +20,33 @@
 //                  bytes above
 //     recovery slot, all zero when the diary has no recovery key
 //       kind       1 byte, 2
-//       derivation 1 byte, 1: BLAKE2b of the recovery key keyed with the salt
-//       salt       16 bytes
-//       nonce      24 bytes
-//       wrapped    48 bytes, as the password's, under the recovery key's key
+//       derivation 1 byte, 2: the recovery key's 16 bytes hashed (BLAKE2b)
+//                  to the seed of an X25519 key pair
+//       public key 32 bytes, the pair's public half
+//       sealed     80 bytes: crypto_box_seal of the data key to it, so that
+//                  a new data key is sealed to the same recovery key
+//                  without the user typing it
+//                  Derivation 1 is a version 2 file's slot carried
+//                  unchanged (opened there by its password): salt 16 bytes,
+//                  nonce 24, wrapped 48 as version 2 has them, then zeros;
+//                  it opens only the data key it was made for
 //     mac          32 bytes: BLAKE2b keyed with a subkey of the data key, of
 //                  every byte above, so that once a slot opens no field can
 //                  have been changed nor a slot swapped
 //     hash         32 bytes: BLAKE2b of every byte above, so that a damaged
 //                  header is told apart from a wrong password
-//     stream       the plain layout's bytes as a secretstream under the data
-//                  key: its 24-byte header, then chunks of exactly
-//                  kPlainChunkSize plain bytes, the last shorter (possibly
-//                  empty) and tagged final; nothing may follow it
+//     stream       the plain layout's bytes as a secretstream under a key
+//                  made of the data key and the mac, so that the body opens
+//                  under this header alone: its 24-byte header, then chunks
+//                  of exactly kPlainChunkSize plain bytes, the last shorter
+//                  (possibly empty) and tagged final; nothing may follow it
 //
-// Version 1, the earlier layout, had one password slot without kind, count
-// or mac (namespace v1 below); it is still read, and a key opened from it
-// writes the layout above.
+// Every password and every recovery key has a data key of its own: a file
+// saved after a change opens with nothing of an older file. Version 2 (the
+// recovery key wrapping the data key with a keyed hash, the stream under
+// the data key itself; namespace v2) and version 1 (one password slot
+// without kind, count or mac; namespace v1) are still read, and a key
+// opened from them writes the layout above.
 #pragma once
 
 #include <cstddef>
@@ -48,11 +60,17 @@ namespace protect {
 
 constexpr size_t kPlainChunkSize = 65536;
 constexpr size_t kMagicSize = 9;
-constexpr unsigned char kVersion = 2;
+constexpr unsigned char kVersion = 3;
 constexpr unsigned char kSlotCount = 2;
 constexpr unsigned char kPasswordSlot = 1;
+constexpr unsigned char kCarriedPasswordSlot = 3;
 constexpr unsigned char kRecoverySlot = 2;
-constexpr unsigned char kRecoveryDerivation = 1;
+constexpr unsigned char kSealedDerivation = 2;
+constexpr unsigned char kCarriedDerivation = 1;
+constexpr size_t kDataKeySize = 32;
+constexpr size_t kWrappedSize = kDataKeySize + 16;
+constexpr size_t kPublicKeySize = 32;
+constexpr size_t kSealedSize = kDataKeySize + 48; // with the sender's key and the tag
 
 // Offsets of the fields above.
 constexpr size_t kVersionAt = kMagicSize;
@@ -64,17 +82,36 @@ constexpr size_t kMemLimitAt = kOpsLimitAt + 4;
 constexpr size_t kSaltAt = kMemLimitAt + 8;
 constexpr size_t kNonceAt = kSaltAt + 16;
 constexpr size_t kWrappedKeyAt = kNonceAt + 24;
-constexpr size_t kRecoveryKindAt = kWrappedKeyAt + 32 + 16;
+constexpr size_t kRecoveryKindAt = kWrappedKeyAt + kWrappedSize;
 constexpr size_t kRecoveryDerivationAt = kRecoveryKindAt + 1;
-constexpr size_t kRecoverySaltAt = kRecoveryDerivationAt + 1;
-constexpr size_t kRecoveryNonceAt = kRecoverySaltAt + 16;
-constexpr size_t kRecoveryWrappedKeyAt = kRecoveryNonceAt + 24;
-constexpr size_t kMacAt = kRecoveryWrappedKeyAt + 32 + 16;
+constexpr size_t kRecoveryPublicKeyAt = kRecoveryDerivationAt + 1;
+constexpr size_t kRecoverySealedAt = kRecoveryPublicKeyAt + kPublicKeySize;
+constexpr size_t kMacAt = kRecoverySealedAt + kSealedSize;
 constexpr size_t kHashAt = kMacAt + 32;
 constexpr size_t kKeyHeaderSize = kHashAt + 32;
 constexpr size_t kStreamHeaderSize = 24;
 constexpr size_t kChunkOverhead = 17; // a stream chunk's tag and MAC
 constexpr size_t kStreamAt = kKeyHeaderSize + kStreamHeaderSize;
+
+namespace v2 {
+constexpr unsigned char kVersion = 2;
+// The password slot stood where it stands now; the recovery slot's wrap
+// followed its kind and derivation, and the mac and hash it.
+constexpr size_t kRecoveryKindAt = protect::kRecoveryKindAt;
+constexpr size_t kRecoveryDerivationAt = protect::kRecoveryDerivationAt;
+constexpr size_t kRecoverySaltAt = kRecoveryDerivationAt + 1;
+constexpr size_t kRecoveryNonceAt = kRecoverySaltAt + 16;
+constexpr size_t kRecoveryWrappedKeyAt = kRecoveryNonceAt + 24;
+constexpr size_t kMacAt = kRecoveryWrappedKeyAt + kWrappedSize;
+constexpr size_t kHashAt = kMacAt + 32;
+constexpr size_t kKeyHeaderSize = kHashAt + 32;
+} // namespace v2
+
+// A recovery slot carried from version 2 keeps its bytes at their offsets.
+constexpr size_t kCarriedSaltAt = v2::kRecoverySaltAt;
+constexpr size_t kCarriedNonceAt = v2::kRecoveryNonceAt;
+constexpr size_t kCarriedWrappedKeyAt = v2::kRecoveryWrappedKeyAt;
+static_assert(v2::kMacAt <= kMacAt, "a carried slot fits the current one");
 
 namespace v1 {
 constexpr unsigned char kVersion = 1;
@@ -92,7 +129,7 @@ constexpr size_t kKeyHeaderSize = kHashAt + 32;
 } // namespace v1
 
 // The key header's size for the version at the start of fileStart: the
-// current one's unless it tells version 1.
+// current one's unless it tells version 1 or 2.
 size_t KeyHeaderSize(std::string_view fileStart);
 
 struct KdfLimits {

@@ -121,7 +121,9 @@ bool ProtectedSource::Start() {
     // A file under another key (or a changed header) cannot be this stream.
     m_ended = ReadInner(Bytes(head) + kVersionAt + 1, head.size() - kVersionAt - 1) !=
                   head.size() - kVersionAt - 1 ||
-              !m_key.Opens(head) || !m_key.StartPull(m_state, Bytes(head) + headerSize);
+              !m_key.Opens(head) ||
+              !m_key.StartPull(m_state, std::string_view(head).substr(0, headerSize),
+                               Bytes(head) + headerSize);
     return !m_ended;
 }
 
@@ -178,6 +180,21 @@ bool ProtectedSource::Finish() {
     }
     m_plainPos = m_plainSize = 0;
     return m_whole;
+}
+
+bool Reprotect(ByteSource& source, const DiaryKey& from, ByteSink& sink, const DiaryKey& to,
+               std::string_view additionalData) {
+    SecureBuffer plain(kPlainChunkSize);
+    if (!plain.Valid())
+        return false;
+    ProtectedSource in(source, from, additionalData);
+    ProtectedSink out(sink, to, additionalData);
+    char* const buffer = reinterpret_cast<char*>(plain.Data());
+    for (size_t got; (got = in.Read(buffer, kPlainChunkSize)) != 0;) {
+        if (!out.Write(std::string_view(buffer, got)))
+            return false;
+    }
+    return in.Finish() && out.Finish();
 }
 
 } // namespace protect

@@ -81,4 +81,12 @@ private:
     std::vector<unsigned char> m_cipher;
 };
 
+// Reads a protected file from source (at its first byte) under from and
+// writes the same plain bytes to sink under to, each stream bound to the
+// same additional data; the plain bytes pass through guarded memory a
+// chunk at a time. False when the stream is not whole and authentic under
+// from, or a write fails: what sink took is then not to be kept.
+bool Reprotect(ByteSource& source, const DiaryKey& from, ByteSink& sink, const DiaryKey& to,
+               std::string_view additionalData = {});
+
 } // namespace protect

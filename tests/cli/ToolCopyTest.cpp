@@ -100,7 +100,7 @@ protected:
 TEST_F(ToolOnCopies, TheDiaryIsReadPastTheBase) {
     const CodePage1252 codePage;
     const std::string copy = Path("copy.tmbr"), out = Path("out.tmb");
-    const KeyFiles pw{Path("pw.txt"), ""};
+    const KeyFiles pw{Path("pw.txt"), "", "", ""};
     const std::string base = BaseBytes();
     // A damaged base: one byte of its hash changed, in a stream that
     // authenticates, as only a faulty writer could leave it.

@@ -74,7 +74,7 @@ TEST_F(ToolWithoutMemory, EveryCommandThatDerivesAKeySaysSoAndEndsWith3) {
     const CodePage1252 codePage;
     const std::string locked = Path("locked.tmb"), plain = Path("plain.tmb");
     const std::string out = Path("out.tmb");
-    const KeyFiles pw{Path("pw.txt"), ""};
+    const KeyFiles pw{Path("pw.txt"), "", "", ""};
     const std::string opening = ": cannot derive the key from the password: not enough memory";
     const std::string making = "cannot derive a key from the password: not enough memory";
     struct Case {

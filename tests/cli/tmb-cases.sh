@@ -5,6 +5,8 @@
 set -u
 case_name=$1
 tmb=("${@:2}")
+# Diary files as earlier builds wrote them.
+fixtures=$(cd "$(dirname "${BASH_SOURCE[0]}")/../common/fixtures" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
@@ -73,10 +75,10 @@ expect() {
 }
 
 
-# Protected diaries: the key header (267 bytes: the magic, version at 9,
+# Protected diaries: the key header (291 bytes: the magic, version at 9,
 # slot count at 10, the password's slot at 11 (its kind, the key derivation
 # at 12, its passes at 13 and memory at 17, salt, nonce, wrapped key), the
-# recovery key's slot at 113, the mac at 203, and at 235 the BLAKE2b-256
+# recovery key's slot at 113, the mac at 227, and at 259 the BLAKE2b-256
 # hash of the bytes before it), the stream's header (24 bytes), then chunks
 # of 65536 plain bytes plus 17.
 printf 'correct horse\n' >pw.txt
@@ -107,8 +109,8 @@ flip_byte() {
 # reseal FILE: the header's hash made right again after a crafted change.
 reseal() {
     local hash
-    hash=$(head -c 235 "$1" | b2sum -l 256 | cut -c1-64)
-    { head -c 235 "$1"; printf "$(sed 's/../\\x&/g' <<<"$hash")"; tail -c +268 "$1"; } >"$1.new"
+    hash=$(head -c 259 "$1" | b2sum -l 256 | cut -c1-64)
+    { head -c 259 "$1"; printf "$(sed 's/../\\x&/g' <<<"$hash")"; tail -c +292 "$1"; } >"$1.new"
     mv "$1.new" "$1"
 }
 
@@ -634,13 +636,13 @@ protect_header_damage)
     # Damage to the key header is damage, with the right password, a wrong
     # one or none: never "wrong password", and never a key derivation.
     protect sound.tmb p.tmb
-    cp p.tmb hash.tmb && flip_byte hash.tmb 235
+    cp p.tmb hash.tmb && flip_byte hash.tmb 259
     cp p.tmb salt.tmb && flip_byte salt.tmb 30
     cp p.tmb wrap.tmb && flip_byte wrap.tmb 80
     head -c 100 p.tmb >short.tmb
-    cp p.tmb version.tmb && put_byte version.tmb 9 03 && reseal version.tmb
+    cp p.tmb version.tmb && put_byte version.tmb 9 04 && reseal version.tmb
     # A later layout's hash may lie elsewhere: its version is told first.
-    cp p.tmb later.tmb && put_byte later.tmb 9 04
+    cp p.tmb later.tmb && put_byte later.tmb 9 05
     cp p.tmb slots.tmb && put_byte slots.tmb 10 03 && reseal slots.tmb
     cp p.tmb kdf.tmb && put_byte kdf.tmb 12 01 && reseal kdf.tmb
     cp p.tmb passes.tmb && put_byte passes.tmb 13 0b && reseal passes.tmb
@@ -652,9 +654,9 @@ protect_header_damage)
         "hash.tmb|its hash does not match its bytes"
         "salt.tmb|its hash does not match its bytes"
         "wrap.tmb|its hash does not match its bytes"
-        "short.tmb|the file ends at byte 100, inside the header of 267 bytes"
-        "version.tmb|version 3 is not known: a newer version of the program wrote it"
-        "later.tmb|version 4 is not known: a newer version of the program wrote it"
+        "short.tmb|the file ends at byte 100, inside the header of 291 bytes"
+        "version.tmb|version 4 is not known: a newer version of the program wrote it"
+        "later.tmb|version 5 is not known: a newer version of the program wrote it"
         "slots.tmb|its key slots are not any this program writes"
         "kdf.tmb|key derivation 1 is not known"
         "passes.tmb|the key derivation.s limits \(11 passes, 65536 KiB of memory\) are outside those allowed \(1 to 10 passes, 8 KiB to 1048576 KiB\)"
@@ -678,29 +680,29 @@ protect_stream_damage)
     protect sound.tmb p.tmb
     make_big
     protect big.tmb pbig.tmb
-    # The 358 bytes of p.tmb: its stream header at 267, its one chunk at 291.
-    head -c 274 p.tmb >cut274.tmb
-    head -c 357 p.tmb >cut357.tmb
-    cp p.tmb header.tmb && flip_byte header.tmb 274
-    cp p.tmb chunk.tmb && flip_byte chunk.tmb 324
+    # The 382 bytes of p.tmb: its stream header at 291, its one chunk at 315.
+    head -c 298 p.tmb >cut298.tmb
+    head -c 381 p.tmb >cut381.tmb
+    cp p.tmb header.tmb && flip_byte header.tmb 298
+    cp p.tmb chunk.tmb && flip_byte chunk.tmb 348
     { cat p.tmb; printf x; } >longer.tmb
-    # pbig.tmb's chunks begin at 291, 65844 and 131397.
-    cp pbig.tmb chunk2.tmb && flip_byte chunk2.tmb 65924
-    head -c 65844 pbig.tmb >cut65844.tmb
-    head -c 131397 pbig.tmb >cut131397.tmb
+    # pbig.tmb's chunks begin at 315, 65868 and 131421.
+    cp pbig.tmb chunk2.tmb && flip_byte chunk2.tmb 65948
+    head -c 65868 pbig.tmb >cut65868.tmb
+    head -c 131421 pbig.tmb >cut131421.tmb
     head -c 140000 pbig.tmb >cut140000.tmb
-    first='damaged at byte 267: the encrypted stream.s header or first chunk does not authenticate'
+    first='damaged at byte 291: the encrypted stream.s header or first chunk does not authenticate'
     ends='the file ends before the encrypted stream.s final chunk'
     rows=(
-        "cut274.tmb|damaged at byte 274: the file ends inside the encrypted stream.s header"
-        "cut357.tmb|$first"
+        "cut298.tmb|damaged at byte 298: the file ends inside the encrypted stream.s header"
+        "cut381.tmb|$first"
         "header.tmb|$first"
         "chunk.tmb|$first"
         "longer.tmb|$first"
-        "chunk2.tmb|damaged at byte 65844: chunk 2 of the encrypted stream does not authenticate"
-        "cut65844.tmb|damaged at byte 65844: $ends"
-        "cut131397.tmb|damaged at byte 131397: $ends"
-        "cut140000.tmb|damaged at byte 131397: chunk 3 of the encrypted stream does not authenticate"
+        "chunk2.tmb|damaged at byte 65868: chunk 2 of the encrypted stream does not authenticate"
+        "cut65868.tmb|damaged at byte 65868: $ends"
+        "cut131421.tmb|damaged at byte 131421: $ends"
+        "cut140000.tmb|damaged at byte 131421: chunk 3 of the encrypted stream does not authenticate"
     )
     for row in "${rows[@]}"; do
         file=${row%%|*} damage=${row#*|}
@@ -766,15 +768,97 @@ merge_protected)
     expect 0 '' "${tmb[@]}" decrypt out.tmb plain.tmb --password-file pw.txt
     grep -aq 'Also Written On The Other Copy' plain.tmb || fail "the day both wrote was not joined"
     ;;
+merge_protection)
+    # OUT is protected whenever a copy is: as MINE is, else as THEIRS is
+    # (its key header theirs); --plain writes it plain, for its owner alone
+    # when a copy was protected.
+    umask 022
+    printf '2\x805\x803\x802002\x80Hi\x807\x803\x802002\x80lap\x80' >theirs.tmb
+    protect sound.tmb pmine.tmb
+    protect theirs.tmb ptheirs.tmb
+    rows=(
+        "plain|sound.tmb|theirs.tmb|"
+        "theirs protected|sound.tmb|ptheirs.tmb|ptheirs.tmb"
+        "mine protected|pmine.tmb|theirs.tmb|pmine.tmb"
+        "both protected|pmine.tmb|ptheirs.tmb|pmine.tmb"
+    )
+    n=0
+    for row in "${rows[@]}"; do
+        IFS='|' read -r name mine theirs keyed <<<"$row"
+        n=$((n + 1))
+        expect 0 '1 Days Taken From It' \
+            "${tmb[@]}" merge "$mine" "$theirs" -o "out$n.tmb" --password-file pw.txt
+        expect 0 '1 Days Taken From It' \
+            "${tmb[@]}" merge "$mine" "$theirs" -o "plain$n.tmb" --password-file pw.txt --plain
+        ! grep -aq 'lap' "plain$n.tmb" && fail "$name: --plain wrote no plain diary"
+        if [ -z "$keyed" ]; then
+            grep -aq 'lap' "out$n.tmb" || fail "$name: a plain merge was protected"
+            [ "$(stat -c %a "plain$n.tmb")" = 644 ] || fail "$name: a plain merge is owner-only"
+            continue
+        fi
+        ! grep -aq 'lap' "out$n.tmb" || fail "$name: the merge holds text in plain"
+        cmp -s -n 291 "out$n.tmb" "$keyed" || fail "$name: OUT is not under the key of $keyed"
+        expect 0 "^out$n.tmb: protected by a password: sound: 2 entries" \
+            "${tmb[@]}" check "out$n.tmb" --password-file pw.txt
+        [ "$(stat -c %a "plain$n.tmb")" = 600 ] ||
+            fail "$name: plain$n.tmb has mode $(stat -c %a "plain$n.tmb"), expected 600"
+    done
+    ;;
+encrypt_protected)
+    # A protected diary encrypted again gets a new password under a new data
+    # key: its old password opens nothing of OUT, not even OUT's body behind
+    # its own old header, and its recovery key keeps opening OUT.
+    printf 'new horse\n' >new.txt
+    printf 'newer horse\n' >newer.txt
+    expect 0 '' "${tmb[@]}" encrypt sound.tmb p.tmb --password-file pw.txt --recovery-key-file key.txt
+    expect 0 '^tmb: wrote q.tmb, protected by the new password; the recovery key of p.tmb opens it too$' \
+        "${tmb[@]}" encrypt p.tmb q.tmb --password-file pw.txt --new-password-file new.txt
+    expect 0 'q.tmb: protected by a password: sound' "${tmb[@]}" check q.tmb --password-file new.txt
+    expect 5 'wrong password' "${tmb[@]}" check q.tmb --password-file pw.txt
+    expect 0 'q.tmb: protected by a password: sound' "${tmb[@]}" check q.tmb --recovery-key-file key.txt
+    { head -c 291 p.tmb; tail -c +292 q.tmb; } >spliced.tmb
+    expect 1 'spliced.tmb: protected by a password: damaged at byte 291' \
+        "${tmb[@]}" check spliced.tmb --password-file pw.txt
+    # Opened by its recovery key, the same; a new recovery key stops the old.
+    expect 0 'protected by the new password' \
+        "${tmb[@]}" encrypt q.tmb r.tmb --recovery-key-file key.txt --new-password-file newer.txt
+    expect 0 'sound' "${tmb[@]}" check r.tmb --password-file newer.txt
+    expect 0 'sound' "${tmb[@]}" check r.tmb --recovery-key-file key.txt
+    expect 0 '^tmb: wrote s.tmb, protected by the new password; its new recovery key is in key2.txt$' \
+        "${tmb[@]}" encrypt r.tmb s.tmb --password-file newer.txt --new-password-file new.txt \
+        --new-recovery-key-file key2.txt
+    expect 5 'wrong recovery key' "${tmb[@]}" check s.tmb --recovery-key-file key.txt
+    expect 0 'sound' "${tmb[@]}" check s.tmb --recovery-key-file key2.txt
+    [ "$(stat -c %a key2.txt)" = 600 ] || fail "the new key file is not the owner's alone"
+    expect 0 '' "${tmb[@]}" decrypt s.tmb d.tmb --password-file new.txt
+    cmp sound.tmb d.tmb >>out.txt || fail "the diary changed"
+    # A diary of the earlier layout opened by its password: its recovery
+    # key cannot follow, and is never dropped unsaid.
+    cp "$fixtures/version2.tmb" v2.tmb
+    printf 'fixture password \xc3\xa9\n' >v2pw.txt
+    printf '676401-319088-002761-088374-665423-071555-491491-388586\n' >v2key.txt
+    expect 2 'v2.tmb: its recovery key, made by an earlier version, cannot follow a new password' \
+        "${tmb[@]}" encrypt v2.tmb v3.tmb --password-file v2pw.txt --new-password-file new.txt
+    [ ! -e v3.tmb ] || fail "encrypt wrote v3.tmb"
+    expect 0 'its new recovery key is in v3key.txt' \
+        "${tmb[@]}" encrypt v2.tmb v3.tmb --password-file v2pw.txt --new-password-file new.txt \
+        --new-recovery-key-file v3key.txt
+    expect 0 'sound' "${tmb[@]}" check v3.tmb --recovery-key-file v3key.txt
+    expect 5 'wrong recovery key' "${tmb[@]}" check v3.tmb --recovery-key-file v2key.txt
+    expect 0 'the recovery key of v2.tmb opens it too' \
+        "${tmb[@]}" encrypt v2.tmb v3b.tmb --recovery-key-file v2key.txt --new-password-file new.txt
+    expect 0 'sound' "${tmb[@]}" check v3b.tmb --recovery-key-file v2key.txt
+    expect 5 'wrong password' "${tmb[@]}" check v3b.tmb --password-file v2pw.txt
+    ;;
 protect_repair)
     # What the authentic chunks hold, protected again under the same
     # password: the records a plain repair keeps of the same plain bytes.
     make_big
     protect big.tmb pbig.tmb
-    cp pbig.tmb chunk2.tmb && flip_byte chunk2.tmb 65924
+    cp pbig.tmb chunk2.tmb && flip_byte chunk2.tmb 65948
     head -c 65536 big.tmb >firstchunk.tmb
     "${tmb[@]}" repair firstchunk.tmb plainkept.tmb </dev/null >out.txt 2>&1 || fail "plain repair"
-    expect 0 '^tmb: kept the 16 records before the damage in r.tmb, protected by the same password; the rest of chunk2.tmb is lost \(byte 65844: chunk 2 ' \
+    expect 0 '^tmb: kept the 16 records before the damage in r.tmb, protected by the same password; the rest of chunk2.tmb is lost \(byte 65868: chunk 2 ' \
         "${tmb[@]}" repair chunk2.tmb r.tmb --password-file pw.txt
     [ "$(head -c 8 r.tmb)" = 99999999 ] || fail "the repaired diary is not protected"
     ! grep -aq 'entry 00' r.tmb || fail "the repaired diary holds text in plain"
@@ -798,7 +882,8 @@ protect_refusals)
     expect 3 '^tmb: old.tmb: already exists; give a new name$' "${tmb[@]}" repair p.tmb old.tmb
     expect 3 '^tmb: p.tmb: already exists' "${tmb[@]}" decrypt p.tmb p.tmb --password-file pw.txt
     [ "$(cat old.tmb)" = keep ] || fail "the existing file was written"
-    expect 4 '^tmb: p.tmb: protected by a password already$' \
+    # A protected FILE's password is its own: the new one must be given.
+    expect 2 '^tmb: a new password is needed' \
         "${tmb[@]}" encrypt p.tmb e.tmb --password-file pw.txt
     expect 4 '^tmb: sound.tmb: not protected by a password' \
         "${tmb[@]}" decrypt sound.tmb d.tmb --password-file pw.txt
@@ -822,8 +907,8 @@ protect_copy)
     expect 5 'pcopy.tmb: wrong password' "$tmb" check pcopy.tmb --password-file wrong.txt
     expect 0 '' "$tmb" decrypt pcopy.tmb back.tmb --password-file pw.txt
     cmp sound.tmb back.tmb >>out.txt || fail "the diary behind the copy differs"
-    cp pcopy.tmb damaged.tmb && flip_byte damaged.tmb 414
-    expect 1 "^damaged.tmb: $named: damaged at byte 348: .*first chunk does not authenticate .* \\(counted from the copy.s first byte; its diary begins at byte 81\\)$" \
+    cp pcopy.tmb damaged.tmb && flip_byte damaged.tmb 438
+    expect 1 "^damaged.tmb: $named: damaged at byte 372: .*first chunk does not authenticate .* \\(counted from the copy.s first byte; its diary begins at byte 81\\)$" \
         "$tmb" check damaged.tmb --password-file pw.txt
     cp pcopy.tmb header.tmb && flip_byte header.tmb 100
     expect 1 "^header.tmb: $named, with a damaged header: its hash does not match its bytes$" \
@@ -831,7 +916,7 @@ protect_copy)
     # Behind a version 2 header the stream must be bound to it: a stream
     # moved behind another header does not authenticate.
     copy_of p.tmb "$path" >unbound.tmb
-    expect 1 "^unbound.tmb: a recovery copy of .*: damaged at byte 380: .*first chunk does not authenticate" \
+    expect 1 "^unbound.tmb: a recovery copy of .*: damaged at byte 404: .*first chunk does not authenticate" \
         "$tmb" check unbound.tmb --password-file pw.txt
     ;;
 protect_terminal)
@@ -1068,8 +1153,8 @@ versions_protected)
     protect sound.tmb "p Versions/p 2026-01-03 00-00-00.tmb" wrong.txt
     expect 0 '' "${tmb[@]}" versions p.tmb --password-file pw.txt
     printf '%s\n' \
-        '2026-01-03 00:00:00  358 bytes  entries unknown (another password)  protected' \
-        '2026-01-02 00:00:00  358 bytes  1 entry  protected' \
+        '2026-01-03 00:00:00  382 bytes  entries unknown (another password)  protected' \
+        '2026-01-02 00:00:00  382 bytes  1 entry  protected' \
         '2026-01-01 00:00:00  50 bytes  1 entry  not protected' >want.txt
     diff want.txt out.txt >>out.txt || fail "the list differs"
     expect 0 'entries unknown \(no password given\)  protected' "${tmb[@]}" versions p.tmb
@@ -1127,7 +1212,7 @@ recovery_key_refusals)
         [ ! -e d.tmb ] || fail "decrypt wrote $file"
     done
     # Damage stays damage, whichever secret is given.
-    cp p.tmb hash.tmb && flip_byte hash.tmb 235
+    cp p.tmb hash.tmb && flip_byte hash.tmb 259
     expect 1 'with a damaged header: its hash does not match' "${tmb[@]}" check hash.tmb --recovery-key-file key.txt
     expect 2 'excludes' "${tmb[@]}" check p.tmb --password-file pw.txt --recovery-key-file key.txt
     # An existing key file is refused before the password is asked.

@@ -125,14 +125,14 @@ void ReadThrough(const std::string& file, const protect::DiaryKey& key, size_t s
 }
 
 // The rest as a key header with the magic and a hash that fit it. Its
-// version is taken modulo 4, so that most headers reach the checks behind
-// the hash while an unknown (0), the earlier (1) and a newer (3) version
-// still come.
+// version is taken modulo 5, so that most headers reach the checks behind
+// the hash while an unknown (0), the earlier (1 and 2) and a newer (4)
+// version still come.
 std::string Resealed(std::string bytes) {
     if (bytes.size() < protect::kKeyHeaderSize)
         bytes.resize(protect::kKeyHeaderSize, '\0');
     std::memcpy(&bytes[0], FixedKey().Header().data(), protect::kMagicSize);
-    bytes[protect::kVersionAt] = char(static_cast<unsigned char>(bytes[protect::kVersionAt]) % 4);
+    bytes[protect::kVersionAt] = char(static_cast<unsigned char>(bytes[protect::kVersionAt]) % 5);
     const size_t size = protect::KeyHeaderSize(bytes);
     const size_t hashAt = size - (protect::kKeyHeaderSize - protect::kHashAt);
     unsigned char* h = reinterpret_cast<unsigned char*>(&bytes[0]);

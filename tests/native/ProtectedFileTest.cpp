@@ -493,13 +493,14 @@ TEST_F(ProtectedFileTest, TheHeaderIsCheckedVersionFirst) {
     };
     const Case cases[] = {
         {"sound", header, HeaderState::kSound},
-        {"newer, hash made for it", withVersion(3, true), HeaderState::kNewerVersion},
-        {"newer, hash of another layout", withVersion(3, false), HeaderState::kNewerVersion},
+        {"newer, hash made for it", withVersion(kVersion + 1, true), HeaderState::kNewerVersion},
+        {"newer, hash of another layout", withVersion(kVersion + 1, false),
+         HeaderState::kNewerVersion},
         {"newest", withVersion(255, false), HeaderState::kNewerVersion},
-        {"newer, shorter header", withVersion(3, false).substr(0, kVersionAt + 1),
+        {"newer, shorter header", withVersion(kVersion + 1, false).substr(0, kVersionAt + 1),
          HeaderState::kNewerVersion},
         {"version 0 under a sound hash", withVersion(0, true), HeaderState::kUnknownVersion},
-        {"version 0, hash of version 2", withVersion(0, false), HeaderState::kHashMismatch},
+        {"version 0, hash of the current one", withVersion(0, false), HeaderState::kHashMismatch},
         {"cut after the version", header.substr(0, kVersionAt + 1), HeaderState::kCut},
         {"cut before the version", header.substr(0, kVersionAt), HeaderState::kCut},
         {"cut in the hash", header.substr(0, kKeyHeaderSize - 1), HeaderState::kCut},
@@ -538,6 +539,59 @@ TEST_F(ProtectedFileTest, TheFixedSourceMakesTheSameHeaderEachRun) {
     const std::unique_ptr<DiaryKey> again = DiaryKey::Create(kPassword, kFast);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Header(), first);
+}
+
+// A stream moved to another key, as the window protects its earlier copies
+// with a new password: the same bytes, bound to the same additional data,
+// under the new key alone; a source that is not whole under the old key
+// fails the move.
+TEST_F(ProtectedFileTest, ReprotectMovesAStreamToAnotherKeyOnlyWhenItIsWhole) {
+    const std::unique_ptr<DiaryKey> to = key->WithPassword("new one", kFast);
+    const std::unique_ptr<DiaryKey> stranger = DiaryKey::Create(kPassword, kFast);
+    ASSERT_TRUE(to && stranger);
+    const std::string plain = FillPlain(2 * kPlainChunkSize + 100);
+    const auto protect = [&](const DiaryKey& withKey, const std::string& bound) {
+        std::string file;
+        StringSink inner(file);
+        ProtectedSink sink(inner, withKey, bound);
+        EXPECT_TRUE(sink.Write(plain) && sink.Finish());
+        return file;
+    };
+    const auto read = [](const std::string& file, const DiaryKey& withKey,
+                         const std::string& bound) {
+        StringSource inner(file);
+        ProtectedSource source(inner, withKey, bound);
+        std::string out, buffer(kPlainChunkSize, '\0');
+        while (const size_t got = source.Read(&buffer[0], buffer.size()))
+            out.append(buffer, 0, got);
+        return source.Finish() ? out : "damage";
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string bound;
+        bool moved;
+    };
+    const std::string whole = protect(*key, "");
+    const Case cases[] = {
+        {"a diary", whole, "", true},
+        {"a copy's stream, bound to its header", protect(*key, "copy header"), "copy header", true},
+        {"cut in its last chunk", whole.substr(0, whole.size() - 1), "", false},
+        {"under another key", protect(*stranger, ""), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        StringSink sink(out);
+        StringSource source(c.file);
+        EXPECT_EQ(Reprotect(source, *key, sink, *to, c.bound), c.moved);
+        if (!c.moved)
+            continue;
+        EXPECT_EQ(out.compare(0, kKeyHeaderSize, to->Header()), 0);
+        EXPECT_EQ(read(out, *to, c.bound), plain);
+        EXPECT_EQ(read(out, *key, c.bound), "damage");
+        EXPECT_EQ(read(out, *to, c.bound + "x"), "damage");
+    }
 }
 
 TEST_F(ProtectedFileTest, AFailedWriteFailsTheSave) {

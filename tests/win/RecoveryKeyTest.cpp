@@ -1,8 +1,8 @@
 // The recovery key through the real window: shown once with the first
 // password and saved to a file, opening a diary whose password is forgotten
 // and then setting a new one, a new key that stops the old (alone or with a
-// new password), and a password change that keeps both the key and the
-// diary's data key.
+// new password), and a password change that keeps the key under a new data
+// key.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -327,7 +327,7 @@ TEST_F(RecoveryKey, DamageIsToldAsDamageNotAsAWrongKey) {
     };
     const Row rows[] = {
         {"a byte of the recovery slot", false,
-         [](std::string& bytes) { bytes[protect::kRecoveryWrappedKeyAt] ^= 1; }},
+         [](std::string& bytes) { bytes[protect::kRecoverySealedAt] ^= 1; }},
         {"the stream cut short", true, [](std::string& bytes) { bytes.resize(bytes.size() - 5); }},
     };
     for (const Row& row : rows) {
@@ -360,8 +360,8 @@ TEST_F(RecoveryKey, DamageIsToldAsDamageNotAsAWrongKey) {
 }
 
 // A new recovery key asks the current password and stops the old key at
-// the next Save; a changed password keeps the key and the data key, so
-// that what was saved before still opens with the window's key.
+// the next Save; a changed password keeps the key, sealed to it under a new
+// data key, so that the file from before opens with nothing of the new one.
 TEST_F(RecoveryKey, ANewKeyStopsTheOldOneAndAPasswordChangeKeepsIt) {
     Open();
     const std::string path = WriteProtected("locked.tmb", "pw");
@@ -382,8 +382,9 @@ TEST_F(RecoveryKey, ANewKeyStopsTheOldOneAndAPasswordChangeKeepsIt) {
         EXPECT_EQ(OpenedByKey(saved, firstKey), kDiaryBytes);
         std::unique_ptr<protect::DiaryKey> now;
         ASSERT_EQ(protect::DiaryKey::Open(saved, "pw2", now), protect::OpenResult::Opened);
-        EXPECT_TRUE(now->Opens(before)) << "the file from before opens with the same data key";
-        EXPECT_EQ(PlainOf(before, *now), kDiaryBytes);
+        EXPECT_FALSE(now->Opens(before)) << "the file from before is under the same data key";
+        EXPECT_EQ(PlainOf(before, *now), "");
+        EXPECT_EQ(PlainOf(saved, *now), kDiaryBytes);
     }
     {
         SCOPED_TRACE("a new recovery key");
@@ -417,8 +418,7 @@ TEST_F(RecoveryKey, ANewKeyStopsTheOldOneAndAPasswordChangeKeepsIt) {
 }
 
 // A new password typed and "New Recovery Key..." pressed change both at
-// once, under the same data key: the old password and key stop, what was
-// saved before still opens.
+// once, under one new data key: the old password and key stop.
 TEST_F(RecoveryKey, ANewPasswordWithANewKeyChangesBoth) {
     Open();
     const std::string path = WriteProtected("both.tmb", "pw");
@@ -441,7 +441,7 @@ TEST_F(RecoveryKey, ANewPasswordWithANewKeyChangesBoth) {
     EXPECT_EQ(OpenedByKey(saved, firstKey), "");
     std::unique_ptr<protect::DiaryKey> now;
     ASSERT_EQ(protect::DiaryKey::Open(saved, "pw2", now), protect::OpenResult::Opened);
-    EXPECT_EQ(PlainOf(before, *now), kDiaryBytes) << "the data key stayed";
+    EXPECT_EQ(PlainOf(before, *now), "") << "the data key stayed";
 }
 
 } // namespace

@@ -544,8 +544,7 @@ TEST_F(Versions, ADamagedProtectedDiaryOffersItsNewestWholeVersion) {
         const std::string damaged = cut(Protect(DiaryWith("Now"), *diarys));
         WriteFileBytes(path, damaged);
         SetLocalWriteTime(path, fake::MakeTime(2002, 3, 5, 9, 0));
-        const std::string newest = PutVersion(
-            "2002-03-04 09-00-00", c.damage(Protect(DiaryWith("Newest"), *c.versionsKey)));
+        PutVersion("2002-03-04 09-00-00", c.damage(Protect(DiaryWith("Newest"), *c.versionsKey)));
         PutVersion("2002-03-03 08-30-00",
                    c.olderPlain ? DiaryWith("Saved") : Protect(DiaryWith("Saved"), *c.versionsKey));
         if (!dlg.m_hWnd)
@@ -565,7 +564,7 @@ TEST_F(Versions, ADamagedProtectedDiaryOffersItsNewestWholeVersion) {
         const std::vector<std::string> shownPrompts = prompts;
         std::vector<std::string> expectedPrompts = {"Password for " + path + ":"};
         if (c.newestAsked)
-            expectedPrompts.push_back("Password for " + newest + ":");
+            expectedPrompts.push_back("Password for the version saved Monday 4 March 2002 09:00:");
         EXPECT_EQ(shownPrompts, expectedPrompts);
         EXPECT_EQ(Boxes(), (std::vector<std::string>{
                                "Unexpected End Of File",
@@ -605,8 +604,7 @@ TEST_F(Versions, ProtectedVersionsWithTheHeldKeyAndAnotherPassword) {
     ASSERT_TRUE(held && other);
     const std::string sameKey =
         PutVersion("2002-03-04 09-00-00", Protect(DiaryWith("Same key"), *held));
-    const std::string otherKey =
-        PutVersion("2002-03-03 09-00-00", Protect(DiaryWith("Other key"), *other));
+    PutVersion("2002-03-03 09-00-00", Protect(DiaryWith("Other key"), *other));
     const std::string path = folder.File("fixture.tmb");
     WriteFileBytes(path, Protect(DiaryWith("Now"), *held));
     Open();
@@ -626,8 +624,8 @@ TEST_F(Versions, ProtectedVersionsWithTheHeldKeyAndAnotherPassword) {
     opening = AnswerOpenDiary({"one", "two"});
     shown = UseVersions(1, IDC_VERSIONS_OPEN);
     EXPECT_EQ(shown.text, "Other key");
-    EXPECT_EQ(prompts, (std::vector<std::string>{"Password for " + otherKey + ":",
-                                                 "Password for " + otherKey + ":"}));
+    EXPECT_EQ(prompts, std::vector<std::string>(
+                           2, "Password for the version saved Sunday 3 March 2002 09:00:"));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Wrong Password"});
     EXPECT_EQ(EditText(), "Other key");
     EXPECT_TRUE(dlg.m_bModified);
