@@ -211,7 +211,7 @@ add_executable(import_bench EXCLUDE_FROM_ALL bench/ImportBench.cpp)
 target_link_libraries(import_bench PRIVATE diary_core z)
 
 # What the spelling adds to a keystroke in the real window.
-add_executable(spelling_window_bench EXCLUDE_FROM_ALL bench/SpellingWindowBench.cpp
+add_executable(spelling_window_bench EXCLUDE_FROM_ALL tests/win/SpellingWindowBench.cpp
     app/DiaryApp.cpp platform/SeamsOs.cpp ${DIARY_RC})
 target_link_libraries(spelling_window_bench PRIVATE diary_win)
 add_dependencies(spelling_window_bench dictionaries)
