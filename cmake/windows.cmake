@@ -9,9 +9,17 @@ set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -st
 # Each test under Wine holds one Wine session (a prefix with its registry and
 # temporary folder, and a display) for itself: one slot of the resource
 # "wine", whose slots scripts/test.sh lists in build/wine-sessions.json for
-# ctest. Without that file ctest hands out no slots, and every test takes
-# the build's own session: run them one at a time then.
+# ctest, which reads the file wherever it stands when the tests run. Without
+# that file ctest hands out no slots, and every test takes the build's own
+# session: run them one at a time then.
 set(WINE_SESSION RESOURCE_GROUPS wine:1)
+set(WINE_SESSIONS_FILE "${CMAKE_BINARY_DIR}/../wine-sessions.json" CACHE FILEPATH
+    "The Wine sessions' slots, as scripts/test.sh writes them")
+file(WRITE ${CMAKE_BINARY_DIR}/wine-sessions.cmake
+    "if(EXISTS \"${WINE_SESSIONS_FILE}\")\n"
+    "  set(CTEST_RESOURCE_SPEC_FILE \"${WINE_SESSIONS_FILE}\")\n"
+    "endif()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/wine-sessions.cmake)
 
 # The static libsodium that scripts/sodium-win.sh cross-compiles once into
 # the build folder; linked whole into every program, which stays one file.

@@ -117,6 +117,7 @@ build_windows() {
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
         -DSODIUM_ROOT="$BUILD/libsodium-win/prefix" -DNATIVE_TMB="$BUILD/native/tmb" \
         -DIMPORT_LIBS_ROOT="$BUILD/import-libs-win/prefix" \
+        -DWINE_SESSIONS_FILE="$BUILD/wine-sessions.json" \
         -DHUNSPELL_ROOT="$BUILD/hunspell-win/prefix" >/dev/null
     cmake --build "$BUILD/win" -j"$(nproc)" "$@"
 }

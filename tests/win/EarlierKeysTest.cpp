@@ -18,11 +18,10 @@
 #include "data/protect/ProtectedStream.h"
 #include "data/protect/RecoveryKeyText.h"
 #include "platform/WideText.h"
-#include "tests/win/FileCommandsFixture.h"
+#include "tests/win/PasswordFixture.h"
 
 namespace {
 
-const char* const kPasswordCaption = "Diary Password";
 const char* const kOpenCaption = "Open Diary";
 const char* const kKeyCaption = "Recovery Key";
 const char* const kVersionsCaption = "Diary Versions";
@@ -36,19 +35,9 @@ std::string DiaryWith(const std::string& text) {
            text + "\x80";
 }
 
-std::string ProtectWith(const protect::DiaryKey& key, const std::string& plain,
-                        const std::string& additionalData = "") {
-    std::string out;
-    StringSink sink(out);
-    protect::ProtectedSink protectedSink(sink, key, additionalData);
-    protectedSink.Write(plain);
-    protectedSink.Finish();
-    return out;
-}
-
 // The plain bytes behind a protected file's start (past a recovery copy's
 // header, bound to it), or "" when the password does not open it whole.
-std::string Unprotect(const std::string& file, const std::string& password) {
+std::string UnprotectFile(const std::string& file, const std::string& password) {
     std::string bytes = file;
     std::string bound;
     StringSource header(file);
@@ -58,16 +47,7 @@ std::string Unprotect(const std::string& file, const std::string& password) {
         bytes = file.substr(RecoveryHeaderSize(copy));
         bound = RecoveryAdditionalData(copy);
     }
-    std::unique_ptr<protect::DiaryKey> key;
-    if (protect::DiaryKey::Open(bytes, password, key) != protect::OpenResult::Opened)
-        return "";
-    StringSource source(bytes);
-    protect::ProtectedSource plain(source, *key, bound);
-    std::string out;
-    char buffer[4096];
-    for (size_t got; (got = plain.Read(buffer, sizeof buffer)) != 0;)
-        out.append(buffer, got);
-    return plain.Finish() ? out : "";
+    return Unprotect(bytes, password, bound);
 }
 
 // The plain bytes of a protected diary file opened by its recovery key, or
@@ -102,10 +82,6 @@ std::string CopyUnder(const std::string& diaryPath, const std::string& plain,
     WriteRecoveryBase(sink, nullptr);
     stream += plain;
     return headerBytes + ProtectWith(key, stream, headerBytes);
-}
-
-void SetEdit(HWND dialog, int id, const std::string& utf8) {
-    SetDlgItemTextW(dialog, id, WideFromUtf8(utf8).c_str());
 }
 
 class EarlierKeys : public FileCommands {
@@ -239,13 +215,13 @@ TEST_F(EarlierKeys, TheFirstSaveUnderANewPasswordOffersToProtectTheEarlierCopies
         Click(IDC_SAVE);
         ASSERT_EQ(Boxes(), std::vector<std::string>{question});
         EXPECT_EQ(fake::messageBoxes[0].type, UINT{MB_ICONWARNING | MB_YESNO});
-        EXPECT_EQ(Unprotect(ReadFileBytes(path), "new"), DiaryWith("Now and more"));
+        EXPECT_EQ(UnprotectFile(ReadFileBytes(path), "new"), DiaryWith("Now and more"));
 
         // The version this Save kept of the file it replaced.
         std::vector<std::string> kept;
         for (const std::string& name : FolderFiles(VersionsFolder())) {
             const std::string version = VersionsFolder() + "\\" + name;
-            if (Unprotect(ReadFileBytes(version), reply == IDYES ? "new" : "old") ==
+            if (UnprotectFile(ReadFileBytes(version), reply == IDYES ? "new" : "old") ==
                 DiaryWith("Now"))
                 kept.push_back(version);
         }
@@ -254,8 +230,8 @@ TEST_F(EarlierKeys, TheFirstSaveUnderANewPasswordOffersToProtectTheEarlierCopies
         for (const Earlier& file : earlier) {
             SCOPED_TRACE(file.path);
             const std::string bytes = ReadFileBytes(file.path);
-            EXPECT_EQ(Unprotect(bytes, "old"), reply == IDYES ? "" : file.plain);
-            EXPECT_EQ(Unprotect(bytes, "new"), reply == IDYES ? file.plain : "");
+            EXPECT_EQ(UnprotectFile(bytes, "old"), reply == IDYES ? "" : file.plain);
+            EXPECT_EQ(UnprotectFile(bytes, "new"), reply == IDYES ? file.plain : "");
         }
         for (size_t i = 0; i < others.size(); ++i)
             EXPECT_EQ(ReadFileBytes(others[i]), othersBefore[i]) << others[i];
@@ -303,15 +279,15 @@ TEST_F(EarlierKeys, TheMergeReadsACopyUnderAKeyTheWindowHolds) {
     EXPECT_EQ(noPassword.Came(), 0);
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes()[0].rfind("File " + path + " Has Changed Since It Was Opened.", 0), 0u);
-    EXPECT_EQ(Unprotect(ReadFileBytes(path), "new"), "2\x80"
-                                                     "5\x80"
-                                                     "3\x80"
-                                                     "2002\x80"
-                                                     "Before mine\x80"
-                                                     "7\x80"
-                                                     "3\x80"
-                                                     "2002\x80"
-                                                     "Theirs\x80");
+    EXPECT_EQ(UnprotectFile(ReadFileBytes(path), "new"), "2\x80"
+                                                         "5\x80"
+                                                         "3\x80"
+                                                         "2002\x80"
+                                                         "Before mine\x80"
+                                                         "7\x80"
+                                                         "3\x80"
+                                                         "2002\x80"
+                                                         "Theirs\x80");
 }
 
 // A version under a key the window never held asks its password, naming
@@ -409,7 +385,7 @@ TEST_F(EarlierKeys, AnOldHeaderBeforeANewBodyIsDamage) {
         // The Save writes the current layout, which the password set opens.
         EXPECT_EQ(protect::CheckHeader(after).version, unsigned{protect::kVersion});
         const std::string password = row.changedTo.empty() ? row.password : row.changedTo;
-        ASSERT_NE(Unprotect(after, password), "");
+        ASSERT_NE(UnprotectFile(after, password), "");
         const std::string spliced = File("spliced.tmb");
         WriteFileBytes(spliced, row.before.substr(0, protect::KeyHeaderSize(row.before)) +
                                     after.substr(protect::KeyHeaderSize(after)));
@@ -494,9 +470,9 @@ TEST_F(EarlierKeys, AStoredVersion2DiaryGetsTheCurrentLayoutAndANewPassword) {
         Click(IDC_SAVE);
         const std::string saved = ReadFileBytes(path);
         EXPECT_EQ(protect::CheckHeader(saved).version, unsigned{protect::kVersion});
-        const std::string plain = Unprotect(saved, "new");
+        const std::string plain = UnprotectFile(saved, "new");
         EXPECT_NE(plain, "");
-        EXPECT_EQ(Unprotect(saved, kStoredPassword), "");
+        EXPECT_EQ(UnprotectFile(saved, kStoredPassword), "");
         EXPECT_EQ(UnprotectByKey(saved, storedKey), row.byRecoveryKey ? plain : "");
         if (!row.byRecoveryKey) {
             EXPECT_EQ(UnprotectByKey(saved, shown), plain);
@@ -550,7 +526,7 @@ TEST_F(EarlierKeys, ATypedPasswordLetsAKeyOpenedByTheRecoveryKeyRenewItAlone) {
     }
     Click(IDC_SAVE);
     const std::string saved = ReadFileBytes(path);
-    EXPECT_EQ(Unprotect(saved, "pw"), DiaryWith("Now"));
+    EXPECT_EQ(UnprotectFile(saved, "pw"), DiaryWith("Now"));
     EXPECT_EQ(UnprotectByKey(saved, shown), DiaryWith("Now"));
     EXPECT_EQ(UnprotectByKey(saved, firstKey), "");
 }
