@@ -166,6 +166,13 @@ inline bool LoadDiaryFile(CDiaryData& diary, const std::string& path, const Code
     return diary.ReadDiary(stream, codePage);
 }
 
+// A diary from its file's bytes in memory.
+inline bool LoadDiaryBytes(CDiaryData& diary, const std::string& bytes, const CodePage& codePage) {
+    StringSource source(bytes);
+    DiaryStream stream(source);
+    return diary.ReadDiary(stream, codePage);
+}
+
 // As the window saves a diary file: the writer's chunks go out as they are
 // made to a new file beside the target, which then takes its place.
 inline bool SaveDiaryFile(const CDiaryData& diary, const std::string& path,

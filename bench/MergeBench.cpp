@@ -20,12 +20,6 @@ const TimedRounds kRounds{5, 1};
 const int kRecords = 9999; // the to-do list among them
 const int kTextLength = 4095;
 
-bool Load(CDiaryData& diary, const std::string& bytes, const CodePage& codePage) {
-    StringSource source(bytes);
-    DiaryStream stream(source);
-    return diary.ReadDiary(stream, codePage);
-}
-
 } // namespace
 
 int main() {
@@ -39,7 +33,7 @@ int main() {
     diary.WriteDiary(baseBytes, codePage);
     bool ok = true;
     const auto changeEvery = [&](int step, const char* mark) {
-        Load(diary, baseBytes, codePage);
+        LoadDiaryBytes(diary, baseBytes, codePage);
         int i = 0;
         for (const DiaryEntry* node = diary.FirstEntry(); node && node->m_pNext;
              node = node->m_pNext, ++i) {
@@ -54,7 +48,8 @@ int main() {
     const double load = [&] {
         const std::string bytes = baseBytes;
         return MedianSeconds(
-            kRounds, [&] { diary.ResetEntries(); }, [&] { ok &= Load(diary, bytes, codePage); });
+            kRounds, [&] { diary.ResetEntries(); },
+            [&] { ok &= LoadDiaryBytes(diary, bytes, codePage); });
     }();
     DiaryBase base;
     const double hash = MedianSeconds(kRounds, [&] { base = DiaryBase::Of(diary); });
@@ -78,7 +73,7 @@ int main() {
         const std::string theirsBytes = changeEvery(c.theirsStep, "theirs");
         MergeSummary summary;
         const double merge = MedianSeconds(
-            kRounds, [&] { ok &= Load(diary, mineBytes, codePage); },
+            kRounds, [&] { ok &= LoadDiaryBytes(diary, mineBytes, codePage); },
             [&] {
                 StringSource source(theirsBytes);
                 DiaryStream stream(source);

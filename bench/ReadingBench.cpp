@@ -25,12 +25,6 @@ char32_t AsciiFold(char32_t c) {
     return c >= U'A' && c <= U'Z' ? c + 0x20 : c;
 }
 
-bool Load(CDiaryData& diary, const std::string& bytes, const CodePage& codePage) {
-    StringSource source(bytes);
-    DiaryStream stream(source);
-    return diary.ReadDiary(stream, codePage);
-}
-
 } // namespace
 
 int main() {
@@ -51,7 +45,8 @@ int main() {
     diary.WriteDiary(bytes, codePage);
     bool ok = true;
     const double load = MedianSeconds(
-        kRounds, [&] { diary.ResetEntries(); }, [&] { ok &= Load(diary, bytes, codePage); });
+        kRounds, [&] { diary.ResetEntries(); },
+        [&] { ok &= LoadDiaryBytes(diary, bytes, codePage); });
 
     const long long today = DayNumber(15, 6, 2020);
     reading::DiaryStatistics statistics;
